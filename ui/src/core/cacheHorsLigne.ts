@@ -2,7 +2,7 @@
  * Registers the offline cache worker at once. When a newer worker takes over a
  * page that already had one, the page reloads to run the matching files.
  */
-export function enregistrerCacheHorsLigne(): void {
+export function enregistrerCacheHorsLigne(recharger: () => void = () => window.location.reload()): void {
   if (!import.meta.env.PROD || !("serviceWorker" in navigator)) return;
   const conteneur = navigator.serviceWorker;
   // The first worker claiming a fresh page serves the same files: no reload then.
@@ -11,7 +11,7 @@ export function enregistrerCacheHorsLigne(): void {
   conteneur.addEventListener("controllerchange", () => {
     if (avaitControleur && !rechargement) {
       rechargement = true;
-      window.location.reload();
+      recharger();
     }
     avaitControleur = true;
   });
