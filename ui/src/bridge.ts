@@ -174,7 +174,7 @@ export function nomFichier(entete: string | null): string | null {
 
 /**
  * Sends a user-chosen file to a command: multipart with the bytes under
- * `fichier` and the other arguments as JSON text under `args`.
+ * `fichier` and the other arguments as JSON text under `arguments`.
  */
 export async function envoyerFichier<T = unknown>(
   commande: string,
@@ -183,7 +183,7 @@ export async function envoyerFichier<T = unknown>(
 ): Promise<T> {
   const formulaire = new FormData();
   formulaire.append("fichier", fichier, fichier instanceof File ? fichier.name : "fichier");
-  formulaire.append("args", JSON.stringify(args));
+  formulaire.append("arguments", JSON.stringify(args));
   const reponse = await envoyer(`/api/${commande}`, {
     method: "POST",
     headers: { "X-Merovak": "1" },
