@@ -52,6 +52,7 @@ Application::~Application() { arreter(); }
 int Application::demarrer() {
   int port = pont_.lier(reglages_.port);
   fileServeur_ = std::thread([this] { pont_.servir(); });
+  pont_.attendreEcoute();
   // The interface is served at once; the chain runs beside it and reports through `boot`.
   fileDemarrage_ = std::thread([this] {
     demarrage_.executer(etapesDemarrage(), [this](const nlohmann::json& etat) {
