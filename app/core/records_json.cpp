@@ -244,9 +244,12 @@ void decoder(const json& j, T& valeur, const Position& p) {
   champs(lecteur, valeur);
 }
 
+// Decodes into a fresh record first, so a refused document leaves the target as it was.
 template <class T>
 void decoderEnregistrement(const json& j, T& valeur) {
-  decoder(j, valeur, Position{champs_json::nomEnregistrement(&valeur), ""});
+  T lu;
+  decoder(j, lu, Position{champs_json::nomEnregistrement(&lu), ""});
+  valeur = std::move(lu);
 }
 
 }  // namespace
