@@ -362,8 +362,8 @@ struct FichierPlan {
   bool operator==(const FichierPlan&) const = default;
 };
 
-#define MEROVAK_JSON_ENREGISTREMENT(T)          \
-  void to_json(nlohmann::json& j, const T& r);  \
+#define MEROVAK_JSON_ENREGISTREMENT(T)           \
+  void to_json(nlohmann::json& j, const T& r);   \
   void from_json(const nlohmann::json& j, T& r); \
   nlohmann::json jsonStocke(const T& r);
 MEROVAK_JSON_ENREGISTREMENT(ParametresMarge)

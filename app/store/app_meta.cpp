@@ -17,7 +17,9 @@ std::optional<std::int64_t> lireMeta(Connexion& cx, std::string_view cle) {
 }
 
 void ecrireMeta(Connexion& cx, std::string_view cle, std::int64_t valeur) {
-  cx.prepare("INSERT INTO app_meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value")
+  cx.prepare(
+        "INSERT INTO app_meta (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = "
+        "excluded.value")
       .bind(1, cle)
       .bind(2, valeur)
       .run();

@@ -8,8 +8,9 @@ namespace merovak::store {
 
 void effacerToutesLesDonnees(Database& db) {
   static constexpr std::string_view kTables[] = {
-      "clients", "materiaux",      "engins",         "materiels_reutilisables", "ouvrages",          "projets",
-      "parametres", "rdf_quads", "rdf_change_log", "app_meta",                "drawing_documents", "drawing_blobs",
+      "clients",           "materiaux",     "engins",    "materiels_reutilisables", "ouvrages",
+      "projets",           "parametres",    "rdf_quads", "rdf_change_log",          "app_meta",
+      "drawing_documents", "drawing_blobs",
   };
   db.ecrire([](Connexion& cx) {
     for (auto table : kTables) cx.exec("DELETE FROM " + std::string(table));

@@ -154,8 +154,8 @@ void preparerSchema(Database& db) {
     const int depart = versionDuFichier(cx);
     if (depart > kVersionSchema)
       throw Erreur("La base de données locale est en version " + std::to_string(depart) +
-                   ", plus récente que celle que ce programme sait ouvrir (" + std::to_string(kVersionSchema) +
-                   ") : mettez Merovak à jour.");
+                   ", plus récente que celle que ce programme sait ouvrir (" +
+                   std::to_string(kVersionSchema) + ") : mettez Merovak à jour.");
     const bool neuve = depart == 0;
     for (const auto& v : kVersions) {
       if (v.numero <= depart) continue;

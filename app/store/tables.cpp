@@ -31,7 +31,8 @@ void ecrireDocument(Connexion& cx, std::string_view table, std::span<const std::
     colonnes += ", " + nomSql(c);
     valeurs += ", ?";
   }
-  auto st = cx.prepare("INSERT OR REPLACE INTO " + nomSql(table) + " (" + colonnes + ") VALUES (" + valeurs + ")");
+  auto st =
+      cx.prepare("INSERT OR REPLACE INTO " + nomSql(table) + " (" + colonnes + ") VALUES (" + valeurs + ")");
   lier(st, 1, doc.at("id"));
   st.bind(2, doc.dump());
   for (size_t i = 0; i < index.size(); ++i) {
@@ -48,8 +49,8 @@ std::optional<json> lireDocument(Connexion& cx, std::string_view table, const js
   return json::parse(st.text(0));
 }
 
-std::vector<json> lireDocuments(Connexion& cx, std::string_view table, std::span<const std::string_view> index,
-                                std::string_view ordre) {
+std::vector<json> lireDocuments(Connexion& cx, std::string_view table,
+                                std::span<const std::string_view> index, std::string_view ordre) {
   if (ordre != "id" && std::find(index.begin(), index.end(), ordre) == index.end())
     throw std::invalid_argument("pas d'index " + std::string(ordre) + " sur " + std::string(table));
   auto st = cx.prepare("SELECT doc FROM " + nomSql(table) + " ORDER BY " + nomSql(ordre) + ", id");

@@ -52,8 +52,9 @@ struct Table<Ouvrage> {
 template <>
 struct Table<Devis> {
   static constexpr std::string_view nom = "projets";
-  static constexpr std::array<std::string_view, 8> index{
-      "numero", "nom_chantier", "statut", "client_id", "region", "modifie_le", "date_envoi", "date_facturation"};
+  static constexpr std::array<std::string_view, 8> index{"numero",     "nom_chantier",    "statut",
+                                                         "client_id",  "region",          "modifie_le",
+                                                         "date_envoi", "date_facturation"};
 };
 template <>
 struct Table<Plan> {
@@ -86,7 +87,8 @@ std::optional<T> lireLigne(Connexion& cx, const decltype(T::id)& id) {
 template <class T>
 std::vector<T> lireTable(Connexion& cx, std::string_view ordre = "id") {
   std::vector<T> res;
-  for (const auto& doc : lireDocuments(cx, Table<T>::nom, Table<T>::index, ordre)) res.push_back(doc.template get<T>());
+  for (const auto& doc : lireDocuments(cx, Table<T>::nom, Table<T>::index, ordre))
+    res.push_back(doc.template get<T>());
   return res;
 }
 

@@ -1,9 +1,10 @@
+#include "app/core/codes.hpp"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
 
 #include "app/core/base64.hpp"
-#include "app/core/codes.hpp"
 #include "app/core/records.hpp"
 
 namespace merovak {
@@ -86,8 +87,14 @@ TEST(Codes, ChaqueCodeDesigneUneSeuleValeur) {
 
 TEST(Base64, EncodeEtDecodeLesVecteursStandard) {
   const std::vector<std::pair<std::string, std::string>> cas{
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {std::string("\xff\x00\xfe", 3), "/wD+"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
+      {std::string("\xff\x00\xfe", 3), "/wD+"},
   };
   for (const auto& [brut, texte] : cas) {
     EXPECT_EQ(encoderBase64(brut), texte);

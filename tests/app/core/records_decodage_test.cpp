@@ -47,10 +47,12 @@ TEST(RecordsDecodage, UnDocumentMalFormeEstRefuseEnNommantLeChamp) {
        "materiel, engin."},
       {allerRetour<Devis>,
        R"({"lignes": [{"ouvrage_snapshot": {"composants": [{"conditions_engin": {"accessibilite": 2}}]}}]})"_json,
-       "Devis : le champ « lignes[0].ouvrage_snapshot.composants[0].conditions_engin.accessibilite » doit être "
+       "Devis : le champ « lignes[0].ouvrage_snapshot.composants[0].conditions_engin.accessibilite » doit "
+       "être "
        "un texte."},
       {allerRetour<Materiau>, R"({"tags": "sol"})"_json, "Matériau : le champ « tags » doit être une liste."},
-      {allerRetour<Materiau>, R"({"tags": ["sol", 3]})"_json, "Matériau : le champ « tags[1] » doit être un texte."},
+      {allerRetour<Materiau>, R"({"tags": ["sol", 3]})"_json,
+       "Matériau : le champ « tags[1] » doit être un texte."},
       {allerRetour<Devis>, R"({"client_snapshot": "Dupont"})"_json,
        "Devis : le champ « client_snapshot » doit être un objet."},
       {allerRetour<LigneDevis>, R"({"ds_saisie_directe": "true"})"_json,

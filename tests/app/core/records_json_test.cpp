@@ -162,7 +162,8 @@ json avecClesInconnues(json j) {
 bool contientNull(const json& j) {
   if (j.is_null()) return true;
   if (j.is_structured())
-    for (const auto& e : j) if (contientNull(e)) return true;
+    for (const auto& e : j)
+      if (contientNull(e)) return true;
   return false;
 }
 
@@ -184,13 +185,15 @@ TEST(RecordsJson, UnDocumentVideSeLitAvecLesValeursParDefautEtSansNull) {
       {"Client", allerRetour<Client>, R"({"id": "", "nom": "Sans nom", "cree_le": 0})"_json},
       {"Materiau", allerRetour<Materiau>,
        R"({"id": "", "nom": "Matériau", "unite": "u", "prix_achat_ht": 0, "cree_le": 0})"_json},
-      {"Engin", allerRetour<Engin>, R"({"id": "", "nom": "Engin", "propriete": "entreprise", "famille": "autre",
+      {"Engin", allerRetour<Engin>,
+       R"({"id": "", "nom": "Engin", "propriete": "entreprise", "famille": "autre",
         "mode_facturation": "jour", "unite": "j", "cout_unitaire_ht": 0, "cree_le": 0})"_json},
       {"MaterielReutilisable", allerRetour<MaterielReutilisable>,
        R"({"id": "", "nom": "Matériel", "cout_achat_ht": 0, "cree_le": 0})"_json},
       {"Ouvrage", allerRetour<Ouvrage>,
        R"({"id": "", "nom": "Ouvrage", "unite": "u", "composants": [], "cree_le": 0})"_json},
-      {"Composant", allerRetour<Composant>, R"({"type": "materiau", "nom": "", "unite": "u", "quantite": 0})"_json},
+      {"Composant", allerRetour<Composant>,
+       R"({"type": "materiau", "nom": "", "unite": "u", "quantite": 0})"_json},
       {"LigneDevis", allerRetour<LigneDevis>, R"({"id": "", "designation": "", "unite": "u", "quantite": 1,
         "prix_unitaire_ht": 0, "tva": 10, "ordre": 0, "ds_saisie_directe": false})"_json},
       {"Devis", allerRetour<Devis>, R"({"id": "", "numero": "DEV-0000", "nom_chantier": "Chantier",
@@ -203,7 +206,8 @@ TEST(RecordsJson, UnDocumentVideSeLitAvecLesValeursParDefautEtSansNull) {
         "blob_key": "", "pages": [], "cree_le": 0, "modifie_le": 0})"_json},
       {"PagePlan", allerRetour<PagePlan>,
        R"({"index": 0, "scale_unit": "m", "calibrated": false, "measurements": []})"_json},
-      {"MesurePlan", allerRetour<MesurePlan>, R"({"id": "", "kind": "length", "quantity": 0, "unit": "m"})"_json},
+      {"MesurePlan", allerRetour<MesurePlan>,
+       R"({"id": "", "kind": "length", "quantity": 0, "unit": "m"})"_json},
       {"FichierPlan", allerRetour<FichierPlan>,
        R"({"id": "", "mime": "application/pdf", "bytes": "", "cree_le": 0})"_json},
       {"ParametresMarge", allerRetour<ParametresMarge>, json::object()},

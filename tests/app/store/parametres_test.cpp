@@ -18,7 +18,8 @@ class ParametresStockes : public ::testing::Test {
   ParametresStockes() { preparerSchema(db); }
 
   void stocker(const json& doc) {
-    db.ecrire([&](Connexion& cx) { cx.prepare("INSERT INTO parametres VALUES (1, ?)").bind(1, doc.dump()).run(); });
+    db.ecrire(
+        [&](Connexion& cx) { cx.prepare("INSERT INTO parametres VALUES (1, ?)").bind(1, doc.dump()).run(); });
   }
   std::optional<json> documentStocke() {
     return db.lire([](Connexion& cx) { return lireDocument(cx, "parametres", 1); });

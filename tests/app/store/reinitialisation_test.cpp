@@ -15,8 +15,9 @@ namespace merovak::store {
 namespace {
 
 const std::vector<std::string> kTablesEffacees{
-    "clients",   "materiaux",      "engins",   "materiels_reutilisables", "ouvrages",          "projets",
-    "parametres", "rdf_quads", "rdf_change_log", "app_meta",                "drawing_documents", "drawing_blobs"};
+    "clients",           "materiaux",    "engins",    "materiels_reutilisables", "ouvrages",
+    "projets",           "parametres",   "rdf_quads", "rdf_change_log",          "app_meta",
+    "drawing_documents", "drawing_blobs"};
 
 // One row in each of the thirteen tables, and a preference.
 class BaseRemplie : public ::testing::Test {
@@ -63,7 +64,9 @@ TEST_F(BaseRemplie, LEffacementVideLesDouzeTablesEtGardeLesSauvegardes) {
 TEST_F(BaseRemplie, UnEffacementInterrompuNEffaceRien) {
   // The last table emptied refuses, after the eleven others were emptied in the same transaction.
   db.ecrire([](Connexion& cx) {
-    cx.exec("CREATE TRIGGER panne BEFORE DELETE ON drawing_blobs BEGIN SELECT RAISE(ABORT, 'panne simulée'); END;");
+    cx.exec(
+        "CREATE TRIGGER panne BEFORE DELETE ON drawing_blobs BEGIN SELECT RAISE(ABORT, 'panne simulée'); "
+        "END;");
   });
   EXPECT_THROW(effacerToutesLesDonnees(db), Erreur);
   for (const auto& t : kTablesEffacees) EXPECT_EQ(lignes(t), 1) << t;

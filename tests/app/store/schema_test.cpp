@@ -49,10 +49,11 @@ TEST(Schema, UneBaseNeuveAToutesSesTablesEtSesIndexEnVersion10) {
     std::set<std::string> tables;
     for (auto st = cx.prepare("SELECT name FROM sqlite_master WHERE type = 'table'"); st.step();)
       tables.insert(st.text(0));
-    EXPECT_EQ(tables, (std::set<std::string>{"parametres", "clients", "materiaux", "engins", "materiels_reutilisables",
-                                             "ouvrages", "projets", "rdf_quads", "rdf_change_log", "app_meta",
-                                             "drawing_documents", "drawing_blobs", "local_backups", "kv_settings",
-                                             "sqlite_sequence"}));
+    EXPECT_EQ(tables,
+              (std::set<std::string>{"parametres", "clients", "materiaux", "engins",
+                                     "materiels_reutilisables", "ouvrages", "projets", "rdf_quads",
+                                     "rdf_change_log", "app_meta", "drawing_documents", "drawing_blobs",
+                                     "local_backups", "kv_settings", "sqlite_sequence"}));
     using S = std::set<std::string>;
     EXPECT_EQ(indexParTable(cx), (std::map<std::string, S>{
                                      {"clients", S{"nom", "type_client", "region", "cree_le"}},
@@ -123,7 +124,9 @@ TEST(Schema, LaVersion2CompleteLesMajorationsSelonLAncienneMargeMateriaux) {
     doc["nom_entreprise"] = "Durand BTP";
     {
       Database db(dir / "base.sqlite3");
-      db.ecrire([&](Connexion& cx) { cx.prepare("INSERT INTO parametres VALUES (1, ?)").bind(1, doc.dump()).run(); });
+      db.ecrire([&](Connexion& cx) {
+        cx.prepare("INSERT INTO parametres VALUES (1, ?)").bind(1, doc.dump()).run();
+      });
     }
     Database db(dir / "base.sqlite3");
     preparerSchema(db);
@@ -180,9 +183,10 @@ TEST(Schema, UneBaseDUneVersionPlusRecenteEstRefuseeSansEtreTouchee) {
     preparerSchema(db);
     FAIL() << "une base en version 11 a été ouverte";
   } catch (const Erreur& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "La base de données locale est en version 11, plus récente que celle que ce programme sait ouvrir "
-              "(10) : mettez Merovak à jour.");
+    EXPECT_EQ(
+        std::string(e.what()),
+        "La base de données locale est en version 11, plus récente que celle que ce programme sait ouvrir "
+        "(10) : mettez Merovak à jour.");
   }
   db.lire([&](Connexion& cx) {
     EXPECT_EQ(versionDe(cx), 11);

@@ -52,13 +52,16 @@ TEST_F(TablesEnregistrements, UneLigneReecriteRemplaceLaPrecedenteEtUneLigneSupp
 
 TEST_F(TablesEnregistrements, LOrdreDUnIndexTexteEstCeluiDesCodesDeCaracteres) {
   db.ecrire([](Connexion& cx) {
-    for (auto [id, nom] : {std::pair{"1", "Échafaudage"}, {"2", "Zinc"}, {"3", "Béton"}, {"4", "ardoise"}, {"5", "Zinc"}})
+    for (auto [id, nom] :
+         {std::pair{"1", "Échafaudage"}, {"2", "Zinc"}, {"3", "Béton"}, {"4", "ardoise"}, {"5", "Zinc"}})
       ecrireLigne(cx, Ouvrage{.id = id, .nom = nom});
   });
   std::vector<std::string> ordre;
-  for (const auto& o : db.lire([](Connexion& cx) { return lireTable<Ouvrage>(cx, "nom"); })) ordre.push_back(o.id);
+  for (const auto& o : db.lire([](Connexion& cx) { return lireTable<Ouvrage>(cx, "nom"); }))
+    ordre.push_back(o.id);
   EXPECT_EQ(ordre, (std::vector<std::string>{"3", "2", "5", "4", "1"}));
-  EXPECT_THROW(db.lire([](Connexion& cx) { return lireTable<Ouvrage>(cx, "description"); }), std::invalid_argument);
+  EXPECT_THROW(db.lire([](Connexion& cx) { return lireTable<Ouvrage>(cx, "description"); }),
+               std::invalid_argument);
 }
 
 TEST_F(TablesEnregistrements, AppMetaLitUnEntierEtIgnoreUneValeurNonNumerique) {
