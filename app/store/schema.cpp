@@ -147,6 +147,24 @@ int versionDuFichier(Connexion& cx) {
   return static_cast<int>(st.int64(0));
 }
 
+// Every version after `depart`: its schema change, and its upgrade step unless the file is fresh.
+void monterDepuis(Connexion& cx, int depart) {
+  const bool neuve = depart == 0;
+  for (const auto& v : kVersions) {
+    if (v.numero <= depart) continue;
+    try {
+      cx.exec(v.schema);
+      if (!neuve && v.etape) v.etape(cx);
+    } catch (const std::exception& e) {
+      throw Erreur(neuve ? "Création de la base de données locale impossible : " + std::string(e.what())
+                         : "Mise à jour de la base de données locale vers la version " +
+                               std::to_string(v.numero) + " impossible, elle reste en version " +
+                               std::to_string(depart) + " : " + e.what());
+    }
+  }
+  cx.exec("PRAGMA user_version = " + std::to_string(kVersionSchema));
+}
+
 }  // namespace
 
 void preparerSchema(Database& db) {
@@ -156,20 +174,7 @@ void preparerSchema(Database& db) {
       throw Erreur("La base de données locale est en version " + std::to_string(depart) +
                    ", plus récente que celle que ce programme sait ouvrir (" +
                    std::to_string(kVersionSchema) + ") : mettez Merovak à jour.");
-    const bool neuve = depart == 0;
-    for (const auto& v : kVersions) {
-      if (v.numero <= depart) continue;
-      try {
-        cx.exec(v.schema);
-        if (!neuve && v.etape) v.etape(cx);
-      } catch (const std::exception& e) {
-        throw Erreur(neuve ? "Création de la base de données locale impossible : " + std::string(e.what())
-                           : "Mise à jour de la base de données locale vers la version " +
-                                 std::to_string(v.numero) + " impossible, elle reste en version " +
-                                 std::to_string(depart) + " : " + e.what());
-      }
-    }
-    cx.exec("PRAGMA user_version = " + std::to_string(kVersionSchema));
+    if (depart < kVersionSchema) monterDepuis(cx, depart);
     cx.exec("CREATE TABLE IF NOT EXISTS kv_settings (cle TEXT PRIMARY KEY NOT NULL, valeur TEXT NOT NULL)");
   });
 }
