@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/core/erreurs.hpp"
+#include "app/store/parametres.hpp"
 #include "app/store/schema.hpp"
 #include "host/routes/routes.hpp"
 
@@ -85,7 +86,7 @@ void Application::arreter() {
 
 void Application::ouvrirBase() {
   try {
-    auto base = std::make_unique<store::Database>(reglages_.dossierDonnees / "merovak_local.sqlite3");
+    auto base = std::make_unique<store::Database>(reglages_.dossierDonnees / std::string(store::kNomFichierBase));
     store::preparerSchema(*base);
     std::lock_guard verrou(mutexBase_);
     base_ = std::move(base);
@@ -103,7 +104,12 @@ void Application::ouvrirBase() {
 
 std::vector<EtapeDemarrage> Application::etapesDemarrage() {
   return {
-      {"assurerParametres", [this] { ouvrirBase(); }},
+      {"assurerParametres",
+       [this] {
+         ouvrirBase();
+         store::assurerParametres(*base_);
+         signalerTables({"parametres"});
+       }},
   };
 }
 

@@ -14,11 +14,12 @@ inline constexpr const char* kJeton = "jeton-de-test-0123456789abcdef";
 
 class HoteTest {
  public:
-  explicit HoteTest(host::Mode mode = host::Mode::SansFenetre) {
+  // `donnees`: an existing data directory to start on (default: a fresh one).
+  explicit HoteTest(host::Mode mode = host::Mode::SansFenetre, std::filesystem::path donnees = {}) {
     host::ReglagesApplication r;
     r.mode = mode;
     r.port = 0;
-    r.dossierDonnees = dossier.chemin() / "donnees";
+    r.dossierDonnees = donnees.empty() ? dossier.chemin() / "donnees" : donnees;
     r.dossierCache = dossier.chemin() / "cache";
     r.jeton = kJeton;
     app = std::make_unique<host::Application>(r);
