@@ -28,18 +28,19 @@ struct Comptes {
 
 Comptes appliquer(store::Connexion& cx, const Operations& operations) {
   Comptes c;
+  EcrivainQuads ecrivain(cx);
   for (const auto& op : operations)
     std::visit(Visiteur{[&](const ReplaceResource& r) {
-                          c.retires += supprimerSujet(cx, r.subject);
-                          insererQuads(cx, r.quads);
+                          c.retires += ecrivain.supprimerSujet(r.subject);
+                          ecrivain.inserer(r.quads);
                           c.ajoutes += static_cast<std::int64_t>(r.quads.size());
                         },
-                        [&](const DeleteSubject& d) { c.retires += supprimerSujet(cx, d.subject); },
+                        [&](const DeleteSubject& d) { c.retires += ecrivain.supprimerSujet(d.subject); },
                         [&](const AddQuads& a) {
-                          insererQuads(cx, a.quads);
+                          ecrivain.inserer(a.quads);
                           c.ajoutes += static_cast<std::int64_t>(a.quads.size());
                         },
-                        [&](const DeleteWhere& d) { c.retires += supprimerSujetPredicat(cx, d.subject, d.predicate); }},
+                        [&](const DeleteWhere& d) { c.retires += ecrivain.supprimerSujetPredicat(d.subject, d.predicate); }},
                op);
   return c;
 }

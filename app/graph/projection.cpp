@@ -28,7 +28,8 @@ struct Cibles {
   std::map<std::string, std::string> plansRafraichir, plansSupprimer;  // plan id -> quote id
   std::set<std::string> ressourcesCatalogue;                          // touched catalogue item IRIs
 
-  void classer(const std::string& iri, bool supprime) {
+  // `sujet`: the resource itself is written or deleted (not merely pointed to).
+  void classer(const std::string& iri, bool supprime, bool sujet = true) {
     if (!iri.starts_with(kBase)) return;
     if (estIriParametres(iri)) {
       parametres = true;
@@ -50,13 +51,13 @@ struct Cibles {
       devis.marquer(*d, supprime);
     } else if (auto id = idMateriau(iri)) {
       materiaux.marquer(*id, supprime);
-      ressourcesCatalogue.insert(iri);
+      if (sujet) ressourcesCatalogue.insert(iri);
     } else if (auto id = idEngin(iri)) {
       engins.marquer(*id, supprime);
-      ressourcesCatalogue.insert(iri);
+      if (sujet) ressourcesCatalogue.insert(iri);
     } else if (auto id = idMaterielReutilisable(iri)) {
       outils.marquer(*id, supprime);
-      ressourcesCatalogue.insert(iri);
+      if (sujet) ressourcesCatalogue.insert(iri);
     } else if (auto id = idOrganisation(iri)) {
       clients.marquer(*id, supprime);
     } else if (auto w = idOuvrage(iri)) {
@@ -69,7 +70,7 @@ struct Cibles {
   void toucherQuads(const Quads& quads) {
     for (const auto& q : quads) {
       classer(q.subject, false);
-      if (q.objectTerm == TermeObjet::iri) classer(q.object, false);
+      if (q.objectTerm == TermeObjet::iri) classer(q.object, false, false);
     }
   }
 

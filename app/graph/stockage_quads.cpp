@@ -21,25 +21,45 @@ std::string bornePrefixe(std::string_view prefixe) {
 }
 }  // namespace
 
-void insererQuads(store::Connexion& cx, std::span<const Quad> quads) {
-  auto st = cx.prepare(
-      "INSERT INTO rdf_quads (subject, predicate, object, objectTerm, datatype, lang, graph) VALUES (?, ?, ?, ?, ?, ?, ?)");
+void insererQuads(store::Connexion& cx, std::span<const Quad> quads) { EcrivainQuads(cx).inserer(quads); }
+
+EcrivainQuads::EcrivainQuads(store::Connexion& cx)
+    : cx_(cx),
+      insertion_(cx.prepare("INSERT INTO rdf_quads (subject, predicate, object, objectTerm, datatype, lang, graph) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?)")),
+      parSujet_(cx.prepare("DELETE FROM rdf_quads WHERE subject = ?")),
+      parSujetPredicat_(cx.prepare("DELETE FROM rdf_quads WHERE subject = ? AND predicate = ?")) {}
+
+void EcrivainQuads::inserer(std::span<const Quad> quads) {
   for (const auto& q : quads) {
-    st.bind(1, q.subject).bind(2, q.predicate).bind(3, q.object).bind(4, texteTerme(q.objectTerm));
-    st.bind(5, q.datatype).bind(6, q.lang).bind(7, q.graph);
-    st.run();
-    st.reset();
+    insertion_.bind(1, q.subject).bind(2, q.predicate).bind(3, q.object).bind(4, texteTerme(q.objectTerm));
+    insertion_.bind(5, q.datatype).bind(6, q.lang).bind(7, q.graph);
+    insertion_.run();
+    insertion_.reset();
   }
 }
 
-std::int64_t supprimerSujet(store::Connexion& cx, std::string_view sujet) {
-  cx.prepare("DELETE FROM rdf_quads WHERE subject = ?").bind(1, sujet).run();
-  return cx.changes();
+std::int64_t EcrivainQuads::supprimerSujet(std::string_view sujet) {
+  parSujet_.bind(1, sujet).run();
+  parSujet_.reset();
+  return cx_.changes();
 }
 
-std::int64_t supprimerSujetPredicat(store::Connexion& cx, std::string_view sujet, std::string_view predicat) {
-  cx.prepare("DELETE FROM rdf_quads WHERE subject = ? AND predicate = ?").bind(1, sujet).bind(2, predicat).run();
-  return cx.changes();
+std::int64_t EcrivainQuads::supprimerSujetPredicat(std::string_view sujet, std::string_view predicat) {
+  parSujetPredicat_.bind(1, sujet).bind(2, predicat).run();
+  parSujetPredicat_.reset();
+  return cx_.changes();
+}
+
+LecteurObjets::LecteurObjets(store::Connexion& cx)
+    : st_(cx.prepare("SELECT object FROM rdf_quads WHERE subject = ? AND predicate = ? AND objectTerm = 'iri' ORDER BY id")) {}
+
+std::vector<std::string> LecteurObjets::operator()(std::string_view sujet, std::string_view predicat) {
+  std::vector<std::string> res;
+  st_.bind(1, sujet).bind(2, predicat);
+  while (st_.step()) res.push_back(st_.text(0));
+  st_.reset();
+  return res;
 }
 
 std::vector<Quad> lireToutesQuads(store::Connexion& cx) {

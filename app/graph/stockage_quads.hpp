@@ -13,9 +13,30 @@
 namespace merovak::graph {
 
 void insererQuads(store::Connexion& cx, std::span<const Quad> quads);
-// Statements removed.
-std::int64_t supprimerSujet(store::Connexion& cx, std::string_view sujet);
-std::int64_t supprimerSujetPredicat(store::Connexion& cx, std::string_view sujet, std::string_view predicat);
+
+// The writes of one commit, each statement prepared once.
+class EcrivainQuads {
+ public:
+  explicit EcrivainQuads(store::Connexion& cx);
+  void inserer(std::span<const Quad> quads);
+  // Statements removed.
+  std::int64_t supprimerSujet(std::string_view sujet);
+  std::int64_t supprimerSujetPredicat(std::string_view sujet, std::string_view predicat);
+
+ private:
+  store::Connexion& cx_;
+  store::Statement insertion_, parSujet_, parSujetPredicat_;
+};
+
+// IRI objects of (subject, predicate) in table order, through the compound index.
+class LecteurObjets {
+ public:
+  explicit LecteurObjets(store::Connexion& cx);
+  std::vector<std::string> operator()(std::string_view sujet, std::string_view predicat);
+
+ private:
+  store::Statement st_;
+};
 
 std::vector<Quad> lireToutesQuads(store::Connexion& cx);
 std::int64_t compterQuads(store::Connexion& cx);

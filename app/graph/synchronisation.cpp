@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/graph/iri.hpp"
+#include "app/graph/stockage_quads.hpp"
 #include "app/graph/vocabulaire.hpp"
 
 namespace merovak::graph {
@@ -12,33 +13,27 @@ namespace {
 
 using store::Connexion;
 
-std::vector<std::string> objetsIri(Connexion& cx, const std::string& s, const std::string& p) {
-  std::vector<std::string> res;
-  auto st = cx.prepare("SELECT object FROM rdf_quads WHERE subject = ? AND predicate = ? AND objectTerm = 'iri' ORDER BY id");
-  st.bind(1, s).bind(2, p);
-  while (st.step()) res.push_back(st.text(0));
-  return res;
-}
-
 bool estArticleCatalogue(const std::string& iri) {
   return idMateriau(iri) || idEngin(iri) || idMaterielReutilisable(iri);
 }
 
 // The component nodes found in the graph, with the labour and free equipment they own; catalogue
 // items are never deleted.
-void retirerComposants(Connexion& cx, const std::string& proprietaire, const std::string& lien, Operations& ops) {
-  for (const auto& composant : objetsIri(cx, proprietaire, lien)) {
-    for (const auto& ressource : objetsIri(cx, composant, btp::concerneRessource))
+void retirerComposants(LecteurObjets& objetsIri, const std::string& proprietaire, const std::string& lien,
+                       Operations& ops) {
+  for (const auto& composant : objetsIri(proprietaire, lien)) {
+    for (const auto& ressource : objetsIri(composant, btp::concerneRessource))
       if (!estArticleCatalogue(ressource)) ops.push_back(DeleteSubject{ressource});
     ops.push_back(DeleteSubject{composant});
   }
 }
 
 // Recipe, frozen work package and cost nodes of a line.
-void retirerDependancesLigne(Connexion& cx, const std::string& devisId, const std::string& ligneId, Operations& ops) {
-  retirerComposants(cx, iriLigne(devisId, ligneId), btp::hasBesoin, ops);
+void retirerDependancesLigne(LecteurObjets& objets, const std::string& devisId, const std::string& ligneId,
+                             Operations& ops) {
+  retirerComposants(objets, iriLigne(devisId, ligneId), btp::hasBesoin, ops);
   const auto snapshot = iriSnapshotOuvrage(devisId, ligneId);
-  retirerComposants(cx, snapshot, btp::hasWorkPackageBesoin, ops);
+  retirerComposants(objets, snapshot, btp::hasWorkPackageBesoin, ops);
   ops.push_back(DeleteSubject{snapshot});
   for (auto kind : kTypesNoeudCout) ops.push_back(DeleteSubject{iriNoeudCout(devisId, ligneId, kind)});
 }
@@ -62,7 +57,8 @@ void synchroniserMateriauVersRdf(ServiceGraphe& service, const Materiau& m) {
 Operations graphOpsEcritureOuvrageCatalogue(Connexion& cx, const Ouvrage& o) {
   Operations ops;
   const auto iri = iriOuvrage(o.id);
-  retirerComposants(cx, iri, btp::hasWorkPackageBesoin, ops);
+  LecteurObjets objets(cx);
+  retirerComposants(objets, iri, btp::hasWorkPackageBesoin, ops);
   ops.push_back(ReplaceResource{iri, quadsOuvrage(iri, o)});
   if (!o.composants.empty()) ops.push_back(AddQuads{quadsComposants(contexteOuvrage(o.id), o.composants)});
   return ops;
@@ -81,6 +77,7 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
   service.aSonTour([&] {
     Operations ops = service.base().lire([&](Connexion& cx) {
       Operations ops;
+      LecteurObjets objets(cx);
       const auto iriQ = iriDevis(d.id);
       std::set<std::string> lignes;
       for (const auto& l : d.lignes) lignes.insert(l.id);
@@ -92,7 +89,7 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
         for (const auto& s : sujets) {
           auto ids = idsLigne(s);
           if (!ids || ids->devis != d.id || s != iriLigne(ids->devis, ids->autre) || lignes.contains(ids->autre)) continue;
-          retirerDependancesLigne(cx, ids->devis, ids->autre, ops);
+          retirerDependancesLigne(objets, ids->devis, ids->autre, ops);
           ops.push_back(DeleteSubject{s});
         }
       }
@@ -101,7 +98,7 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
       else
         ops.push_back(DeleteSubject{iriClientSnapshot(d.id)});
       for (const auto& l : d.lignes) {
-        retirerDependancesLigne(cx, d.id, l.id, ops);
+        retirerDependancesLigne(objets, d.id, l.id, ops);
         ops.push_back(ReplaceResource{iriLigne(d.id, l.id), quadsLigne(d.id, l)});
         if (l.prix_decompose) ops.push_back(AddQuads{quadsNoeudsCout(d.id, l.id, *l.prix_decompose)});
         if (l.manuel_recette)
