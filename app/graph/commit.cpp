@@ -1,5 +1,7 @@
 #include "app/graph/commit.hpp"
 
+#include <iostream>
+
 #include "app/core/horloge.hpp"
 #include "app/graph/projection.hpp"
 #include "app/graph/stockage_quads.hpp"
@@ -80,7 +82,13 @@ void ServiceGraphe::signalerTables(const std::vector<std::string>& tables) const
 }
 
 void ServiceGraphe::signalerApresCommit() const {
-  if (observateurs_.apresCommit) observateurs_.apresCommit();
+  if (!observateurs_.apresCommit) return;
+  // The commit has landed: a failing backup is only reported.
+  try {
+    observateurs_.apresCommit();
+  } catch (const std::exception& e) {
+    std::cerr << "[merovak] sauvegarde auto post-commit " << e.what() << std::endl;
+  }
 }
 
 ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations, const OptionsCommit& options) {

@@ -241,3 +241,25 @@ TEST_F(Graphe, LesLecteursParIndexDonnentCeQueDonneLaTableEntiere) {
 
 }  // namespace
 }  // namespace merovak::graph
+
+namespace merovak::graph {
+namespace {
+
+TEST(ServiceGrapheSeul, UneSauvegardeApresCommitQuiEchoueNeDefaitPasLeCommit) {
+  test::DossierTemp dir;
+  store::Database db(dir / "base.sqlite3");
+  store::preparerSchema(db);
+  int appels = 0;
+  ServiceGraphe service(db, {nullptr, nullptr, [&] {
+                               ++appels;
+                               throw std::runtime_error("disque plein");
+                             }});
+  EXPECT_NO_THROW(synchroniserClientVersRdf(service, test::clientExemple()));
+  EXPECT_EQ(appels, 1);
+  EXPECT_EQ(db.lire([](Connexion& cx) { return store::lireTable<Client>(cx); }).size(), 1u);
+  graphCommit(service, {});  // empty: no commit, no backup
+  EXPECT_EQ(appels, 1);
+}
+
+}  // namespace
+}  // namespace merovak::graph
