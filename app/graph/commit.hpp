@@ -8,7 +8,9 @@
 // Observers are called after the transaction: `tablesModifiees` with the record tables a commit
 // changed (the host's `tables` event), `projetSupprime` when a quote is newly marked deleted (the host
 // relays {"type": "projet-supprime", "id"} on `merovak:projet-tombstones`), `apresCommit` after each
-// applied commit (the post-change automatic backup).
+// applied commit (the post-change automatic backup; a failure there is only reported).
+//
+// Lock order is commit turn, then the database: never commit from inside `Database::ecrire`/`lire`.
 #include <functional>
 #include <mutex>
 #include <optional>
