@@ -1,5 +1,6 @@
 #include "app/graph/validation.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -183,8 +184,12 @@ void exigerRessource(const std::string& sujet, const std::vector<Quad>& quads) {
     throw GraphValidationError(kMessageValidationRessource, std::move(i));
 }
 void exigerGrapheComplet(const std::vector<Quad>& quads) {
-  if (auto i = validerGrapheComplet(quads); !i.empty())
-    throw GraphValidationError(kMessageValidationComplete, std::move(i));
+  auto issues = validerGrapheComplet(quads);
+  // Deleting a client keeps the quotes' link to it on purpose: a dangling `hasClient` alone must not
+  // make a backup impossible to restore.
+  const bool bloquant = std::any_of(issues.begin(), issues.end(),
+                                    [](const IssueValidation& i) { return i.code != "MISSING_ORGANIZATION_REF"; });
+  if (bloquant) throw GraphValidationError(kMessageValidationComplete, std::move(issues));
 }
 
 }  // namespace merovak::graph

@@ -45,6 +45,7 @@ std::optional<std::string> classeAttendue(const std::string& iri);
 
 void exigerLot(const std::vector<Quad>& quads);
 void exigerRessource(const std::string& sujet, const std::vector<Quad>& quads);
+// Every issue fails, except a `hasClient` to an absent organisation (a deleted client).
 void exigerGrapheComplet(const std::vector<Quad>& quads);
 
 }  // namespace merovak::graph

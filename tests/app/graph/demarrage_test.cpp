@@ -76,19 +76,29 @@ TEST_F(Demarrage, LeRemplacementDuGrapheEtSesRefus) {
         }
       },
       Erreur);
-  // A quote pointing to a client absent from the file is refused.
-  const std::string q = iriDevis("q");
+  // A line pointing to a quote absent from the file is refused.
+  const std::string q = iriDevis("q"), l = iriLigne("autre", "l");
   std::string texte = "<" + q + "> <" + rdf::type + "> <" + btp::QuoteProject + "> .\n<" + q + "> <" + rdfs::label +
-                      "> \"Chantier\" .\n<" + q + "> <" + btp::hasClient + "> <" + iriOrganisation("x") + "> .\n";
-  EXPECT_THROW(remplacerGrapheComplet(service, texte), GraphValidationError);
+                      "> \"Chantier\" .\n<" + q + "> <" + btp::hasClient + "> <" + iriOrganisation("supprime") + "> .\n";
+  const std::string orpheline = "<" + l + "> <" + rdf::type + "> <" + btp::QuoteLine + "> .\n<" + l + "> <" +
+                                btp::belongsToQuote + "> <" + iriDevis("autre") + "> .\n";
+  try {
+    remplacerGrapheComplet(service, texte + orpheline);
+    ADD_FAILURE();
+  } catch (const GraphValidationError& e) {
+    std::vector<std::string> codes;
+    for (const auto& i : e.issues()) codes.push_back(i.code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"MISSING_ORGANIZATION_REF", "ORPHAN_QUOTE_LINE"}));
+  }
   EXPECT_EQ(lignes("rdf_change_log"), journalAvant);
   EXPECT_EQ(lignes("clients"), 1);
 
-  auto r = remplacerGrapheComplet(service, texte.substr(0, texte.rfind('<' + q)));
-  EXPECT_EQ(r.triplets, 2u);
+  // A quote keeping the link to a deleted client is restored.
+  auto r = remplacerGrapheComplet(service, texte);
+  EXPECT_EQ(r.triplets, 3u);
   EXPECT_EQ(r.comptes.devis, 1u);
   EXPECT_EQ(lignes("clients"), 0);
-  EXPECT_EQ(lignes("rdf_quads"), 2);
+  EXPECT_EQ(lignes("rdf_quads"), 3);
   EXPECT_EQ(lignes("rdf_change_log"), journalAvant + 1);
 }
 
