@@ -42,7 +42,9 @@ Comptes appliquer(store::Connexion& cx, const Operations& operations) {
                           ecrivain.inserer(a.quads);
                           c.ajoutes += static_cast<std::int64_t>(a.quads.size());
                         },
-                        [&](const DeleteWhere& d) { c.retires += ecrivain.supprimerSujetPredicat(d.subject, d.predicate); }},
+                        [&](const DeleteWhere& d) {
+                          c.retires += ecrivain.supprimerSujetPredicat(d.subject, d.predicate);
+                        }},
                op);
   return c;
 }
@@ -91,7 +93,8 @@ void ServiceGraphe::signalerApresCommit() const {
   }
 }
 
-ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations, const OptionsCommit& options) {
+ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations,
+                           const OptionsCommit& options) {
   if (operations.empty()) return {};
   ResultatCommit res = service.aSonTour([&]() -> ResultatCommit {
     if (options.abortIfProjetSupprime && service.estProjetSupprime(*options.abortIfProjetSupprime)) return {};

@@ -97,6 +97,7 @@ class ServiceGraphe {
 };
 
 // Raises `GraphValidationError` when an operation fails validation, or the storage error.
-ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations, const OptionsCommit& options = {});
+ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations,
+                           const OptionsCommit& options = {});
 
 }  // namespace merovak::graph

@@ -48,8 +48,9 @@ void runPhase5MigrationIfNeeded(ServiceGraphe& service) {
   if (!db.lire([](Connexion& cx) { return store::lireMeta(cx, store::kMetaPhase5).has_value(); })) return;
   try {
     auto [parametres, clients, materiaux, ouvrages, devis] = db.lire([](Connexion& cx) {
-      return std::tuple(store::lireLigne<Parametres>(cx, 1), store::lireTable<Client>(cx), store::lireTable<Materiau>(cx),
-                        store::lireTable<Ouvrage>(cx), store::lireTable<Devis>(cx));
+      return std::tuple(store::lireLigne<Parametres>(cx, 1), store::lireTable<Client>(cx),
+                        store::lireTable<Materiau>(cx), store::lireTable<Ouvrage>(cx),
+                        store::lireTable<Devis>(cx));
     });
     if (parametres) synchroniserParametresVersRdf(service, *parametres);
     for (const auto& c : clients) synchroniserClientVersRdf(service, c);
@@ -58,8 +59,8 @@ void runPhase5MigrationIfNeeded(ServiceGraphe& service) {
     for (const auto& d : devis) synchroniserProjetVersRdf(service, d);
     db.ecrire([](Connexion& cx) { store::supprimerMeta(cx, store::kMetaPhase5); });
   } catch (const std::exception& e) {
-    std::cerr << "[merovak] Migration phase 5 (JSON → RDF) échouée ; nouvel essai au prochain chargement. " << e.what()
-              << std::endl;
+    std::cerr << "[merovak] Migration phase 5 (JSON → RDF) échouée ; nouvel essai au prochain chargement. "
+              << e.what() << std::endl;
     throw;
   }
 }
@@ -76,7 +77,8 @@ void purgePointPResiduelSiBesoin(ServiceGraphe& service) {
   });
   for (const auto& id : ids) graphCommit(service, {DeleteSubject{iriMateriau(id)}});
   db.ecrire([](Connexion& cx) {
-    for (auto cle : {"seed_materiaux_pointp_normandie_2026", "seed_outillage_pointp_2026", "pointp_catalogue_supprime_par_user"})
+    for (auto cle : {"seed_materiaux_pointp_normandie_2026", "seed_outillage_pointp_2026",
+                     "pointp_catalogue_supprime_par_user"})
       store::supprimerMeta(cx, cle);
     store::ecrireMeta(cx, store::kMetaPurgePointP, maintenant());
   });

@@ -54,7 +54,8 @@ std::optional<std::vector<std::string_view>> motifDevis(std::string_view iri, st
 }
 
 bool chiffres(std::string_view s) {
-  return !s.empty() && s.size() < 18 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && s.size() < 18 &&
+         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -64,7 +65,8 @@ std::string encoderComposant(std::string_view texte) {
   std::string res;
   res.reserve(texte.size());
   for (unsigned char c : texte) {
-    if (std::isalnum(c) || std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
+    if (std::isalnum(c) ||
+        std::string_view("-_.!~*'()").find(static_cast<char>(c)) != std::string_view::npos) {
       res += static_cast<char>(c);
     } else {
       res += '%';
@@ -85,8 +87,7 @@ std::string decoderComposant(std::string_view texte) {
   std::string res;
   res.reserve(texte.size());
   for (std::size_t i = 0; i < texte.size(); ++i) {
-    if (texte[i] == '%' && i + 2 < texte.size() && hex(texte[i + 1]) >= 0 &&
-        hex(texte[i + 2]) >= 0) {
+    if (texte[i] == '%' && i + 2 < texte.size() && hex(texte[i + 1]) >= 0 && hex(texte[i + 2]) >= 0) {
       res += static_cast<char>(hex(texte[i + 1]) * 16 + hex(texte[i + 2]));
       i += 2;
     } else {
@@ -99,16 +100,22 @@ std::string decoderComposant(std::string_view texte) {
 std::string iriParametres() { return base("/company/settings"); }
 std::string iriMateriau(std::string_view id) { return base("/material/") + encoderComposant(id); }
 std::string iriEngin(std::string_view id) { return base("/equipment-catalog/") + encoderComposant(id); }
-std::string iriMaterielReutilisable(std::string_view id) { return base("/reusable-tool/") + encoderComposant(id); }
+std::string iriMaterielReutilisable(std::string_view id) {
+  return base("/reusable-tool/") + encoderComposant(id);
+}
 std::string iriOrganisation(std::string_view id) { return base("/organization/") + encoderComposant(id); }
 std::string iriOuvrage(std::string_view id) { return base("/work-package/") + encoderComposant(id); }
 std::string iriDevis(std::string_view id) { return base("/quote/") + encoderComposant(id); }
 std::string iriClientSnapshot(std::string_view d) { return iriDevis(d) + "/client-snapshot"; }
-std::string iriZone(std::string_view d, std::string_view z) { return iriDevis(d) + "/zone/" + encoderComposant(z); }
+std::string iriZone(std::string_view d, std::string_view z) {
+  return iriDevis(d) + "/zone/" + encoderComposant(z);
+}
 std::string iriLotTravaux(std::string_view d, std::string_view l) {
   return iriDevis(d) + "/work-bundle/" + encoderComposant(l);
 }
-std::string iriPlan(std::string_view d, std::string_view p) { return iriDevis(d) + "/drawing/" + encoderComposant(p); }
+std::string iriPlan(std::string_view d, std::string_view p) {
+  return iriDevis(d) + "/drawing/" + encoderComposant(p);
+}
 std::string iriPagePlan(std::string_view d, std::string_view p, std::int64_t index) {
   return iriPlan(d, p) + "/page/" + std::to_string(index);
 }
@@ -118,7 +125,9 @@ std::string iriMesure(std::string_view d, std::string_view p, std::int64_t index
 std::string iriLigne(std::string_view d, std::string_view l) {
   return base("/quote-line/") + encoderComposant(d) + "/" + encoderComposant(l);
 }
-std::string iriSnapshotOuvrage(std::string_view d, std::string_view l) { return iriLigne(d, l) + "/snapshot-ouvrage"; }
+std::string iriSnapshotOuvrage(std::string_view d, std::string_view l) {
+  return iriLigne(d, l) + "/snapshot-ouvrage";
+}
 std::string iriNoeudCout(std::string_view d, std::string_view l, std::string_view kind) {
   return base("/quote-line/") + std::string(d) + "/" + std::string(l) + "/cost/" + std::string(kind);
 }
@@ -129,8 +138,8 @@ ContexteComposants contexteOuvrage(std::string_view id) {
 }
 ContexteComposants contexteSnapshotOuvrage(std::string_view d, std::string_view l) {
   auto li = iriLigne(d, l);
-  return {li + "/snapshot-ouvrage", btp::hasWorkPackageBesoin, li + "/snapshot-need/", li + "/snapshot-labor/",
-          li + "/snapshot-equipment/"};
+  return {li + "/snapshot-ouvrage", btp::hasWorkPackageBesoin, li + "/snapshot-need/",
+          li + "/snapshot-labor/", li + "/snapshot-equipment/"};
 }
 ContexteComposants contexteRecetteLigne(std::string_view d, std::string_view l) {
   auto li = iriLigne(d, l);
@@ -139,11 +148,15 @@ ContexteComposants contexteRecetteLigne(std::string_view d, std::string_view l) 
 
 bool estIriParametres(std::string_view iri) { return iri == iriParametres(); }
 std::optional<std::string> idMateriau(std::string_view iri) { return identifiantSimple(iri, "/material/"); }
-std::optional<std::string> idEngin(std::string_view iri) { return identifiantSimple(iri, "/equipment-catalog/"); }
+std::optional<std::string> idEngin(std::string_view iri) {
+  return identifiantSimple(iri, "/equipment-catalog/");
+}
 std::optional<std::string> idMaterielReutilisable(std::string_view iri) {
   return identifiantSimple(iri, "/reusable-tool/");
 }
-std::optional<std::string> idOrganisation(std::string_view iri) { return identifiantSimple(iri, "/organization/"); }
+std::optional<std::string> idOrganisation(std::string_view iri) {
+  return identifiantSimple(iri, "/organization/");
+}
 
 std::optional<std::string> idDevis(std::string_view iri) {
   auto r = reste(iri, "/quote/");
@@ -185,16 +198,17 @@ std::optional<IdsMesure> idsMesure(std::string_view iri) {
 }
 
 bool estRessourceDuPlan(std::string_view iri, std::string_view iriDuPlan) {
-  return iri == iriDuPlan || (commencePar(iri, iriDuPlan) && iri.size() > iriDuPlan.size() && iri[iriDuPlan.size()] == '/');
+  return iri == iriDuPlan ||
+         (commencePar(iri, iriDuPlan) && iri.size() > iriDuPlan.size() && iri[iriDuPlan.size()] == '/');
 }
 
 std::optional<IdsDevis2> idsLigne(std::string_view iri) {
   auto r = reste(iri, "/quote-line/");
   if (!r) return std::nullopt;
   // "/cost/" too, so that a cost node belongs to its line like every other sub-resource.
-  static constexpr std::string_view kMarques[] = {"/need/",          "/labor/",         "/equipment/",
-                                                  "/snapshot-ouvrage", "/snapshot-need/", "/snapshot-labor/",
-                                                  "/snapshot-equipment/", "/cost/"};
+  static constexpr std::string_view kMarques[] = {
+      "/need/",          "/labor/",          "/equipment/",          "/snapshot-ouvrage",
+      "/snapshot-need/", "/snapshot-labor/", "/snapshot-equipment/", "/cost/"};
   std::size_t fin = r->size();
   for (auto m : kMarques) fin = std::min(fin, r->find(m));
   auto tete = r->substr(0, fin);

@@ -33,8 +33,8 @@ std::string iriLigne(std::string_view devisId, std::string_view ligneId);
 std::string iriSnapshotOuvrage(std::string_view devisId, std::string_view ligneId);
 // kind: pvht, debourse-sec, marge-brute, marge-nette, materiaux, main-oeuvre, materiel.
 std::string iriNoeudCout(std::string_view devisId, std::string_view ligneId, std::string_view kind);
-inline constexpr std::string_view kTypesNoeudCout[] = {"pvht",     "debourse-sec", "marge-brute", "marge-nette",
-                                                        "materiaux", "main-oeuvre", "materiel"};
+inline constexpr std::string_view kTypesNoeudCout[] = {
+    "pvht", "debourse-sec", "marge-brute", "marge-nette", "materiaux", "main-oeuvre", "materiel"};
 
 // Where a list of components hangs: the owner, its link predicate, and the IRI prefixes of component
 // i, its labour resource and its free equipment (each followed by i).

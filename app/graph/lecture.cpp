@@ -85,22 +85,25 @@ std::optional<Composant> lireComposant(const IndexQuads& idx, std::string_view s
   c.pertes_pct_override = idx.nombre(s, btp::needWastePctOverride);
   c.mode_calcul_materiel = codeLitteral<ModeCalculMateriel>(idx, s, btp::needMaterielCalcMode);
   c.marge_materiel_pct = idx.nombre(s, btp::needMaterielMarginPct);
-  if (auto role = codeLu<RoleMateriel>(idx, s, btp::needMaterielRole, btp::hasEquipmentNeedRole)) c.materiel_role = role;
+  if (auto role = codeLu<RoleMateriel>(idx, s, btp::needMaterielRole, btp::hasEquipmentNeedRole))
+    c.materiel_role = role;
   auto distance = idx.nombre(s, btp::needDistanceDechargeKm);
   auto acces = idx.litteral(s, btp::needSiteAccessibility);
   auto rotations = idx.nombre(s, btp::needRotationsPerDayEstimate);
   if (distance || (acces && !acces->empty()) || rotations)
-    c.conditions_engin = ConditionsEngin{distance, acces ? depuisCode<Accessibilite>(*acces) : std::nullopt, rotations};
+    c.conditions_engin =
+        ConditionsEngin{distance, acces ? depuisCode<Accessibilite>(*acces) : std::nullopt, rotations};
   return c;
 }
 
 }  // namespace
 
-std::vector<Composant> lireComposants(const IndexQuads& idx, std::string_view proprietaire, const std::string& lien,
-                                      Avertissements& av) {
+std::vector<Composant> lireComposants(const IndexQuads& idx, std::string_view proprietaire,
+                                      const std::string& lien, Avertissements& av) {
   std::vector<std::pair<double, Composant>> lus;
   for (auto s : idx.iris(proprietaire, lien))
-    if (auto c = lireComposant(idx, s, av)) lus.emplace_back(idx.nombre(s, btp::needSortIndex, 0), std::move(*c));
+    if (auto c = lireComposant(idx, s, av))
+      lus.emplace_back(idx.nombre(s, btp::needSortIndex, 0), std::move(*c));
   std::stable_sort(lus.begin(), lus.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Composant> res;
   for (auto& [_, c] : lus) res.push_back(std::move(c));
@@ -115,8 +118,9 @@ Ouvrage ouvrageDepuis(const IndexQuads& idx, std::string_view s, std::string id,
   o.cree_le = entier(idx, s, btp::createdAt);
   o.code = texteOpt(idx, s, btp::code);
   o.description = texteOpt(idx, s, btp::description);
-  o.pricing = marges(idx, s, btp::workPackagePricingFraisChantierPct, btp::workPackagePricingFraisOperationPct,
-                     btp::workPackagePricingFraisGenerauxPct, btp::workPackagePricingBeneficeAleasPct);
+  o.pricing =
+      marges(idx, s, btp::workPackagePricingFraisChantierPct, btp::workPackagePricingFraisOperationPct,
+             btp::workPackagePricingFraisGenerauxPct, btp::workPackagePricingBeneficeAleasPct);
   o.tva = idx.nombre(s, btp::workPackageVatRate);
   o.tags = tags(idx, s);
   o.composants = lireComposants(idx, s, btp::hasWorkPackageBesoin, av);
@@ -128,9 +132,11 @@ Ouvrage ouvrageDepuis(const IndexQuads& idx, std::string_view s, std::string id,
         o.composants = j["composants"].get<std::vector<Composant>>();
       if (!o.description && j.contains("description") && j["description"].is_string())
         o.description = j["description"].get<std::string>();
-      if (!o.pricing && j.contains("pricing") && j["pricing"].is_object()) o.pricing = j["pricing"].get<ParametresMarge>();
+      if (!o.pricing && j.contains("pricing") && j["pricing"].is_object())
+        o.pricing = j["pricing"].get<ParametresMarge>();
       if (!o.tva && j.contains("tva") && j["tva"].is_number()) o.tva = j["tva"].get<double>();
-      if (!o.tags && j.contains("tags") && j["tags"].is_array()) o.tags = j["tags"].get<std::vector<std::string>>();
+      if (!o.tags && j.contains("tags") && j["tags"].is_array())
+        o.tags = j["tags"].get<std::vector<std::string>>();
     } catch (const std::exception&) {
       // A legacy document that does not parse is ignored.
     }
@@ -272,7 +278,8 @@ std::optional<Plan> lirePlan(const IndexQuads& idx, std::string_view s) {
     page.calibrated = idx.booleen(pg, btp::pageCalibrated).value_or(false);
     page.scale_pixels = idx.nombre(pg, btp::pageScalePixels);
     page.scale_real = idx.nombre(pg, btp::pageScaleReal);
-    page.scale_unit = codeLitteral<UniteCalibration>(idx, pg, btp::pageScaleUnit).value_or(UniteCalibration::m);
+    page.scale_unit =
+        codeLitteral<UniteCalibration>(idx, pg, btp::pageScaleUnit).value_or(UniteCalibration::m);
     for (auto ms : idx.iris(pg, btp::hasPlanMeasurement)) {
       MesurePlan m;
       auto mi = idsMesure(ms);
@@ -283,12 +290,14 @@ std::optional<Plan> lirePlan(const IndexQuads& idx, std::string_view s) {
       m.label = texteOpt(idx, ms, btp::measurementLabel);
       m.geometry_json = texteOpt(idx, ms, btp::measurementGeometryJson);
       m.height = idx.nombre(ms, btp::measurementHeight);
-      if (auto cible = idx.iri(ms, btp::feedsQuoteLine)) m.feeds_ligne_id = decoderComposant(cible->substr(cible->rfind('/') + 1));
+      if (auto cible = idx.iri(ms, btp::feedsQuoteLine))
+        m.feeds_ligne_id = decoderComposant(cible->substr(cible->rfind('/') + 1));
       page.measurements.push_back(std::move(m));
     }
     p.pages.push_back(std::move(page));
   }
-  std::stable_sort(p.pages.begin(), p.pages.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+  std::stable_sort(p.pages.begin(), p.pages.end(),
+                   [](const auto& a, const auto& b) { return a.index < b.index; });
   return p;
 }
 
@@ -321,6 +330,8 @@ Extraction extraireDepuisQuads(const IndexQuads& idx) {
   return e;
 }
 
-Extraction extraireDepuisQuads(std::vector<Quad> quads) { return extraireDepuisQuads(IndexQuads(std::move(quads))); }
+Extraction extraireDepuisQuads(std::vector<Quad> quads) {
+  return extraireDepuisQuads(IndexQuads(std::move(quads)));
+}
 
 }  // namespace merovak::graph

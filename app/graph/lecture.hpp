@@ -23,7 +23,8 @@ std::optional<Parametres> lireParametresGraphe(const IndexQuads& idx);
 // A catalogue work package (frozen ones are read through their line).
 std::optional<Ouvrage> lireOuvrage(const IndexQuads& idx, std::string_view iri);
 std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view iri, Avertissements& avertissements);
-std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view iri, Avertissements& avertissements);
+std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view iri,
+                                    Avertissements& avertissements);
 std::optional<Plan> lirePlan(const IndexQuads& idx, std::string_view iri);
 
 struct Extraction {

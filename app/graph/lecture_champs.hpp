@@ -18,8 +18,8 @@ std::optional<ParametresMarge> marges(const IndexQuads& idx, std::string_view s,
                                       const std::string& fop, const std::string& fg, const std::string& ba);
 // The components linked from `proprietaire`, by sort index; components without resource are skipped
 // with a warning.
-std::vector<Composant> lireComposants(const IndexQuads& idx, std::string_view proprietaire, const std::string& lien,
-                                      Avertissements& av);
+std::vector<Composant> lireComposants(const IndexQuads& idx, std::string_view proprietaire,
+                                      const std::string& lien, Avertissements& av);
 // A work package (catalogue or frozen) on `s`, with the given id.
 Ouvrage ouvrageDepuis(const IndexQuads& idx, std::string_view s, std::string id, Avertissements& av);
 Client clientDepuis(const IndexQuads& idx, std::string_view s, std::string id, std::string nomDefaut);

@@ -56,7 +56,8 @@ std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view s, A
       av.push_back("Ligne JSON illisible: " + std::string(s));
     }
   }
-  if (recette.empty() && !idx.litteral(s, btp::lineOrder) && !idx.litteral(s, rdfs::label)) return std::nullopt;
+  if (recette.empty() && !idx.litteral(s, btp::lineOrder) && !idx.litteral(s, rdfs::label))
+    return std::nullopt;
   LigneDevis l;
   l.id = ids->autre;
   l.designation = texte(idx, s, rdfs::label);
@@ -89,7 +90,8 @@ std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view s, A
   else if (l.ouvrage_snapshot && !l.ouvrage_snapshot->id.starts_with("snap-ouv:"))
     l.ouvrage_id = l.ouvrage_snapshot->id;
   auto dsMat = idx.nombre(s, btp::lineManuelDsMaterialsHT), dsMo = idx.nombre(s, btp::lineManuelDsLaborHT),
-       dsMatl = idx.nombre(s, btp::lineManuelDsEquipmentHT), dsSt = idx.nombre(s, btp::lineManuelDsSousTraitanceHT);
+       dsMatl = idx.nombre(s, btp::lineManuelDsEquipmentHT),
+       dsSt = idx.nombre(s, btp::lineManuelDsSousTraitanceHT);
   if (dsMat || dsMo || dsMatl || dsSt)
     l.manuel_ds = DebourseSecManuel{dsMat.value_or(0), dsMo.value_or(0), dsMatl.value_or(0), dsSt};
   if (auto parent = idx.iri(s, btp::lineParentQuoteLine))
@@ -108,20 +110,20 @@ std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view s, A
   auto noeud = [&](std::string_view kind) { return iriNoeudCout(ids->devis, ids->autre, kind); };
   auto montantDs = idx.nombre(noeud("debourse-sec"), od::montantHT);
   if ((idx.iri(s, btp::hasSellingPrice) || idx.litteral(noeud("debourse-sec"), od::montantHT)) && montantDs) {
-    l.prix_decompose = prixDepuisPostes(idx.nombre(noeud("materiaux"), od::montantHT, 0),
-                                        idx.nombre(noeud("main-oeuvre"), od::montantHT, 0),
-                                        idx.nombre(noeud("materiel"), od::montantHT, 0),
-                                        l.pricing_override.value_or(ParametresMarge{}));
+    l.prix_decompose = prixDepuisPostes(
+        idx.nombre(noeud("materiaux"), od::montantHT, 0), idx.nombre(noeud("main-oeuvre"), od::montantHT, 0),
+        idx.nombre(noeud("materiel"), od::montantHT, 0), l.pricing_override.value_or(ParametresMarge{}));
   } else if (idx.litteral(s, btp::lineDecomposedDebourseSec)) {
     auto n = [&](const std::string& p) { return idx.nombre(s, p, 0); };
-    l.prix_decompose = PrixDecompose{n(btp::lineDecomposedMaterialsCostHT), n(btp::lineDecomposedLaborCostHT),
-                                     n(btp::lineDecomposedEquipmentCostHT), 0,
-                                     n(btp::lineDecomposedDebourseSec), n(btp::lineDecomposedSiteOverheadPct),
-                                     n(btp::lineDecomposedSiteOverheadHT), n(btp::lineDecomposedProductionCost),
-                                     n(btp::lineDecomposedOpsOverheadPct), n(btp::lineDecomposedGeneralOverheadPct),
-                                     n(btp::lineDecomposedOverheadHT), n(btp::lineDecomposedRevientCost),
-                                     n(btp::lineDecomposedProfitRiskPct), n(btp::lineDecomposedProfitRiskHT),
-                                     n(btp::lineDecomposedSellingPriceHT), n(btp::lineDecomposedCoefficientK)};
+    l.prix_decompose =
+        PrixDecompose{n(btp::lineDecomposedMaterialsCostHT), n(btp::lineDecomposedLaborCostHT),
+                      n(btp::lineDecomposedEquipmentCostHT), 0,
+                      n(btp::lineDecomposedDebourseSec),     n(btp::lineDecomposedSiteOverheadPct),
+                      n(btp::lineDecomposedSiteOverheadHT),  n(btp::lineDecomposedProductionCost),
+                      n(btp::lineDecomposedOpsOverheadPct),  n(btp::lineDecomposedGeneralOverheadPct),
+                      n(btp::lineDecomposedOverheadHT),      n(btp::lineDecomposedRevientCost),
+                      n(btp::lineDecomposedProfitRiskPct),   n(btp::lineDecomposedProfitRiskHT),
+                      n(btp::lineDecomposedSellingPriceHT),  n(btp::lineDecomposedCoefficientK)};
   }
   return l;
 }
@@ -134,11 +136,14 @@ std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view s, Averti
   // Lines: hasQuoteLine first, then lines that only point to the quote.
   std::vector<std::string_view> iris = idx.iris(s, btp::hasQuoteLine);
   for (auto l : idx.appartenantA(s))
-    if (idx.aType(l, btp::QuoteLine) && std::find(iris.begin(), iris.end(), l) == iris.end()) iris.push_back(l);
+    if (idx.aType(l, btp::QuoteLine) && std::find(iris.begin(), iris.end(), l) == iris.end())
+      iris.push_back(l);
   for (std::size_t i = 0; i < iris.size(); ++i)
-    if (std::find(iris.begin(), iris.begin() + static_cast<long>(i), iris[i]) == iris.begin() + static_cast<long>(i))
+    if (std::find(iris.begin(), iris.begin() + static_cast<long>(i), iris[i]) ==
+        iris.begin() + static_cast<long>(i))
       if (auto l = lireLigne(idx, iris[i], av)) d.lignes.push_back(std::move(*l));
-  std::stable_sort(d.lignes.begin(), d.lignes.end(), [](const auto& a, const auto& b) { return a.ordre < b.ordre; });
+  std::stable_sort(d.lignes.begin(), d.lignes.end(),
+                   [](const auto& a, const auto& b) { return a.ordre < b.ordre; });
 
   if (auto ref = idx.litteral(s, btp::clientRef))
     d.client_id = std::string(*ref);
@@ -173,7 +178,8 @@ std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view s, Averti
     zone.bot_zone_iri = texteOpt(idx, z, btp::alignedBotZone);
     zones.push_back(std::move(zone));
   }
-  std::stable_sort(zones.begin(), zones.end(), [](const auto& a, const auto& b) { return a.ordre < b.ordre; });
+  std::stable_sort(zones.begin(), zones.end(),
+                   [](const auto& a, const auto& b) { return a.ordre < b.ordre; });
   if (!zones.empty()) d.zones_chantier = std::move(zones);
   std::vector<LotTravaux> lots;
   const auto irisLots = idx.iris(s, btp::hasWorkBundle);
@@ -191,9 +197,11 @@ std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view s, Averti
     for (auto entree : idx.litteraux(b, btp::bundleLineSequence)) {
       auto p = entree.find(':');
       if (p == std::string_view::npos) continue;
-      if (auto pos = lireNombre(entree.substr(0, p))) sequence.emplace_back(*pos, std::string(entree.substr(p + 1)));
+      if (auto pos = lireNombre(entree.substr(0, p)))
+        sequence.emplace_back(*pos, std::string(entree.substr(p + 1)));
     }
-    std::stable_sort(sequence.begin(), sequence.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(sequence.begin(), sequence.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     if (!sequence.empty()) {
       lot.ligne_ids_ordre.emplace();
       for (auto& [_, id] : sequence) lot.ligne_ids_ordre->push_back(std::move(id));
@@ -208,7 +216,8 @@ std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view s, Averti
     for (auto x : idx.iris(b, btp::bundleParallelWith))
       if (auto xi = idsLotTravaux(x)) paralleles.push_back(xi->autre);
     if (!paralleles.empty()) lot.parallele_avec_lot_ids = std::move(paralleles);
-    lot.mode = codeLitteral<ModeOrdonnancement>(idx, b, btp::bundleSchedulingMode).value_or(ModeOrdonnancement::independent);
+    lot.mode = codeLitteral<ModeOrdonnancement>(idx, b, btp::bundleSchedulingMode)
+                   .value_or(ModeOrdonnancement::independent);
     lots.push_back(std::move(lot));
   }
   std::stable_sort(lots.begin(), lots.end(), [](const auto& a, const auto& b) { return a.ordre < b.ordre; });
@@ -216,7 +225,8 @@ std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view s, Averti
 
   d.numero = texte(idx, s, btp::quoteNumber, d.numero);
   d.nom_chantier = texte(idx, s, rdfs::label, d.nom_chantier);
-  d.statut = codeLu<StatutDevis>(idx, s, btp::quoteStatus, btp::hasQuoteLifecycleStatus).value_or(StatutDevis::brouillon);
+  d.statut = codeLu<StatutDevis>(idx, s, btp::quoteStatus, btp::hasQuoteLifecycleStatus)
+                 .value_or(StatutDevis::brouillon);
   d.cree_le = entier(idx, s, btp::createdAt);
   d.modifie_le = entier(idx, s, btp::modifiedAt);
   d.validite_jours = entier(idx, s, btp::validiteJours, 30);

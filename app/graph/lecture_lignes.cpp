@@ -53,7 +53,8 @@ std::optional<std::string> litteral(std::string_view& s) {
 bool estEtiquette(std::string_view t) {
   if (t.empty()) return false;
   for (char c : t)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || (c >= '0' && c <= '9'))) return false;
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || (c >= '0' && c <= '9')))
+      return false;
   return true;
 }
 

@@ -74,7 +74,8 @@ Quads quadsParametres(const Parametres& p) {
   Quads q;
   Sujet s{q, iriParametres()};
   s.type(btp::CompanySettings);
-  s.texte(rdfs::label, "Paramètres — " + (p.nom_entreprise.empty() ? std::string("entreprise") : p.nom_entreprise));
+  s.texte(rdfs::label,
+          "Paramètres — " + (p.nom_entreprise.empty() ? std::string("entreprise") : p.nom_entreprise));
   s.texte(btp::companyName, p.nom_entreprise);
   s.texte(btp::siret, p.siret);
   s.texte(btp::address, p.adresse);
@@ -164,7 +165,8 @@ Quads quadsMaterielReutilisable(const MaterielReutilisable& m) {
   s.texteSiDefini(btp::description, m.description);
   s.texteSiDefini(btp::supplierLabel, m.fournisseur);
   if (m.duree_vie_annees && *m.duree_vie_annees > 0) s.decimal(btp::usefulLifeYears, *m.duree_vie_annees);
-  if (m.nombre_utilisations && *m.nombre_utilisations > 0) s.entier(btp::usefulLifeUses, *m.nombre_utilisations);
+  if (m.nombre_utilisations && *m.nombre_utilisations > 0)
+    s.entier(btp::usefulLifeUses, *m.nombre_utilisations);
   s.tags(m.tags);
   return q;
 }
@@ -227,7 +229,8 @@ Quads quadsComposants(const ContexteComposants& ctx, const std::vector<Composant
     s.decimal(btp::needHandlingPctOverride, c.frais_manutention_pct_override);
     s.decimal(btp::needWastePctOverride, c.pertes_pct_override);
     s.codeAvecClasse(btp::needMaterielRole, btp::hasEquipmentNeedRole, c.materiel_role);
-    if (c.mode_calcul_materiel) s.texte(btp::needMaterielCalcMode, std::string(code(*c.mode_calcul_materiel)));
+    if (c.mode_calcul_materiel)
+      s.texte(btp::needMaterielCalcMode, std::string(code(*c.mode_calcul_materiel)));
     s.decimal(btp::needMaterielMarginPct, c.marge_materiel_pct);
     if (c.conditions_engin) {
       s.decimal(btp::needDistanceDechargeKm, c.conditions_engin->distance_decharge_km);
@@ -347,7 +350,8 @@ Quads quadsNoeudsCout(std::string_view devisId, std::string_view ligneId, const 
     return s.s;
   };
   if (p.cout_matieres_ht != 0) parties.push_back(noeud("materiaux", od::Materiaux, p.cout_matieres_ht));
-  if (p.cout_main_oeuvre_ht != 0) parties.push_back(noeud("main-oeuvre", od::MaindOeuvre, p.cout_main_oeuvre_ht));
+  if (p.cout_main_oeuvre_ht != 0)
+    parties.push_back(noeud("main-oeuvre", od::MaindOeuvre, p.cout_main_oeuvre_ht));
   if (p.cout_materiel_ht != 0) parties.push_back(noeud("materiel", od::Materiels, p.cout_materiel_ht));
   noeud("debourse-sec", od::DeboursesSec, p.debourse_sec);
   for (auto& partie : parties) q.push_back(quadIri(ds, od::EstLaSommeDe, std::move(partie)));
@@ -394,12 +398,14 @@ Quads quadsLotTravaux(std::string_view devisId, const LotTravaux& l) {
   s.texteSiDefini(btp::description, l.description);
   if (l.zone_id && !l.zone_id->empty()) s.iri(btp::bundleInZone, iriZone(devisId, *l.zone_id));
   const bool ordonnee = l.ligne_ids_ordre && !l.ligne_ids_ordre->empty();
-  for (const auto& id : ordonnee ? *l.ligne_ids_ordre : l.ligne_ids) s.iri(btp::includesQuoteLine, iriLigne(devisId, id));
+  for (const auto& id : ordonnee ? *l.ligne_ids_ordre : l.ligne_ids)
+    s.iri(btp::includesQuoteLine, iriLigne(devisId, id));
   if (ordonnee && l.mode == ModeOrdonnancement::sequential)
     for (std::size_t i = 0; i < l.ligne_ids_ordre->size(); ++i)
       s.texte(btp::bundleLineSequence, std::to_string(i) + ":" + (*l.ligne_ids_ordre)[i]);
   if (l.parallele_avec_lot_ids)
-    for (const auto& id : *l.parallele_avec_lot_ids) s.iri(btp::bundleParallelWith, iriLotTravaux(devisId, id));
+    for (const auto& id : *l.parallele_avec_lot_ids)
+      s.iri(btp::bundleParallelWith, iriLotTravaux(devisId, id));
   return q;
 }
 
@@ -453,7 +459,8 @@ Quads quadsPagePlan(const Plan& p, const PagePlan& page) {
   s.decimal(btp::pageScalePixels, page.scale_pixels);
   s.decimal(btp::pageScaleReal, page.scale_real);
   s.texte(btp::pageScaleUnit, std::string(code(page.scale_unit)));
-  for (const auto& m : page.measurements) s.iri(btp::hasPlanMeasurement, iriMesure(p.projet_id, p.id, page.index, m.id));
+  for (const auto& m : page.measurements)
+    s.iri(btp::hasPlanMeasurement, iriMesure(p.projet_id, p.id, page.index, m.id));
   return q;
 }
 

@@ -26,7 +26,7 @@ struct Cibles {
   };
   Ensemble devis, clients, materiaux, engins, outils, ouvrages;
   std::map<std::string, std::string> plansRafraichir, plansSupprimer;  // plan id -> quote id
-  std::set<std::string> ressourcesCatalogue;                          // touched catalogue item IRIs
+  std::set<std::string> ressourcesCatalogue;                           // touched catalogue item IRIs
 
   // `sujet`: the resource itself is written or deleted (not merely pointed to).
   void classer(const std::string& iri, bool supprime, bool sujet = true) {
@@ -119,8 +119,9 @@ ResultatProjection complete(Connexion& cx) {
 }  // namespace
 
 const std::vector<std::string>& tablesProjetees() {
-  static const std::vector<std::string> kTables{"clients",  "materiaux", "engins",     "materiels_reutilisables",
-                                                "ouvrages", "projets",   "parametres", "drawing_documents"};
+  static const std::vector<std::string> kTables{
+      "clients",  "materiaux", "engins",     "materiels_reutilisables",
+      "ouvrages", "projets",   "parametres", "drawing_documents"};
   return kTables;
 }
 
@@ -180,18 +181,25 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
   auto table = [&](bool change, std::string_view nom) {
     if (change) res.tables.emplace_back(nom);
   };
-  table(rafraichir<Devis>(cx, c.devis, [&](const std::string& id) { return lireDevis(idx, iriDevis(id), res.avertissements); }),
+  table(rafraichir<Devis>(
+            cx, c.devis,
+            [&](const std::string& id) { return lireDevis(idx, iriDevis(id), res.avertissements); }),
         Table<Devis>::nom);
-  table(rafraichir<Client>(cx, c.clients, [&](const std::string& id) { return lireClient(idx, iriOrganisation(id)); }),
+  table(rafraichir<Client>(cx, c.clients,
+                           [&](const std::string& id) { return lireClient(idx, iriOrganisation(id)); }),
         Table<Client>::nom);
-  table(rafraichir<Materiau>(cx, c.materiaux, [&](const std::string& id) { return lireMateriau(idx, iriMateriau(id)); }),
+  table(rafraichir<Materiau>(cx, c.materiaux,
+                             [&](const std::string& id) { return lireMateriau(idx, iriMateriau(id)); }),
         Table<Materiau>::nom);
   table(rafraichir<Engin>(cx, c.engins, [&](const std::string& id) { return lireEngin(idx, iriEngin(id)); }),
         Table<Engin>::nom);
-  table(rafraichir<MaterielReutilisable>(
-            cx, c.outils, [&](const std::string& id) { return lireMaterielReutilisable(idx, iriMaterielReutilisable(id)); }),
+  table(rafraichir<MaterielReutilisable>(cx, c.outils,
+                                         [&](const std::string& id) {
+                                           return lireMaterielReutilisable(idx, iriMaterielReutilisable(id));
+                                         }),
         Table<MaterielReutilisable>::nom);
-  table(rafraichir<Ouvrage>(cx, c.ouvrages, [&](const std::string& id) { return lireOuvrage(idx, iriOuvrage(id)); }),
+  table(rafraichir<Ouvrage>(cx, c.ouvrages,
+                            [&](const std::string& id) { return lireOuvrage(idx, iriOuvrage(id)); }),
         Table<Ouvrage>::nom);
   bool plans = false;
   for (const auto& [plan, _] : c.plansSupprimer) {
@@ -201,7 +209,8 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
   }
   for (const auto& [plan, devis] : c.plansRafraichir) {
     plans = true;
-    auto lu = idx.aType(iriPlan(devis, plan), btp::DrawingDocument) ? lirePlan(idx, iriPlan(devis, plan)) : std::nullopt;
+    auto lu = idx.aType(iriPlan(devis, plan), btp::DrawingDocument) ? lirePlan(idx, iriPlan(devis, plan))
+                                                                    : std::nullopt;
     if (lu)
       store::ecrireLigne(cx, *lu);
     else
@@ -229,7 +238,8 @@ ComptesReconstruction reconstruireToutDansTransaction(Connexion& cx) {
   for (const auto& r : e.devis) store::ecrireLigne(cx, r);
   for (const auto& r : e.plans) store::ecrireLigne(cx, r);
   store::ecrireLigne(cx, parametres);
-  return {e.clients.size(), e.materiaux.size(), e.ouvrages.size(), e.devis.size(), std::move(e.avertissements)};
+  return {e.clients.size(), e.materiaux.size(), e.ouvrages.size(), e.devis.size(),
+          std::move(e.avertissements)};
 }
 
 ComptesReconstruction reconstruireToutDepuisRdfQuads(ServiceGraphe& service) {

@@ -14,8 +14,13 @@ Quad quadIri(std::string subject, std::string predicate, std::string object) {
 }
 
 Quad quadLitteral(std::string subject, std::string predicate, std::string texte, std::string datatype) {
-  return Quad{std::move(subject), std::move(predicate), std::move(texte), TermeObjet::literal,
-              std::move(datatype), {}, {}};
+  return Quad{std::move(subject),
+              std::move(predicate),
+              std::move(texte),
+              TermeObjet::literal,
+              std::move(datatype),
+              {},
+              {}};
 }
 
 Quad quadLitteral(std::string subject, std::string predicate, std::string texte) {

@@ -8,8 +8,9 @@ namespace {
 constexpr std::string_view kColonnes = "id, subject, predicate, object, objectTerm, datatype, lang, graph";
 
 Quad quadDeLigne(store::Statement& st) {
-  return Quad{st.text(1),     st.text(2),      st.text(3),     st.text(4) == "iri" ? TermeObjet::iri : TermeObjet::literal,
-              st.textOpt(5), st.textOpt(6), st.text(7)};
+  return Quad{
+      st.text(1),    st.text(2),    st.text(3), st.text(4) == "iri" ? TermeObjet::iri : TermeObjet::literal,
+      st.textOpt(5), st.textOpt(6), st.text(7)};
 }
 
 // The first text after every text that starts with `prefixe`, for an index range.
@@ -25,8 +26,9 @@ void insererQuads(store::Connexion& cx, std::span<const Quad> quads) { EcrivainQ
 
 EcrivainQuads::EcrivainQuads(store::Connexion& cx)
     : cx_(cx),
-      insertion_(cx.prepare("INSERT INTO rdf_quads (subject, predicate, object, objectTerm, datatype, lang, graph) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?)")),
+      insertion_(
+          cx.prepare("INSERT INTO rdf_quads (subject, predicate, object, objectTerm, datatype, lang, graph) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?)")),
       parSujet_(cx.prepare("DELETE FROM rdf_quads WHERE subject = ?")),
       parSujetPredicat_(cx.prepare("DELETE FROM rdf_quads WHERE subject = ? AND predicate = ?")) {}
 
@@ -52,7 +54,8 @@ std::int64_t EcrivainQuads::supprimerSujetPredicat(std::string_view sujet, std::
 }
 
 LecteurObjets::LecteurObjets(store::Connexion& cx)
-    : st_(cx.prepare("SELECT object FROM rdf_quads WHERE subject = ? AND predicate = ? AND objectTerm = 'iri' ORDER BY id")) {}
+    : st_(cx.prepare("SELECT object FROM rdf_quads WHERE subject = ? AND predicate = ? AND objectTerm = "
+                     "'iri' ORDER BY id")) {}
 
 std::vector<std::string> LecteurObjets::operator()(std::string_view sujet, std::string_view predicat) {
   std::vector<std::string> res;
@@ -94,7 +97,8 @@ void SelectionQuads::sujet(std::string_view s) {
 }
 
 void SelectionQuads::prefixe(std::string_view p) {
-  auto st = cx_.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject >= ? AND subject < ?");
+  auto st =
+      cx_.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject >= ? AND subject < ?");
   st.bind(1, p).bind(2, bornePrefixe(p));
   lire(st);
 }
@@ -114,9 +118,7 @@ std::vector<std::string> SelectionQuads::objetsDe(std::string_view predicat) con
   return res;
 }
 
-bool SelectionQuads::aSujet(std::string_view s) const {
-  return sujets_.contains(std::string(s));
-}
+bool SelectionQuads::aSujet(std::string_view s) const { return sujets_.contains(std::string(s)); }
 
 std::vector<Quad> SelectionQuads::resultat() const {
   auto triees = lignes_;

@@ -88,13 +88,16 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
         while (st.step()) sujets.push_back(st.text(0));
         for (const auto& s : sujets) {
           auto ids = idsLigne(s);
-          if (!ids || ids->devis != d.id || s != iriLigne(ids->devis, ids->autre) || lignes.contains(ids->autre)) continue;
+          if (!ids || ids->devis != d.id || s != iriLigne(ids->devis, ids->autre) ||
+              lignes.contains(ids->autre))
+            continue;
           retirerDependancesLigne(objets, ids->devis, ids->autre, ops);
           ops.push_back(DeleteSubject{s});
         }
       }
       if (d.client_snapshot)
-        ops.push_back(ReplaceResource{iriClientSnapshot(d.id), quadsClientSnapshot(d.id, *d.client_snapshot)});
+        ops.push_back(
+            ReplaceResource{iriClientSnapshot(d.id), quadsClientSnapshot(d.id, *d.client_snapshot)});
       else
         ops.push_back(DeleteSubject{iriClientSnapshot(d.id)});
       for (const auto& l : d.lignes) {
@@ -107,8 +110,10 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
       }
       // Zones and bundles no longer in the quote.
       std::set<std::string> gardes, lotsDuDevis;
-      for (const auto& z : d.zones_chantier.value_or(std::vector<ZoneChantier>{})) gardes.insert(iriZone(d.id, z.id));
-      for (const auto& b : d.lots_travaux.value_or(std::vector<LotTravaux>{})) gardes.insert(iriLotTravaux(d.id, b.id));
+      for (const auto& z : d.zones_chantier.value_or(std::vector<ZoneChantier>{}))
+        gardes.insert(iriZone(d.id, z.id));
+      for (const auto& b : d.lots_travaux.value_or(std::vector<LotTravaux>{}))
+        gardes.insert(iriLotTravaux(d.id, b.id));
       {
         const std::string debut = iriQ + "/", fin = iriQ + "0";
         auto st = cx.prepare("SELECT DISTINCT subject FROM rdf_quads WHERE subject >= ? AND subject < ?");
@@ -118,7 +123,8 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
           auto z = idsZone(s);
           auto b = idsLotTravaux(s);
           if (b && b->devis == d.id) lotsDuDevis.insert(s);
-          if (((z && z->devis == d.id) || (b && b->devis == d.id)) && !gardes.contains(s)) ops.push_back(DeleteSubject{s});
+          if (((z && z->devis == d.id) || (b && b->devis == d.id)) && !gardes.contains(s))
+            ops.push_back(DeleteSubject{s});
         }
       }
       for (const auto& g : gardes)
@@ -129,7 +135,8 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
         auto st = cx.prepare("SELECT subject, object FROM rdf_quads WHERE predicate = ?");
         st.bind(1, *p);
         while (st.step())
-          if (lotsDuDevis.contains(st.text(0)) || lotsDuDevis.contains(st.text(1))) liens.emplace(st.text(0), *p);
+          if (lotsDuDevis.contains(st.text(0)) || lotsDuDevis.contains(st.text(1)))
+            liens.emplace(st.text(0), *p);
       }
       for (const auto& [s, p] : liens) ops.push_back(DeleteWhere{s, p});
       for (const auto& z : d.zones_chantier.value_or(std::vector<ZoneChantier>{}))
@@ -137,7 +144,8 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
       if (d.lots_travaux) {
         for (const auto& b : *d.lots_travaux)
           ops.push_back(ReplaceResource{iriLotTravaux(d.id, b.id), quadsLotTravaux(d.id, b)});
-        if (auto prec = quadsPrecedences(d.id, *d.lots_travaux); !prec.empty()) ops.push_back(AddQuads{std::move(prec)});
+        if (auto prec = quadsPrecedences(d.id, *d.lots_travaux); !prec.empty())
+          ops.push_back(AddQuads{std::move(prec)});
       }
       ops.push_back(ReplaceResource{iriQ, quadsDevis(d)});
       return ops;
@@ -148,22 +156,29 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
 
 void assurerReglesChiffrageRdf(ServiceGraphe& service) {
   const bool present = service.base().lire([](Connexion& cx) {
-    auto st = cx.prepare("SELECT objectTerm, object FROM rdf_quads WHERE subject = ? AND predicate = ? ORDER BY id LIMIT 1");
+    auto st = cx.prepare(
+        "SELECT objectTerm, object FROM rdf_quads WHERE subject = ? AND predicate = ? ORDER BY id LIMIT 1");
     st.bind(1, btp::MonetaryBase_DeboursSec).bind(2, rdf::type);
     return st.step() && st.text(0) == "iri" && st.text(1) == owl::Class;
   });
   if (present) return;
   Operations ops;
-  for (const auto* s : {&btp::MonetaryBase_DeboursSec, &btp::MonetaryBase_CoutRevient, &btp::MarkupRateParameter,
-                        &btp::FraisChantierParameter, &btp::FraisOperationParameter, &btp::FraisGenerauxParameter,
-                        &btp::BeneficeAleasParameter, &btp::StandardUnitPricePipeline, &btp::MarkupStep_SiteOverhead,
-                        &btp::MarkupStep_OpsGeneralOverheadOnDS, &btp::MarkupStep_ProfitRiskOnRevient})
+  for (const auto* s :
+       {&btp::MonetaryBase_DeboursSec, &btp::MonetaryBase_CoutRevient, &btp::MarkupRateParameter,
+        &btp::FraisChantierParameter, &btp::FraisOperationParameter, &btp::FraisGenerauxParameter,
+        &btp::BeneficeAleasParameter, &btp::StandardUnitPricePipeline, &btp::MarkupStep_SiteOverhead,
+        &btp::MarkupStep_OpsGeneralOverheadOnDS, &btp::MarkupStep_ProfitRiskOnRevient})
     ops.push_back(DeleteSubject{*s});
   Quads q;
-  auto iri = [&](const std::string& s, const std::string& p, const std::string& o) { q.push_back(quadIri(s, p, o)); };
-  auto label = [&](const std::string& s, const char* texte) { q.push_back(quadLitteral(s, rdfs::label, texte)); };
-  for (const auto* s : {&btp::MarkupRateParameter, &btp::FraisChantierParameter, &btp::FraisOperationParameter,
-                        &btp::FraisGenerauxParameter, &btp::BeneficeAleasParameter})
+  auto iri = [&](const std::string& s, const std::string& p, const std::string& o) {
+    q.push_back(quadIri(s, p, o));
+  };
+  auto label = [&](const std::string& s, const char* texte) {
+    q.push_back(quadLitteral(s, rdfs::label, texte));
+  };
+  for (const auto* s :
+       {&btp::MarkupRateParameter, &btp::FraisChantierParameter, &btp::FraisOperationParameter,
+        &btp::FraisGenerauxParameter, &btp::BeneficeAleasParameter})
     iri(*s, rdf::type, owl::Class);
   label(btp::MarkupRateParameter, "Poste de surcoefficient % (générique)");
   const std::tuple<const std::string*, const char*, const std::string*> parametres[] = {

@@ -51,7 +51,8 @@ std::vector<IssueValidation> validerQuad(const Quad& q) {
     else if (!estIriAbsolue(q.object))
       res.push_back(issue("OBJECT_NOT_IRI", "La valeur objet (iri) doit être une IRI absolue.", q));
     if (q.datatype || q.lang)
-      res.push_back(issue("IRI_OBJECT_WITH_LITERAL_META", "Un objet IRI ne doit pas avoir datatype ni lang.", q));
+      res.push_back(
+          issue("IRI_OBJECT_WITH_LITERAL_META", "Un objet IRI ne doit pas avoir datatype ni lang.", q));
   } else if (q.lang && q.datatype && !q.datatype->empty()) {
     // A literal's text is never "missing" here: the empty text is allowed.
     res.push_back(issue("LANG_AND_DATATYPE", "Ne pas combiner lang et datatype sur le même littéral.", q));
@@ -116,7 +117,8 @@ std::vector<IssueValidation> validerRessource(const std::string& sujet, const st
   bool labelLitteral = false, appartient = false, ressource = false;
   for (const auto& q : quads) {
     if (q.subject != sujet)
-      res.push_back(issue("SUBJECT_MISMATCH", "Chaque quad du lot doit avoir le même sujet que le commit.", q));
+      res.push_back(
+          issue("SUBJECT_MISMATCH", "Chaque quad du lot doit avoir le même sujet que le commit.", q));
     auto r = validerQuad(q);
     res.insert(res.end(), r.begin(), r.end());
     const bool iri = q.objectTerm == TermeObjet::iri;
@@ -141,7 +143,8 @@ std::vector<IssueValidation> validerRessource(const std::string& sujet, const st
     ajouter("QUOTE_LINE_MISSING_BELONGS",
             "Une QuoteLine doit avoir un triplet belongsToQuote vers le projet (IRI objet).");
   if (types.contains(btp::QuoteProject) && !labelLitteral)
-    ajouter("QUOTE_PROJECT_MISSING_LABEL", "Un QuoteProject doit avoir au moins un rdfs:label (nom chantier).");
+    ajouter("QUOTE_PROJECT_MISSING_LABEL",
+            "Un QuoteProject doit avoir au moins un rdfs:label (nom chantier).");
   if (types.contains(btp::Besoin) && !ressource)
     ajouter("BESOIN_MISSING_RESOURCE", "Un Besoin doit avoir concerneRessource vers une IRI ressource.");
   if ((types.contains(btp::ChantierZone) || types.contains(btp::WorkBundle)) && !labelLitteral)
@@ -168,7 +171,8 @@ std::vector<IssueValidation> validerGrapheComplet(const std::vector<Quad>& quads
       res.push_back(issue("ORPHAN_QUOTE_LINE",
                           "belongsToQuote pointe vers un sujet absent du graphe (projet manquant ?).", q));
     else if (q.predicate == btp::hasQuoteLine)
-      res.push_back(issue("MISSING_QUOTE_LINE_REF", "hasQuoteLine pointe vers une ligne absente du graphe.", q));
+      res.push_back(
+          issue("MISSING_QUOTE_LINE_REF", "hasQuoteLine pointe vers une ligne absente du graphe.", q));
     else if (q.predicate == btp::hasClient)
       res.push_back(
           issue("MISSING_ORGANIZATION_REF", "hasClient pointe vers une organisation absente du graphe.", q));
@@ -187,8 +191,9 @@ void exigerGrapheComplet(const std::vector<Quad>& quads) {
   auto issues = validerGrapheComplet(quads);
   // Deleting a client keeps the quotes' link to it on purpose: a dangling `hasClient` alone must not
   // make a backup impossible to restore.
-  const bool bloquant = std::any_of(issues.begin(), issues.end(),
-                                    [](const IssueValidation& i) { return i.code != "MISSING_ORGANIZATION_REF"; });
+  const bool bloquant = std::any_of(issues.begin(), issues.end(), [](const IssueValidation& i) {
+    return i.code != "MISSING_ORGANIZATION_REF";
+  });
   if (bloquant) throw GraphValidationError(kMessageValidationComplete, std::move(issues));
 }
 

@@ -20,10 +20,21 @@ std::string iriClasse(Saison v) { return btpTerme("Season" + capitale(code(v)));
 std::string iriClasse(RoleMateriel v) { return btpTerme("MaterielRole" + capitale(code(v))); }
 
 std::string iriClasse(Region v) {
-  static constexpr std::array<std::string_view, 15> kNoms{
-      "IleDeFrance", "AuvergneRhoneAlpes",    "HautsDeFrance",    "ProvenceAlpesCoteDAzur", "Occitanie",
-      "NouvelleAquitaine", "GrandEst",       "PaysDeLaLoire",    "Bretagne",              "Normandie",
-      "BourgogneFrancheComte", "CentreValDeLoire", "Corse",       "DomTom",                "Autre"};
+  static constexpr std::array<std::string_view, 15> kNoms{"IleDeFrance",
+                                                          "AuvergneRhoneAlpes",
+                                                          "HautsDeFrance",
+                                                          "ProvenceAlpesCoteDAzur",
+                                                          "Occitanie",
+                                                          "NouvelleAquitaine",
+                                                          "GrandEst",
+                                                          "PaysDeLaLoire",
+                                                          "Bretagne",
+                                                          "Normandie",
+                                                          "BourgogneFrancheComte",
+                                                          "CentreValDeLoire",
+                                                          "Corse",
+                                                          "DomTom",
+                                                          "Autre"};
   return btpTerme("Region_" + std::string(kNoms[static_cast<size_t>(v)]));
 }
 

@@ -27,13 +27,13 @@ MEROVAK_TERME(kRdf, type)
 namespace rdfs {
 MEROVAK_TERME(kRdfs, label)
 MEROVAK_TERME(kRdfs, subClassOf)
-}
+}  // namespace rdfs
 namespace xsd {
 MEROVAK_TERME(kXsd, string)
 MEROVAK_TERME(kXsd, decimal)
 MEROVAK_TERME(kXsd, integer)
 MEROVAK_TERME(kXsd, boolean)
-}
+}  // namespace xsd
 namespace owl {
 MEROVAK_TERME(kOwl, Class)
 }
@@ -44,7 +44,7 @@ MEROVAK_TERME(kOd, MaindOeuvre)
 MEROVAK_TERME(kOd, Materiels)
 MEROVAK_TERME(kOd, montantHT)
 MEROVAK_TERME(kOd, EstLaSommeDe)
-}
+}  // namespace od
 
 namespace btp {
 // Classes of records and sub-records.

@@ -48,14 +48,16 @@ class Graphe : public ::testing::Test {
   }
   // Every record table as JSON, to compare states.
   json tables() {
-    return {{"clients", table<Client>()}, {"materiaux", table<Materiau>()},   {"engins", table<Engin>()},
-            {"outils", table<MaterielReutilisable>()}, {"ouvrages", table<Ouvrage>()}, {"devis", table<Devis>()},
+    return {{"clients", table<Client>()},   {"materiaux", table<Materiau>()},
+            {"engins", table<Engin>()},     {"outils", table<MaterielReutilisable>()},
+            {"ouvrages", table<Ouvrage>()}, {"devis", table<Devis>()},
             {"plans", table<Plan>()}};
   }
   void remplirCatalogue() {
     synchroniserMateriauVersRdf(service, test::materiauExemple());
     graphCommit(service, {ReplaceResource{iriEngin("e1"), quadsEngin(test::enginExemple())},
-                          ReplaceResource{iriMaterielReutilisable("t1"), quadsMaterielReutilisable(test::outilExemple())}});
+                          ReplaceResource{iriMaterielReutilisable("t1"),
+                                          quadsMaterielReutilisable(test::outilExemple())}});
     synchroniserClientVersRdf(service, test::clientExemple());
     synchroniserOuvrageVersRdf(service, test::ouvrageExemple());
   }
@@ -74,7 +76,8 @@ TEST_F(Graphe, LesEcrituresProjettentLesTablesEtLeJournal) {
   EXPECT_EQ(json(table<Ouvrage>()), json(std::vector{test::ouvrageExemple()}));
   EXPECT_EQ(json(table<Devis>()), json(std::vector{test::devisExemple()}));
   // The quote, and the records its statements point to (client, work package, catalogue items).
-  EXPECT_EQ(tablesSignalees.back(), (std::vector<std::string>{"projets", "clients", "materiaux", "ouvrages"}));
+  EXPECT_EQ(tablesSignalees.back(),
+            (std::vector<std::string>{"projets", "clients", "materiaux", "ouvrages"}));
 
   // A second save of the same quote changes nothing, and the full rebuild agrees with the increments.
   const auto avant = quads();
@@ -100,8 +103,12 @@ TEST_F(Graphe, LesOperationsInvalidesNEcriventRien) {
   const Quad type = quadIri(m, rdf::type, btp::Material);
   std::vector<Cas> cas{
       {{AddQuads{{type, type}}}, kMessageValidationLot, {"DUPLICATE_QUAD"}},
-      {{ReplaceResource{m, {quadLitteral(m, rdfs::label, "x")}}}, kMessageValidationRessource, {"MISSING_RDF_TYPE", "RDF_TYPE_UNEXPECTED"}},
-      {{ReplaceResource{m, {quadIri(m, rdf::type, btp::WorkPackage)}}}, kMessageValidationRessource, {"RDF_TYPE_UNEXPECTED"}},
+      {{ReplaceResource{m, {quadLitteral(m, rdfs::label, "x")}}},
+       kMessageValidationRessource,
+       {"MISSING_RDF_TYPE", "RDF_TYPE_UNEXPECTED"}},
+      {{ReplaceResource{m, {quadIri(m, rdf::type, btp::WorkPackage)}}},
+       kMessageValidationRessource,
+       {"RDF_TYPE_UNEXPECTED"}},
       {{ReplaceResource{m, {type, quadIri("x", "p", "")}}},
        kMessageValidationRessource,
        {"SUBJECT_MISMATCH", "SUBJECT_NOT_IRI", "PREDICATE_NOT_IRI", "EMPTY_OBJECT_IRI"}},
@@ -124,7 +131,8 @@ TEST_F(Graphe, LesOperationsInvalidesNEcriventRien) {
   try {
     graphCommit(service, {ReplaceResource{m, {quadIri(m, rdf::type, btp::WorkPackage)}}});
   } catch (const GraphValidationError& e) {
-    EXPECT_EQ(e.issues()[0].message, "rdf:type incompatible avec le motif d’IRI du sujet (attendu : " + btp::Material + ").");
+    EXPECT_EQ(e.issues()[0].message,
+              "rdf:type incompatible avec le motif d’IRI du sujet (attendu : " + btp::Material + ").");
   }
   EXPECT_TRUE(quads().empty());
   EXPECT_TRUE(journal().empty());
@@ -206,8 +214,14 @@ TEST_F(Graphe, LesCommitsSontSerialisesEtUnCommitImbriquePasseAussitot) {
   // From inside a running commit's work (same thread) a commit runs at once.
   service.aSonTour([&] { synchroniserClientVersRdf(service, test::clientExemple()); });
   // Two threads saving back to back: both applied, each sees a whole graph.
-  std::thread a([&] { for (int i = 0; i < 20; ++i) synchroniserMateriauVersRdf(service, test::materiauExemple("a" + std::to_string(i))); });
-  std::thread b([&] { for (int i = 0; i < 20; ++i) synchroniserMateriauVersRdf(service, test::materiauExemple("b" + std::to_string(i))); });
+  std::thread a([&] {
+    for (int i = 0; i < 20; ++i)
+      synchroniserMateriauVersRdf(service, test::materiauExemple("a" + std::to_string(i)));
+  });
+  std::thread b([&] {
+    for (int i = 0; i < 20; ++i)
+      synchroniserMateriauVersRdf(service, test::materiauExemple("b" + std::to_string(i)));
+  });
   a.join();
   b.join();
   EXPECT_EQ(table<Materiau>().size(), 40u);

@@ -47,7 +47,8 @@ TEST(LectureLignes, LesLignesDeTripletsEtCeQuiEstIgnore) {
   const std::string texte =
       "# merovak\r\n@prefix btp: <https://merovak.fr/onto#> .\n\n"
       "<https://a/s> <https://a/p> <https://a/o> .\r\n"
-      "  <https://a/s> <https://a/p> \"dit \\\"oui\\\"\\nà \\\\ toi\\r\"^^<http://www.w3.org/2001/XMLSchema#string> .\n"
+      "  <https://a/s> <https://a/p> \"dit \\\"oui\\\"\\nà \\\\ "
+      "toi\\r\"^^<http://www.w3.org/2001/XMLSchema#string> .\n"
       "<https://a/s> <https://a/p> \"bonjour\"@fr-FR .\n"
       "<https://a/s> <https://a/p> \"\" .\n"
       "<https://a/s> <https://a/p> _:b0 .\n"
@@ -78,8 +79,9 @@ TEST_F(Demarrage, LeRemplacementDuGrapheEtSesRefus) {
       Erreur);
   // A line pointing to a quote absent from the file is refused.
   const std::string q = iriDevis("q"), l = iriLigne("autre", "l");
-  std::string texte = "<" + q + "> <" + rdf::type + "> <" + btp::QuoteProject + "> .\n<" + q + "> <" + rdfs::label +
-                      "> \"Chantier\" .\n<" + q + "> <" + btp::hasClient + "> <" + iriOrganisation("supprime") + "> .\n";
+  std::string texte = "<" + q + "> <" + rdf::type + "> <" + btp::QuoteProject + "> .\n<" + q + "> <" +
+                      rdfs::label + "> \"Chantier\" .\n<" + q + "> <" + btp::hasClient + "> <" +
+                      iriOrganisation("supprime") + "> .\n";
   const std::string orpheline = "<" + l + "> <" + rdf::type + "> <" + btp::QuoteLine + "> .\n<" + l + "> <" +
                                 btp::belongsToQuote + "> <" + iriDevis("autre") + "> .\n";
   try {
@@ -136,8 +138,9 @@ TEST_F(Demarrage, LaMigrationPhase5ReecritLeGrapheEtGardeSonDrapeauEnCasDEchec) 
   });
   // Storage refuses the statements of the second quote.
   db.ecrire([](Connexion& cx) {
-    cx.exec("CREATE TRIGGER panne BEFORE INSERT ON rdf_quads WHEN NEW.subject LIKE '%/q2' BEGIN "
-            "SELECT RAISE(ABORT, 'panne simulée'); END;");
+    cx.exec(
+        "CREATE TRIGGER panne BEFORE INSERT ON rdf_quads WHEN NEW.subject LIKE '%/q2' BEGIN "
+        "SELECT RAISE(ABORT, 'panne simulée'); END;");
   });
   EXPECT_THROW(runPhase5MigrationIfNeeded(service), std::exception);
   EXPECT_TRUE(meta(store::kMetaPhase5));

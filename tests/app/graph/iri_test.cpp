@@ -74,7 +74,8 @@ TEST(Iri, LesRessourcesDUnDevisSuiventLeurMotifExact) {
 
 TEST(Litteraux, LesReelsSontEcritsAuPlusCourtEtSansExposant) {
   const std::vector<std::pair<double, std::string>> cas{
-      {12, "12"}, {0.5, "0.5"}, {12.25, "12.25"}, {0.1 + 0.2, "0.30000000000000004"}, {1e-7, "0.0000001"}, {-3, "-3"}};
+      {12, "12"},          {0.5, "0.5"}, {12.25, "12.25"}, {0.1 + 0.2, "0.30000000000000004"},
+      {1e-7, "0.0000001"}, {-3, "-3"}};
   for (const auto& [v, texte] : cas) {
     EXPECT_EQ(formeDecimale(v), texte);
     EXPECT_EQ(std::stod(texte), v);

@@ -33,13 +33,13 @@ bool contient(const Quads& q, const std::string& s, const std::string& p, std::o
 }
 
 TEST(AllerRetour, ChaqueEnregistrementSeRelitTelQuel) {
-  const IndexQuads idx(concat({catalogue(), quadsParametres(test::parametresExemple()),
-                               quadsClient(test::clientExemple()), quadsOuvrageCatalogue(test::ouvrageExemple()),
-                               quadsDevisComplet(test::devisExemple()), quadsPlan(test::planExemple()),
-                               quadsPagePlan(test::planExemple(), test::planExemple().pages[0]),
-                               quadsPagePlan(test::planExemple(), test::planExemple().pages[1]),
-                               quadsMesure(test::planExemple(), test::planExemple().pages[1],
-                                           test::planExemple().pages[1].measurements[0])}));
+  const IndexQuads idx(concat(
+      {catalogue(), quadsParametres(test::parametresExemple()), quadsClient(test::clientExemple()),
+       quadsOuvrageCatalogue(test::ouvrageExemple()), quadsDevisComplet(test::devisExemple()),
+       quadsPlan(test::planExemple()), quadsPagePlan(test::planExemple(), test::planExemple().pages[0]),
+       quadsPagePlan(test::planExemple(), test::planExemple().pages[1]),
+       quadsMesure(test::planExemple(), test::planExemple().pages[1],
+                   test::planExemple().pages[1].measurements[0])}));
   EXPECT_EQ(json(*lireParametresGraphe(idx)), json(test::parametresExemple()));
   EXPECT_EQ(json(*lireClient(idx, iriOrganisation("c1"))), json(test::clientExemple()));
   EXPECT_EQ(json(*lireMateriau(idx, iriMateriau("m1"))), json(test::materiauExemple()));
@@ -62,9 +62,12 @@ TEST(AllerRetour, ChaqueEnregistrementSeRelitTelQuel) {
 
 TEST(AllerRetour, LesCodesHorsListeEtLesDefautsDeLecture) {
   const std::string q = iriDevis("q"), o = iriOrganisation("c");
-  Quads quads{quadIri(q, rdf::type, btp::QuoteProject), quadLitteral(q, btp::quoteStatus, "perdu"),
-              quadLitteral(q, btp::region, "Atlantide"), quadIri(o, rdf::type, btp::Organization),
-              quadLitteral(o, btp::clientType, "syndic"), quadIri(o, btp::hasClientSegment, iriClasse(TypeClient::entreprise)),
+  Quads quads{quadIri(q, rdf::type, btp::QuoteProject),
+              quadLitteral(q, btp::quoteStatus, "perdu"),
+              quadLitteral(q, btp::region, "Atlantide"),
+              quadIri(o, rdf::type, btp::Organization),
+              quadLitteral(o, btp::clientType, "syndic"),
+              quadIri(o, btp::hasClientSegment, iriClasse(TypeClient::entreprise)),
               quadLitteral(o, btp::region, "Corse")};
   const IndexQuads idx(quads);
   Avertissements av;
@@ -119,7 +122,9 @@ TEST(Correspondance, LesConditionsDEcriture) {
   p.cout_matieres_ht = 10;
   p.debourse_sec = 10;
   auto noeuds = quadsNoeudsCout("q", "l", p);
-  EXPECT_EQ(std::count_if(noeuds.begin(), noeuds.end(), [](const Quad& x) { return x.predicate == od::EstLaSommeDe; }), 1);
+  EXPECT_EQ(std::count_if(noeuds.begin(), noeuds.end(),
+                          [](const Quad& x) { return x.predicate == od::EstLaSommeDe; }),
+            1);
   EXPECT_TRUE(contient(noeuds, iriNoeudCout("q", "l", "materiaux"), od::montantHT, "10"));
   EXPECT_FALSE(contient(noeuds, iriNoeudCout("q", "l", "main-oeuvre"), rdf::type));
 
@@ -174,7 +179,8 @@ TEST(LectureDevis, UneLigneRattacheeSeulementParBelongsToQuote) {
   ASSERT_EQ(e.devis[0].lignes.size(), 3u);
   EXPECT_EQ(e.devis[0].lignes[0].id, "l0");
   EXPECT_EQ(e.devis[0].lignes[2].id, "lx");
-  EXPECT_EQ(e.avertissements, Avertissements{"Ligne " + iriLigne("autre", "lx") + " : belongsToQuote inattendu"});
+  EXPECT_EQ(e.avertissements,
+            Avertissements{"Ligne " + iriLigne("autre", "lx") + " : belongsToQuote inattendu"});
 }
 
 TEST(LectureAncienne, OuvrageEnDocumentJsonEtLigneIllisible) {
@@ -185,9 +191,12 @@ TEST(LectureAncienne, OuvrageEnDocumentJsonEtLigneIllisible) {
               {"description", "ancienne"},
               {"tva", 5.5}};
   const std::string l = iriLigne("q", "l");
-  Quads quads{quadIri(w, rdf::type, btp::WorkPackage), quadLitteral(w, rdfs::label, "Vieux"),
-              quadLitteral(w, btp::jsonDocument, doc.dump()), quadIri(l, rdf::type, btp::QuoteLine),
-              quadLitteral(l, btp::jsonDocument, "{pas du json"), quadLitteral(l, rdfs::label, "x"),
+  Quads quads{quadIri(w, rdf::type, btp::WorkPackage),
+              quadLitteral(w, rdfs::label, "Vieux"),
+              quadLitteral(w, btp::jsonDocument, doc.dump()),
+              quadIri(l, rdf::type, btp::QuoteLine),
+              quadLitteral(l, btp::jsonDocument, "{pas du json"),
+              quadLitteral(l, rdfs::label, "x"),
               quadIri(contexteOuvrage("w").prefixeBesoin + "9", rdf::type, btp::Besoin)};
   quads.push_back(quadIri(w, btp::hasWorkPackageBesoin, contexteOuvrage("w").prefixeBesoin + "9"));
   const IndexQuads idx(quads);

@@ -19,7 +19,6 @@ namespace {
 using nlohmann::json;
 using store::Connexion;
 
-
 void insererTexte(Connexion& cx, const std::string& table, const std::string& id, const json& doc) {
   cx.prepare("INSERT INTO " + table + " (id, doc) VALUES (?, ?)").bind(1, id).bind(2, doc.dump()).run();
 }
@@ -34,7 +33,9 @@ TEST(MonteeVersions, UneBaseVersion1AvecDonneesMonteA10AvecSonGraphe) {
     insererTexte(cx, "clients", "c1", test::clientExemple());
     insererTexte(cx, "ouvrages", "w1", test::ouvrageExemple());
     insererTexte(cx, "projets", "q1", test::devisExemple());
-    cx.prepare("INSERT INTO parametres (id, doc) VALUES (1, ?)").bind(1, R"({"id": 1, "nom_entreprise": "Durand"})").run();
+    cx.prepare("INSERT INTO parametres (id, doc) VALUES (1, ?)")
+        .bind(1, R"({"id": 1, "nom_entreprise": "Durand"})")
+        .run();
   });
   store::preparerSchema(db);
   auto quads = db.lire([](Connexion& cx) { return lireToutesQuads(cx); });
@@ -70,11 +71,13 @@ TEST(MonteeVersions, UnDevisDejaDansLeGrapheNEstPasEcritDeuxFois) {
   store::preparerSchema(db);
   auto quads = db.lire([](Connexion& cx) { return lireToutesQuads(cx); });
   auto sur = [&](const std::string& prefixe) {
-    return std::count_if(quads.begin(), quads.end(), [&](const Quad& q) { return q.subject.starts_with(prefixe); });
+    return std::count_if(quads.begin(), quads.end(),
+                         [&](const Quad& q) { return q.subject.starts_with(prefixe); });
   };
   EXPECT_EQ(sur(iriDevis("q1")), 1);
   EXPECT_EQ(sur(iriLigne("q1", "")), 0);
-  EXPECT_EQ(static_cast<std::size_t>(sur(iriDevis("q2")) + sur(iriLigne("q2", ""))), quadsDevisComplet(test::devisExemple("q2")).size());
+  EXPECT_EQ(static_cast<std::size_t>(sur(iriDevis("q2")) + sur(iriLigne("q2", ""))),
+            quadsDevisComplet(test::devisExemple("q2")).size());
 }
 
 }  // namespace
