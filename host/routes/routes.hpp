@@ -8,5 +8,6 @@ void enregistrerRoutes(Application& app);
 
 void enregistrerRoutesNoyau(Application& app);
 void enregistrerRoutesParametres(Application& app);
+void enregistrerRoutesPricing(Application& app);
 
 }  // namespace merovak::host
