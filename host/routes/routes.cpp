@@ -5,6 +5,8 @@ namespace merovak::host {
 void enregistrerRoutes(Application& app) {
   enregistrerRoutesNoyau(app);
   enregistrerRoutesParametres(app);
+  enregistrerRoutesDevis(app);
+  enregistrerRoutesCatalogues(app);
 }
 
 }  // namespace merovak::host

@@ -8,5 +8,7 @@ void enregistrerRoutes(Application& app);
 
 void enregistrerRoutesNoyau(Application& app);
 void enregistrerRoutesParametres(Application& app);
+void enregistrerRoutesDevis(Application& app);
+void enregistrerRoutesCatalogues(Application& app);
 
 }  // namespace merovak::host
