@@ -34,9 +34,16 @@ std::set<std::string> ouvertesDe(const json& a) {
   return ouvertes;
 }
 
+// The quote's `categories_devis`; absent or empty, the default list applies.
 std::vector<CategorieDevis> categoriesDe(const json& a) {
   if (!a.contains("categories")) return categoriesParDefaut();
-  return argumentListe<CategorieDevis>(a, "categories");
+  return categoriesDevis(argumentListe<CategorieDevis>(a, "categories"));
+}
+
+int profondeurDe(const json& a) {
+  auto p = argumentEntier(a, "profondeur");
+  if (p < 0 || p > 1000) throw Erreur("L'argument profondeur doit être un entier entre 0 et 1000.");
+  return static_cast<int>(p);
 }
 
 int sensDe(const json& a) {
@@ -116,7 +123,7 @@ void enregistrerRoutesDevis(Application& app) {
   route("nettoyerRegroupements", [](const json& a) -> Reponse { return json(nettoyerRegroupements(lignesDe(a))); });
   route("lignesAffichees", [](const json& a) -> Reponse { return enJson(lignesAffichees(lignesDe(a), ouvertesDe(a))); });
   route("indentationLigne", [](const json& a) -> Reponse {
-    return json(indentationLigne(lignesDe(a), ligneDe(a), static_cast<int>(argumentEntier(a, "profondeur"))));
+    return json(indentationLigne(lignesDe(a), ligneDe(a), profondeurDe(a)));
   });
   route("couleurLigne", [](const json& a) -> Reponse {
     auto c = couleurLigne(ligneDe(a), lignesDe(a), categoriesDe(a));
