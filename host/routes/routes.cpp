@@ -6,6 +6,8 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesNoyau(app);
   enregistrerRoutesParametres(app);
   enregistrerRoutesPricing(app);
+  enregistrerRoutesDevis(app);
+  enregistrerRoutesCatalogues(app);
 }
 
 }  // namespace merovak::host

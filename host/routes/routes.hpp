@@ -9,5 +9,7 @@ void enregistrerRoutes(Application& app);
 void enregistrerRoutesNoyau(Application& app);
 void enregistrerRoutesParametres(Application& app);
 void enregistrerRoutesPricing(Application& app);
+void enregistrerRoutesDevis(Application& app);
+void enregistrerRoutesCatalogues(Application& app);
 
 }  // namespace merovak::host
