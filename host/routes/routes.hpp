@@ -8,5 +8,8 @@ void enregistrerRoutes(Application& app);
 
 void enregistrerRoutesNoyau(Application& app);
 void enregistrerRoutesParametres(Application& app);
+void enregistrerRoutesPricing(Application& app);
+void enregistrerRoutesDevis(Application& app);
+void enregistrerRoutesCatalogues(Application& app);
 
 }  // namespace merovak::host
