@@ -1,5 +1,6 @@
 #include "host/config.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,20 @@ ConfigurationEditeur lireConfigurationEditeur(const std::filesystem::path& dossi
   texte("origineWeb", config.origineWeb);
   texte("urlMiseAJour", config.urlMiseAJour);
   texte("clePubliqueMiseAJour", config.clePubliqueMiseAJour);
+  texte("urlPublicationOllama", config.urlPublicationOllama);
+  texte("archiveOllama", config.archiveOllama);
+  texte("empreinteArchiveOllama", config.empreinteArchiveOllama);
+  texte("urlProxyIa", config.urlProxyIa);
+  if (j.contains("hotesIaAutorises")) {
+    const auto& hotes = j["hotesIaAutorises"];
+    if (!hotes.is_array()) throw Erreur("hotesIaAutorises doit être une liste de noms d'hôtes (" + fichier.string() + ").");
+    for (const auto& h : hotes) {
+      if (!h.is_string()) throw Erreur("hotesIaAutorises doit être une liste de noms d'hôtes (" + fichier.string() + ").");
+      std::string nom = h.get<std::string>();
+      std::transform(nom.begin(), nom.end(), nom.begin(), [](unsigned char c) { return std::tolower(c); });
+      config.hotesIaAutorises.push_back(nom);
+    }
+  }
   return config;
 }
 

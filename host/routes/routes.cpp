@@ -2,6 +2,9 @@
 
 namespace merovak::host {
 
-void enregistrerRoutes(Application& app) { enregistrerRoutesNoyau(app); }
+void enregistrerRoutes(Application& app) {
+  enregistrerRoutesNoyau(app);
+  enregistrerRoutesIa(app);
+}
 
 }  // namespace merovak::host

@@ -7,5 +7,6 @@ class Application;
 void enregistrerRoutes(Application& app);
 
 void enregistrerRoutesNoyau(Application& app);
+void enregistrerRoutesIa(Application& app);
 
 }  // namespace merovak::host
