@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/core/erreurs.hpp"
+#include "app/store/parametres.hpp"
 #include "app/store/schema.hpp"
 #include "host/ollama/processus.hpp"
 #include "host/routes/routes.hpp"
@@ -62,6 +63,7 @@ Application::~Application() { arreter(); }
 int Application::demarrer() {
   int port = pont_.lier(reglages_.port);
   fileServeur_ = std::thread([this] { pont_.servir(); });
+  pont_.attendreEcoute();
   // The interface is served at once; the chain runs beside it and reports through `boot`.
   fileDemarrage_ = std::thread([this] {
     demarrage_.executer(etapesDemarrage(), [this](const nlohmann::json& etat) {
@@ -94,7 +96,7 @@ void Application::arreter() {
 
 void Application::ouvrirBase() {
   try {
-    auto base = std::make_unique<store::Database>(reglages_.dossierDonnees / "merovak_local.sqlite3");
+    auto base = std::make_unique<store::Database>(reglages_.dossierDonnees / std::string(store::kNomFichierBase));
     store::preparerSchema(*base);
     std::lock_guard verrou(mutexBase_);
     base_ = std::move(base);
@@ -112,7 +114,12 @@ void Application::ouvrirBase() {
 
 std::vector<EtapeDemarrage> Application::etapesDemarrage() {
   return {
-      {"assurerParametres", [this] { ouvrirBase(); }},
+      {"assurerParametres",
+       [this] {
+         ouvrirBase();
+         store::assurerParametres(*base_);
+         signalerTables({"parametres"});
+       }},
   };
 }
 

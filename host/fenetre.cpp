@@ -25,6 +25,8 @@ bool affichageDisponible(int& argc, char**& argv) {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   if ((!x || !*x) && (!w || !*w)) return false;
+  // Without a GPU (virtual displays, remote sessions) the DMA-BUF renderer paints nothing.
+  setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   return gtk_init_check(&argc, &argv);
 }
 
@@ -41,6 +43,8 @@ void executerFenetre(Application& app, const std::string& url) {
   auto* vue = WEBKIT_WEB_VIEW(webkit_web_view_new());
   WebKitSettings* reglages = webkit_web_view_get_settings(vue);
   webkit_settings_set_enable_developer_extras(reglages, std::getenv("MEROVAK_DEVTOOLS") != nullptr);
+  // The page's console on standard output, for diagnosing a blank window.
+  webkit_settings_set_enable_write_console_messages_to_stdout(reglages, std::getenv("MEROVAK_CONSOLE") != nullptr);
   gtk_container_add(GTK_CONTAINER(fenetre), GTK_WIDGET(vue));
   vueCourante = vue;
 

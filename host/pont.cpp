@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "app/core/erreurs.hpp"
 #include "host/assets.hpp"
@@ -175,7 +176,15 @@ int Pont::lier(int port) {
   return p;
 }
 
-void Pont::servir() { serveur_->listen_after_bind(); }
+void Pont::servir() {
+  serveur_->listen_after_bind();
+  finServir_ = true;
+}
+
+void Pont::attendreEcoute() const {
+  // stop() is a no-op until the loop runs: callers wait so that an early stop is not lost.
+  while (!serveur_->is_running() && !finServir_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 void Pont::arreter() {
   evenements_.fermer();

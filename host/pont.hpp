@@ -7,6 +7,7 @@
 // {"result": …} or {"error": {"name", "message"}}.
 #include <httplib.h>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -58,6 +59,8 @@ class Pont {
   int lier(int port);
   // Serves until `arreter`; call after `lier`, usually on its own thread.
   void servir();
+  // Returns once `servir` is accepting connections.
+  void attendreEcoute() const;
   void arreter();
 
   int port() const { return port_; }
@@ -82,6 +85,7 @@ class Pont {
   std::map<std::string, std::function<nlohmann::json()>> lectures_;
   std::unique_ptr<httplib::Server> serveur_;
   int port_ = 0;
+  std::atomic<bool> finServir_{false};
 };
 
 // {"error": {"name": nom, "message": message}} with the given status.

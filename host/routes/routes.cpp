@@ -4,6 +4,7 @@ namespace merovak::host {
 
 void enregistrerRoutes(Application& app) {
   enregistrerRoutesNoyau(app);
+  enregistrerRoutesParametres(app);
   enregistrerRoutesIa(app);
 }
 

@@ -7,6 +7,7 @@ class Application;
 void enregistrerRoutes(Application& app);
 
 void enregistrerRoutesNoyau(Application& app);
+void enregistrerRoutesParametres(Application& app);
 void enregistrerRoutesIa(Application& app);
 
 }  // namespace merovak::host

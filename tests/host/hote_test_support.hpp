@@ -17,13 +17,14 @@ inline constexpr const char* kJeton = "jeton-de-test-0123456789abcdef";
 
 class HoteTest {
  public:
-  // `preparer` may change the settings and write files (configuration.json) before the host starts.
-  explicit HoteTest(host::Mode mode = host::Mode::SansFenetre,
+  // `donnees`: an existing data directory to start on (default: a fresh one). `preparer` may change
+  // the settings and write files (configuration.json) before the host starts.
+  explicit HoteTest(host::Mode mode = host::Mode::SansFenetre, std::filesystem::path donnees = {},
                     const std::function<void(host::ReglagesApplication&)>& preparer = {}) {
     host::ReglagesApplication r;
     r.mode = mode;
     r.port = 0;
-    r.dossierDonnees = dossier.chemin() / "donnees";
+    r.dossierDonnees = donnees.empty() ? dossier.chemin() / "donnees" : donnees;
     r.dossierCache = dossier.chemin() / "cache";
     r.jeton = kJeton;
     r.runtime.port = portLibre();

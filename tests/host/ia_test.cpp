@@ -32,7 +32,7 @@ std::string message(const json& corps) { return corps["error"]["message"].get<st
 
 TEST(CommandesNatives, DemarrentLeRuntimeEmbarqueQueLaSortieArrete) {
   fs::path trace;
-  HoteTest h(host::Mode::SansFenetre, [&](host::ReglagesApplication& r) {
+  HoteTest h(host::Mode::SansFenetre, {}, [&](host::ReglagesApplication& r) {
     fs::path dossier = *r.runtime.dossierRessources / "ollama" / "bin";
     fs::create_directories(dossier);
     fs::create_symlink(FAKE_OLLAMA_BIN, dossier / "ollama");
@@ -66,7 +66,7 @@ TEST(CommandesNatives, AbsentesEnModeWeb) {
 TEST(CommandesIa, LeTelechargementDUnModeleArriveAuxPagesCommeProgression) {
   FauxOllama faux;
   int port = faux.demarrer();
-  HoteTest h(host::Mode::SansFenetre, [&](host::ReglagesApplication& r) { r.runtime.port = port; });
+  HoteTest h(host::Mode::SansFenetre, {}, [&](host::ReglagesApplication& r) { r.runtime.port = port; });
   auto& evenements = h.app->pont().evenements();
   auto page = evenements.abonner("page");
 
@@ -91,7 +91,7 @@ TEST(CommandesIa, UneErreurDuTelechargementEstRenvoyeeTelleQuelle) {
   options.erreurPull = "pull model manifest: file does not exist";
   FauxOllama faux(options);
   int port = faux.demarrer();
-  HoteTest h(host::Mode::SansFenetre, [&](host::ReglagesApplication& r) { r.runtime.port = port; });
+  HoteTest h(host::Mode::SansFenetre, {}, [&](host::ReglagesApplication& r) { r.runtime.port = port; });
   auto [statut, corps] = h.commande("ai/telechargerModele", {{"modele", "qwen2.5:7b"}});
   EXPECT_EQ(statut, 422);
   EXPECT_EQ(message(corps), "pull model manifest: file does not exist");
@@ -100,7 +100,7 @@ TEST(CommandesIa, UneErreurDuTelechargementEstRenvoyeeTelleQuelle) {
 TEST(CommandesIa, AnalyseEtReglages) {
   FauxOllama faux(avecModeles({"qwen2.5:7b"}));
   int port = faux.demarrer();
-  HoteTest h(host::Mode::SansFenetre, [&](host::ReglagesApplication& r) { r.runtime.port = port; });
+  HoteTest h(host::Mode::SansFenetre, {}, [&](host::ReglagesApplication& r) { r.runtime.port = port; });
 
   // Inside the host with nothing stored the local back-end answers, and nothing gets stored.
   auto effectifs = h.commande("ai/reglagesIaEffectifs").second["result"];

@@ -86,7 +86,7 @@ TEST(Executable, AdresseSurLaPremiereLignePuisRefusDUnSecondHote) {
   std::string url = ligne(premier.sortie);
   EXPECT_TRUE(url.rfind("http://127.0.0.1:", 0) == 0) << url;
   EXPECT_NE(url.find(std::string("/auth?token=") + kJeton), std::string::npos) << url;
-  EXPECT_NE(ligne(premier.erreurs).find("Aucun affichage disponible"), std::string::npos);
+  EXPECT_NE(ligne(premier.erreurs).find("continue sans fenêtre"), std::string::npos);
 
   auto second = lancer({"--headless", "--port", "0", "--data-dir", d.chemin().string()});
   EXPECT_EQ(attendreFin(second.pid), 1);
