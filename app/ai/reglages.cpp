@@ -36,31 +36,26 @@ std::string texteOuDefaut(const json& objet, const char* cle, const std::string&
   std::string t = rogner(it->get<std::string>());
   return t.empty() ? defaut : t;
 }
-
-json lireBrut(store::Database& db) {
-  auto texte = store::lirePreference(db, kCleReglagesIa);
-  return texte ? json::parse(*texte, nullptr, false) : json();
-}
 }  // namespace
 
-ReglagesIa lireReglagesIa(const json& stocke, const std::string& urlDefaut) {
+ReglagesIa lireReglagesIa(const json& valeur, const std::string& urlDefaut) {
   ReglagesIa r;
   r.ollamaBaseUrl = urlDefaut;
-  if (!stocke.is_object()) return r;
-  auto kind = stocke.find("kind");
-  r.kind = kind != stocke.end() && *kind == "ollama" ? "ollama" : "cloud";
-  r.ollamaBaseUrl = texteOuDefaut(stocke, "ollamaBaseUrl", urlDefaut);
-  r.ollamaModel = texteOuDefaut(stocke, "ollamaModel", kModeleDefaut);
+  if (!valeur.is_object()) return r;
+  auto kind = valeur.find("kind");
+  r.kind = kind != valeur.end() && *kind == "ollama" ? "ollama" : "cloud";
+  r.ollamaBaseUrl = texteOuDefaut(valeur, "ollamaBaseUrl", urlDefaut);
+  r.ollamaModel = texteOuDefaut(valeur, "ollamaModel", kModeleDefaut);
   return r;
 }
 
-ReglagesIa lireReglagesIa(store::Database& db, const std::string& urlDefaut) {
-  return lireReglagesIa(lireBrut(db), urlDefaut);
+ReglagesIa lireReglagesIa(const std::optional<std::string>& texte, const std::string& urlDefaut) {
+  return lireReglagesIa(texte ? json::parse(*texte, nullptr, false) : json(), urlDefaut);
 }
 
 ReglagesIa enregistrerReglagesIa(store::Database& db, const json& partiel, const std::string& urlDefaut) {
   if (!partiel.is_object()) throw Erreur("Les réglages de l’IA doivent être un objet.");
-  json fusion = lireReglagesIa(db, urlDefaut);
+  json fusion = lireReglagesIa(store::lirePreference(db, kCleReglagesIa), urlDefaut);
   for (const char* cle : {"kind", "ollamaBaseUrl", "ollamaModel"}) {
     auto it = partiel.find(cle);
     if (it == partiel.end()) continue;
@@ -71,10 +66,9 @@ ReglagesIa enregistrerReglagesIa(store::Database& db, const json& partiel, const
   return lireReglagesIa(fusion, urlDefaut);
 }
 
-ReglagesIa reglagesIaEffectifs(store::Database& db, bool dansHoteNatif, const std::string& urlDefaut) {
-  bool rienStocke = !store::lirePreference(db, kCleReglagesIa).has_value();
-  ReglagesIa r = lireReglagesIa(db, urlDefaut);
-  if (rienStocke && dansHoteNatif) r.kind = "ollama";
+ReglagesIa reglagesIaEffectifs(const std::optional<std::string>& texte, bool dansHoteNatif, const std::string& urlDefaut) {
+  ReglagesIa r = lireReglagesIa(texte, urlDefaut);
+  if (!texte && dansHoteNatif) r.kind = "ollama";
   return r;
 }
 

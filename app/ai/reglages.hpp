@@ -2,6 +2,7 @@
 // The AI settings record (key `merovak.ia-backend` of the key-value settings store) and the
 // offered local models.
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,16 +32,18 @@ extern const std::vector<ModeleLocal> MODELES_LOCAUX;
 // The reading rules on a record: `kind` is "ollama" only when exactly so; an empty or absent URL or
 // model gives the default. Anything that is not an object gives the defaults. `urlDefaut` is where
 // this host's runtime listens.
-ReglagesIa lireReglagesIa(const nlohmann::json& stocke, const std::string& urlDefaut = kUrlOllamaDefaut);
-// The stored record read with the rules; unreadable or unparsable content gives the defaults.
-ReglagesIa lireReglagesIa(store::Database& db, const std::string& urlDefaut = kUrlOllamaDefaut);
-// Merges the text members of `partiel` over the stored settings, stores and answers the result.
-// Throws `Erreur` when `partiel` is not an object or a member is not a text.
-ReglagesIa enregistrerReglagesIa(store::Database& db, const nlohmann::json& partiel,
-                                 const std::string& urlDefaut = kUrlOllamaDefaut);
+ReglagesIa lireReglagesIa(const nlohmann::json& valeur, const std::string& urlDefaut = kUrlOllamaDefaut);
+// The same on the stored text (`texte` of key `merovak.ia-backend`); nothing stored, an unreadable
+// store or unparsable content give the defaults.
+ReglagesIa lireReglagesIa(const std::optional<std::string>& texte, const std::string& urlDefaut = kUrlOllamaDefaut);
 // As stored, except that inside the native host with nothing stored the local back-end is chosen
 // (without storing that choice).
-ReglagesIa reglagesIaEffectifs(store::Database& db, bool dansHoteNatif, const std::string& urlDefaut = kUrlOllamaDefaut);
+ReglagesIa reglagesIaEffectifs(const std::optional<std::string>& texte, bool dansHoteNatif,
+                               const std::string& urlDefaut = kUrlOllamaDefaut);
+// Merges the text members of `partiel` over the stored settings, stores and answers the result.
+// Throws `Erreur` when `partiel` is not an object or a member is not a text, or the store fails.
+ReglagesIa enregistrerReglagesIa(store::Database& db, const nlohmann::json& partiel,
+                                 const std::string& urlDefaut = kUrlOllamaDefaut);
 
 std::string libelleBackendIa(const std::string& kind);
 

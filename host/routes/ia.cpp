@@ -2,6 +2,7 @@
 // the local runtime manager.
 #include "app/ai/backends.hpp"
 #include "app/ai/reglages.hpp"
+#include "app/store/preferences.hpp"
 #include "host/application.hpp"
 #include "host/routes/arguments.hpp"
 #include "host/routes/routes.hpp"
@@ -12,6 +13,16 @@ using nlohmann::json;
 
 namespace {
 
+// The stored settings' text. A store that could not be opened reads as nothing stored: the
+// settings fall back to their defaults rather than lock the assistant out.
+std::optional<std::string> reglagesStockes(Application& app) {
+  try {
+    return store::lirePreference(app.base(), ai::kCleReglagesIa);
+  } catch (const Erreur&) {
+    return std::nullopt;
+  }
+}
+
 // The `reglages` argument read with the record's rules, or the effective settings when absent.
 ai::ReglagesIa reglagesDemandes(Application& app, const json& args) {
   const std::string url = app.runtime().configuration().url();
@@ -20,7 +31,7 @@ ai::ReglagesIa reglagesDemandes(Application& app, const json& args) {
     if (!it->is_object()) throw Erreur("L'argument reglages doit être un objet.");
     r = ai::lireReglagesIa(*it, url);
   } else {
-    r = ai::reglagesIaEffectifs(app.base(), app.reglages().mode != Mode::Web, url);
+    r = ai::reglagesIaEffectifs(reglagesStockes(app), app.reglages().mode != Mode::Web, url);
   }
   return r;
 }
@@ -47,10 +58,10 @@ void enregistrerRoutesIa(Application& app) {
     return ai::libelleBackendIa(argumentTexte(args, "kind"));
   });
   pont.enregistrer("ai/lireReglagesIa", [&app, urlRuntime](const json&) -> Reponse {
-    return ai::lireReglagesIa(app.base(), urlRuntime);
+    return ai::lireReglagesIa(reglagesStockes(app), urlRuntime);
   });
   pont.enregistrer("ai/reglagesIaEffectifs", [&app, hote, urlRuntime](const json&) -> Reponse {
-    return ai::reglagesIaEffectifs(app.base(), hote, urlRuntime);
+    return ai::reglagesIaEffectifs(reglagesStockes(app), hote, urlRuntime);
   });
   pont.enregistrer("ai/enregistrerReglagesIa", [&app, urlRuntime](const json& args) -> Reponse {
     const json& partiel = argument(args, "partiel");

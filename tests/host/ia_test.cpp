@@ -137,4 +137,15 @@ TEST(CommandesIa, AnalyseEtReglages) {
   EXPECT_EQ(h.commande("ai/modelesLocaux").second["result"][1]["id"], "qwen2.5:14b");
 }
 
+TEST(CommandesIa, UnMagasinIlliblePasseAuxReglagesParDefaut) {
+  DossierTemp d;
+  fs::create_directories(d / "donnees");
+  std::ofstream(d / "donnees" / "merovak_local.sqlite3") << std::string(4096, 'x');
+  HoteTest h(host::Mode::SansFenetre, d / "donnees");
+  EXPECT_EQ(h.commande("ai/reglagesIaEffectifs").second["result"]["kind"], "ollama");
+  EXPECT_EQ(h.commande("ai/lireReglagesIa").second["result"]["ollamaModel"], "qwen2.5:7b");
+  // Storing cannot be faked: the failure reaches the page.
+  EXPECT_EQ(h.commande("ai/enregistrerReglagesIa", {{"partiel", {{"kind", "ollama"}}}}).first, 422);
+}
+
 }  // namespace merovak::test

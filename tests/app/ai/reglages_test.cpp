@@ -33,17 +33,16 @@ TEST_F(ReglagesIaTest, ReglesDeLecture) {
   };
   for (const auto& c : cas) {
     store::ecrirePreference(db, kCleReglagesIa, c.stocke);
-    EXPECT_EQ(json(lireReglagesIa(db)), c.attendu) << c.stocke;
+    EXPECT_EQ(json(lireReglagesIa(store::lirePreference(db, kCleReglagesIa))), c.attendu) << c.stocke;
   }
 }
 
-TEST_F(ReglagesIaTest, LocalParDefautDansLHoteSansLeStocker) {
-  EXPECT_EQ(reglagesIaEffectifs(db, true).kind, "ollama");
-  EXPECT_EQ(reglagesIaEffectifs(db, false).kind, "cloud");
-  EXPECT_FALSE(store::lirePreference(db, kCleReglagesIa));
-  // Once the user chose, the choice holds inside the host too.
-  enregistrerReglagesIa(db, {{"kind", "cloud"}});
-  EXPECT_EQ(reglagesIaEffectifs(db, true).kind, "cloud");
+TEST(ReglagesIa, LocalParDefautDansLHoteSansLeStocker) {
+  EXPECT_EQ(reglagesIaEffectifs(std::nullopt, true).kind, "ollama");
+  EXPECT_EQ(reglagesIaEffectifs(std::nullopt, false).kind, "cloud");
+  // Once the user chose, the choice holds inside the host too, even unreadable.
+  EXPECT_EQ(reglagesIaEffectifs(R"({"kind":"cloud"})", true).kind, "cloud");
+  EXPECT_EQ(reglagesIaEffectifs("{illisible", true).kind, "cloud");
 }
 
 TEST_F(ReglagesIaTest, EnregistrerFusionneEtRefuseLesValeursQuiNeSontPasDesTextes) {
@@ -54,7 +53,7 @@ TEST_F(ReglagesIaTest, EnregistrerFusionneEtRefuseLesValeursQuiNeSontPasDesTexte
 
   EXPECT_THROW(enregistrerReglagesIa(db, {{"ollamaModel", 7}}), Erreur);
   EXPECT_THROW(enregistrerReglagesIa(db, json::array()), Erreur);
-  EXPECT_EQ(lireReglagesIa(db).ollamaModel, "mistral:7b");
+  EXPECT_EQ(lireReglagesIa(store::lirePreference(db, kCleReglagesIa)).ollamaModel, "mistral:7b");
 }
 
 TEST(ReglagesIa, ModelesEtLibelles) {
