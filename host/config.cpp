@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/erreurs.hpp"
+#include "app/core/texte.hpp"
 
 namespace merovak::host {
 
@@ -42,9 +43,7 @@ ConfigurationEditeur lireConfigurationEditeur(const std::filesystem::path& dossi
     if (!hotes.is_array()) throw Erreur("hotesIaAutorises doit être une liste de noms d'hôtes (" + fichier.string() + ").");
     for (const auto& h : hotes) {
       if (!h.is_string()) throw Erreur("hotesIaAutorises doit être une liste de noms d'hôtes (" + fichier.string() + ").");
-      std::string nom = h.get<std::string>();
-      std::transform(nom.begin(), nom.end(), nom.begin(), [](unsigned char c) { return std::tolower(c); });
-      config.hotesIaAutorises.push_back(nom);
+      config.hotesIaAutorises.push_back(minuscules(rogner(h.get<std::string>())));
     }
   }
   return config;

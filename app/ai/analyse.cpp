@@ -5,18 +5,23 @@
 #include <cmath>
 
 #include "app/core/erreurs.hpp"
+#include "app/core/texte.hpp"
 
 namespace merovak::ai {
 
 using nlohmann::json;
 
 void to_json(json& j, const ComposantSuggere& c) {
-  j = json{{"type", c.type}, {"designation", c.designation}, {"mots_cles", c.mots_cles}, {"quantite", c.quantite},
+  j = json{{"type", c.type},
+           {"designation", c.designation},
+           {"mots_cles", c.mots_cles},
+           {"quantite", c.quantite},
            {"unite", c.unite}};
 }
 
 void to_json(json& j, const IntentionChiffrage& i) {
-  j = json{{"type_action", i.type_action}, {"description_libre", i.description_libre}, {"mots_cles", i.mots_cles}};
+  j = json{
+      {"type_action", i.type_action}, {"description_libre", i.description_libre}, {"mots_cles", i.mots_cles}};
   if (i.quantite) j["quantite"] = *i.quantite;
   if (i.unite) j["unite"] = *i.unite;
   if (i.dimensions) j["dimensions"] = *i.dimensions;
@@ -26,21 +31,13 @@ void to_json(json& j, const IntentionChiffrage& i) {
   if (i.composants_suggeres) j["composants_suggeres"] = *i.composants_suggeres;
 }
 
-void to_json(json& j, const AnalyseChantier& a) { j = json{{"intentions", a.intentions}, {"resume", a.resume}}; }
+void to_json(json& j, const AnalyseChantier& a) {
+  j = json{{"intentions", a.intentions}, {"resume", a.resume}};
+}
 
 namespace {
 
-std::string rogner(const std::string& s) {
-  auto debut = s.find_first_not_of(" \t\r\n\f\v");
-  if (debut == std::string::npos) return {};
-  auto fin = s.find_last_not_of(" \t\r\n\f\v");
-  return s.substr(debut, fin - debut + 1);
-}
 
-std::string minuscules(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 json analyser(const std::string& texte) {
   try {
@@ -182,8 +179,8 @@ AnalyseChantier normaliserAnalyse(const json& brut) {
   for (const json& it : *intentions) {
     if (!it.is_object()) continue;
     IntentionChiffrage i;
-    for (const char* cle : {"composants_suggeres", "composants_suggestes", "composants", "recette", "decomposition",
-                            "components"}) {
+    for (const char* cle : {"composants_suggeres", "composants_suggestes", "composants", "recette",
+                            "decomposition", "components"}) {
       auto liste = it.find(cle);
       if (liste == it.end() || !liste->is_array() || liste->empty()) continue;
       std::vector<ComposantSuggere> composants;
@@ -195,7 +192,8 @@ AnalyseChantier normaliserAnalyse(const json& brut) {
     i.unite = membreTexte(it, "unite");
     if (auto d = it.find("dimensions"); d != it.end() && d->is_object()) i.dimensions = *d;
     auto q = it.find("quantite");
-    i.quantite = ajusterQuantiteSurface(q == it.end() ? std::nullopt : nombreSouple(*q), i.unite, i.dimensions);
+    i.quantite =
+        ajusterQuantiteSurface(q == it.end() ? std::nullopt : nombreSouple(*q), i.unite, i.dimensions);
     auto confiance = it.find("confiance");
     i.confiance = (confiance == it.end() ? std::nullopt : nombreSouple(*confiance)).value_or(0.5);
 

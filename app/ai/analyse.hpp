@@ -52,7 +52,8 @@ std::optional<ComposantSuggere> normaliserComposantIa(const nlohmann::json& c);
 
 // Models often give a surface's dimensions but a wrong surface quantity: for a surface unit (or
 // none) the surface the dimensions describe wins when it clearly differs.
-std::optional<double> ajusterQuantiteSurface(std::optional<double> quantite, const std::optional<std::string>& unite,
+std::optional<double> ajusterQuantiteSurface(std::optional<double> quantite,
+                                             const std::optional<std::string>& unite,
                                              const std::optional<nlohmann::json>& dimensions);
 
 // Both back-ends' answers. Throws `Erreur` when the value is not a JSON object.

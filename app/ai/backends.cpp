@@ -8,6 +8,7 @@
 
 #include "app/ai/prompt.hpp"
 #include "app/core/erreurs.hpp"
+#include "app/core/texte.hpp"
 #include "app/core/url.hpp"
 
 namespace merovak::ai {
@@ -55,23 +56,15 @@ std::optional<std::string> erreurDuCorps(const std::string& corps) {
 
 bool succes(int statut) { return statut >= 200 && statut < 300; }
 
-std::string rogner(const std::string& s) {
-  auto debut = s.find_first_not_of(" \t\r\n\f\v");
-  if (debut == std::string::npos) return {};
-  return s.substr(debut, s.find_last_not_of(" \t\r\n\f\v") - debut + 1);
-}
 
-std::string minuscules(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 
 ProgressionModele progression(const json& ligne) {
   ProgressionModele p;
   if (auto s = ligne.find("status"); s != ligne.end() && s->is_string()) p.status = s->get<std::string>();
   if (auto c = ligne.find("completed"); c != ligne.end() && c->is_number()) p.completed = c->get<double>();
   if (auto t = ligne.find("total"); t != ligne.end() && t->is_number()) p.total = t->get<double>();
-  if (p.total > 0) p.percent = static_cast<int>(std::clamp(std::round(p.completed / p.total * 100), 0.0, 100.0));
+  if (p.total > 0)
+    p.percent = static_cast<int>(std::clamp(std::round(p.completed / p.total * 100), 0.0, 100.0));
   return p;
 }
 
@@ -106,9 +99,8 @@ AnalyseChantier BackendOllama::analyserChantier(const std::string& description) 
       {"model", modele_},
       {"stream", false},
       {"format", "json"},
-      {"messages",
-       json::array({{{"role", "system"}, {"content", PROMPT_SYSTEME_CHIFFRAGE}},
-                    {{"role", "user"}, {"content", messageUtilisateurChiffrage(description)}}})},
+      {"messages", json::array({{{"role", "system"}, {"content", PROMPT_SYSTEME_CHIFFRAGE}},
+                                {{"role", "user"}, {"content", messageUtilisateurChiffrage(description)}}})},
       {"options", {{"temperature", 0.35}, {"num_predict", 2000}, {"num_ctx", 8192}}},
   };
   auto res = c.client->Post(c.prefixe + "/api/chat", requete.dump(), "application/json");
@@ -116,10 +108,12 @@ AnalyseChantier BackendOllama::analyserChantier(const std::string& description) 
   if (res->status == 404)
     throw Erreur("Modèle « " + modele_ + " » introuvable. Lance : ollama pull " + modele_);
   if (!succes(res->status))
-    throw Erreur(erreurDuCorps(res->body).value_or("Ollama indisponible (" + std::to_string(res->status) + ")"));
+    throw Erreur(
+        erreurDuCorps(res->body).value_or("Ollama indisponible (" + std::to_string(res->status) + ")"));
 
   json corps = json::parse(res->body, nullptr, false);
-  if (corps.is_discarded()) throw Erreur("Ollama a renvoyé un JSON illisible : la réponse n’est pas du JSON.");
+  if (corps.is_discarded())
+    throw Erreur("Ollama a renvoyé un JSON illisible : la réponse n’est pas du JSON.");
   if (auto e = erreurDuCorps(res->body)) throw Erreur(*e);
   std::string contenu;
   if (corps.is_object() && corps.contains("message") && corps["message"].is_object()) {
@@ -131,7 +125,8 @@ AnalyseChantier BackendOllama::analyserChantier(const std::string& description) 
     return normaliserAnalyse(extraireJson(contenu));
   } catch (const std::exception& e) {
     std::string detail = e.what();
-    throw Erreur(detail.empty() ? "Ollama a renvoyé un JSON illisible." : "Ollama a renvoyé un JSON illisible : " + detail);
+    throw Erreur(detail.empty() ? "Ollama a renvoyé un JSON illisible."
+                                : "Ollama a renvoyé un JSON illisible : " + detail);
   }
 }
 
@@ -144,14 +139,16 @@ AnalyseChantier BackendProxy::analyserChantier(const std::string& description) {
                             "application/json");
   if (!res) throw Erreur("Service IA injoignable (" + endpoint_ + ").");
   if (!succes(res->status))
-    throw Erreur(erreurDuCorps(res->body).value_or("Erreur service IA (" + std::to_string(res->status) + ")"));
+    throw Erreur(
+        erreurDuCorps(res->body).value_or("Erreur service IA (" + std::to_string(res->status) + ")"));
   json corps = json::parse(res->body, nullptr, false);
   if (corps.is_discarded()) throw Erreur("Le service IA a renvoyé une réponse illisible.");
   return normaliserAnalyse(corps);
 }
 
 std::unique_ptr<BackendIa> creerBackendIa(const ReglagesIa& reglages, const std::string& endpointProxy) {
-  if (reglages.kind == "ollama") return std::make_unique<BackendOllama>(reglages.ollamaBaseUrl, reglages.ollamaModel);
+  if (reglages.kind == "ollama")
+    return std::make_unique<BackendOllama>(reglages.ollamaBaseUrl, reglages.ollamaModel);
   if (endpointProxy.empty())
     throw Erreur(
         "Le service IA distant (Mistral) n’est pas disponible sur ce poste : aucun serveur web ne fournit "
@@ -220,7 +217,8 @@ void telechargerModele(const std::string& modele, const std::string& url,
   if (exception) std::rethrow_exception(exception);
   if (erreurFlux) throw Erreur(*erreurFlux);
   if (statut != 0 && !succes(statut))
-    throw Erreur(erreurDuCorps(corpsErreur).value_or("Téléchargement modèle échoué (" + std::to_string(statut) + ")"));
+    throw Erreur(
+        erreurDuCorps(corpsErreur).value_or("Téléchargement modèle échoué (" + std::to_string(statut) + ")"));
   if (!res) throw Erreur("Téléchargement modèle échoué : Ollama injoignable sur " + base + ".");
   if (!recu) throw Erreur("Réponse Ollama vide.");
 }

@@ -1,5 +1,7 @@
 #include "app/ai/prompt.hpp"
 
+#include "app/core/texte.hpp"
+
 namespace merovak::ai {
 
 const char* const PROMPT_SYSTEME_CHIFFRAGE =
@@ -57,12 +59,9 @@ Format de sortie OBLIGATOIRE :
 })";
 
 std::string messageUtilisateurChiffrage(const std::string& description) {
-  auto debut = description.find_first_not_of(" \t\r\n\f\v");
-  std::string d;
-  if (debut != std::string::npos) d = description.substr(debut, description.find_last_not_of(" \t\r\n\f\v") - debut + 1);
   return "Description du chantier :\n"
          "\n" +
-         d +
+         rogner(description) +
          "\n"
          "\n"
          "Consignes : décompose ce chantier en PLUSIEURS prestations de devis distinctes\n"

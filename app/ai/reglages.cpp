@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/core/erreurs.hpp"
+#include "app/core/texte.hpp"
 #include "app/core/url.hpp"
 #include "app/store/preferences.hpp"
 
@@ -24,11 +25,6 @@ const std::vector<ModeleLocal> MODELES_LOCAUX = {
 };
 
 namespace {
-std::string rogner(const std::string& s) {
-  auto debut = s.find_first_not_of(" \t\r\n\f\v");
-  if (debut == std::string::npos) return {};
-  return s.substr(debut, s.find_last_not_of(" \t\r\n\f\v") - debut + 1);
-}
 
 std::string texteOuDefaut(const json& objet, const char* cle, const std::string& defaut) {
   auto it = objet.find(cle);
@@ -66,22 +62,26 @@ ReglagesIa enregistrerReglagesIa(store::Database& db, const json& partiel, const
   return lireReglagesIa(fusion, urlDefaut);
 }
 
-ReglagesIa reglagesIaEffectifs(const std::optional<std::string>& texte, bool dansHoteNatif, const std::string& urlDefaut) {
+ReglagesIa reglagesIaEffectifs(const std::optional<std::string>& texte, bool dansHoteNatif,
+                               const std::string& urlDefaut) {
   ReglagesIa r = lireReglagesIa(texte, urlDefaut);
   if (!texte && dansHoteNatif) r.kind = "ollama";
   return r;
 }
 
-std::string libelleBackendIa(const std::string& kind) { return kind == "ollama" ? "Ollama (local)" : "Cloud (Mistral)"; }
+std::string libelleBackendIa(const std::string& kind) {
+  return kind == "ollama" ? "Ollama (local)" : "Cloud (Mistral)";
+}
 
 void verifierUrlOllama(const std::string& url, const std::vector<std::string>& hotesAutorises) {
   auto u = analyserUrl(url);
   if (!u) throw Erreur("Adresse Ollama invalide : « " + url + " » (attendu : http://127.0.0.1:11434).");
   if (estHoteBouclage(u->hote)) return;
   if (std::find(hotesAutorises.begin(), hotesAutorises.end(), u->hote) != hotesAutorises.end()) return;
-  throw Erreur("Adresse Ollama refusée : « " + u->hote +
-               " » n’est ni ce poste (127.0.0.1, localhost) ni un hôte autorisé par la configuration "
-               "(hotesIaAutorises). Les descriptions de chantier ne quittent pas la machine sans votre accord.");
+  throw Erreur(
+      "Adresse Ollama refusée : « " + u->hote +
+      " » n’est ni ce poste (127.0.0.1, localhost) ni un hôte autorisé par la configuration "
+      "(hotesIaAutorises). Les descriptions de chantier ne quittent pas la machine sans votre accord.");
 }
 
 }  // namespace merovak::ai

@@ -35,7 +35,8 @@ extern const std::vector<ModeleLocal> MODELES_LOCAUX;
 ReglagesIa lireReglagesIa(const nlohmann::json& valeur, const std::string& urlDefaut = kUrlOllamaDefaut);
 // The same on the stored text (`texte` of key `merovak.ia-backend`); nothing stored, an unreadable
 // store or unparsable content give the defaults.
-ReglagesIa lireReglagesIa(const std::optional<std::string>& texte, const std::string& urlDefaut = kUrlOllamaDefaut);
+ReglagesIa lireReglagesIa(const std::optional<std::string>& texte,
+                          const std::string& urlDefaut = kUrlOllamaDefaut);
 // As stored, except that inside the native host with nothing stored the local back-end is chosen
 // (without storing that choice).
 ReglagesIa reglagesIaEffectifs(const std::optional<std::string>& texte, bool dansHoteNatif,

@@ -1,5 +1,7 @@
 #include "app/core/url.hpp"
 
+#include "app/core/texte.hpp"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -8,10 +10,6 @@
 namespace merovak {
 
 namespace {
-std::string minuscules(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
 }  // namespace
 
 std::string Url::origine() const {
@@ -54,7 +52,8 @@ std::optional<Url> analyserUrl(const std::string& texte) {
   if (port.empty()) {
     u.port = u.schema == "https" ? 443 : 80;
   } else {
-    if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); }))
+    if (port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); }))
       return std::nullopt;
     u.port = std::stoi(port);
     if (u.port < 1 || u.port > 65535) return std::nullopt;

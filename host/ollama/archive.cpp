@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/core/erreurs.hpp"
+#include "app/core/texte.hpp"
 #include "app/core/url.hpp"
 #include "host/ollama/processus.hpp"
 
@@ -54,7 +55,8 @@ std::string litteralPowerShell(const std::string& s) {
 
 }  // namespace
 
-void download_archive(const std::string& url, const fs::path& fichier, const ProgressionTelechargement& progression) {
+void download_archive(const std::string& url, const fs::path& fichier,
+                      const ProgressionTelechargement& progression) {
   const std::string echec = "Téléchargement Ollama échoué : ";
   auto u = analyserUrl(url);
   if (!u) throw Erreur(echec + "adresse invalide " + url + ".");
@@ -74,7 +76,8 @@ void download_archive(const std::string& url, const fs::path& fichier, const Pro
       [&](const httplib::Response& r) {
         statut = r.status;
         if (statut < 200 || statut >= 300) return false;
-        if (r.has_header("Content-Length")) attendu = std::strtoull(r.get_header_value("Content-Length").c_str(), nullptr, 10);
+        if (r.has_header("Content-Length"))
+          attendu = std::strtoull(r.get_header_value("Content-Length").c_str(), nullptr, 10);
         fd = ::open(fichier.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) {
           erreur = "écriture archive : " + erreurSysteme(errno);
@@ -88,7 +91,8 @@ void download_archive(const std::string& url, const fs::path& fichier, const Pro
           ssize_t ecrit = ::write(fd, donnees, n);
           if (ecrit < 0 && errno == EINTR) continue;
           if (ecrit <= 0) {
-            erreur = "copie archive : " + (ecrit == 0 ? std::string("aucun octet écrit") : erreurSysteme(errno));
+            erreur =
+                "copie archive : " + (ecrit == 0 ? std::string("aucun octet écrit") : erreurSysteme(errno));
             return false;
           }
           donnees += ecrit;
@@ -109,7 +113,8 @@ void download_archive(const std::string& url, const fs::path& fichier, const Pro
   else if (!res)
     message = echec + raisonTransport(res.error()) + ".";
   else if (attendu != 0 && recu != attendu)
-    message = echec + "archive incomplète (" + std::to_string(recu) + " octets sur " + std::to_string(attendu) + ").";
+    message = echec + "archive incomplète (" + std::to_string(recu) + " octets sur " +
+              std::to_string(attendu) + ").";
   if (message.empty()) return;
   if (fd >= 0) {
     std::error_code ec;
@@ -124,7 +129,8 @@ std::string empreinteSha256(const fs::path& fichier) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
   char tampon[8192];
-  while (in.read(tampon, sizeof tampon) || in.gcount() > 0) EVP_DigestUpdate(ctx.get(), tampon, static_cast<size_t>(in.gcount()));
+  while (in.read(tampon, sizeof tampon) || in.gcount() > 0)
+    EVP_DigestUpdate(ctx.get(), tampon, static_cast<size_t>(in.gcount()));
   if (in.bad()) throw Erreur("Téléchargement Ollama échoué : lecture archive interrompue.");
   unsigned char empreinte[EVP_MAX_MD_SIZE];
   unsigned int taille = 0;
@@ -139,18 +145,20 @@ std::string empreinteSha256(const fs::path& fichier) {
 }
 
 std::vector<std::string> commandeExtraction(const fs::path& archive, const fs::path& destination) {
-  std::string nom = archive.filename().string();
-  std::transform(nom.begin(), nom.end(), nom.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::string nom = minuscules(archive.filename().string());
   if (finitPar(nom, ".zip"))
     return {"powershell", "-NoProfile", "-Command",
             "Expand-Archive -LiteralPath " + litteralPowerShell(archive.string()) + " -DestinationPath " +
                 litteralPowerShell(destination.string()) + " -Force"};
-  if (finitPar(nom, ".tgz") || finitPar(nom, ".tar.gz")) return {"tar", "-xzf", archive.string(), "-C", destination.string()};
-  if (finitPar(nom, ".tar.zst")) return {"tar", "--zstd", "-xf", archive.string(), "-C", destination.string()};
+  if (finitPar(nom, ".tgz") || finitPar(nom, ".tar.gz"))
+    return {"tar", "-xzf", archive.string(), "-C", destination.string()};
+  if (finitPar(nom, ".tar.zst"))
+    return {"tar", "--zstd", "-xf", archive.string(), "-C", destination.string()};
   return {"tar", "-xf", archive.string(), "-C", destination.string()};
 }
 
-void extract_archive(const fs::path& archive, const fs::path& destination, const std::vector<std::string>& environnement) {
+void extract_archive(const fs::path& archive, const fs::path& destination,
+                     const std::vector<std::string>& environnement) {
   std::error_code ec;
   fs::create_directories(destination, ec);
   if (ec) throw Erreur("mkdir runtime : " + ec.message());
@@ -163,7 +171,8 @@ void extract_archive(const fs::path& archive, const fs::path& destination, const
   } catch (const std::system_error& e) {
     throw Erreur((powershell ? "powershell Expand-Archive : " : "tar : ") + e.code().message());
   }
-  if (statut != 0) throw Erreur(powershell ? "Extraction ZIP Ollama échouée." : "Extraction archive Ollama échouée.");
+  if (statut != 0)
+    throw Erreur(powershell ? "Extraction ZIP Ollama échouée." : "Extraction archive Ollama échouée.");
 }
 
 }  // namespace merovak::host::ollama

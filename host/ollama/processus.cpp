@@ -49,7 +49,8 @@ std::vector<std::string> environnementCourant() {
 
 std::optional<std::string> valeurEnvironnement(const std::vector<std::string>& env, const std::string& nom) {
   for (const auto& e : env)
-    if (e.size() > nom.size() && e.compare(0, nom.size(), nom) == 0 && e[nom.size()] == '=') return e.substr(nom.size() + 1);
+    if (e.size() > nom.size() && e.compare(0, nom.size(), nom) == 0 && e[nom.size()] == '=')
+      return e.substr(nom.size() + 1);
   return std::nullopt;
 }
 
@@ -66,7 +67,8 @@ pid_t lancer(const Lancement& l) {
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  for (int fd = 0; fd <= 2; ++fd) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  for (int fd = 0; fd <= 2; ++fd)
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   // The bridge's sockets and the data-directory lock must not live on in the runtime.
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (l.dossierTravail) posix_spawn_file_actions_addchdir_np(&actions, l.dossierTravail->c_str());

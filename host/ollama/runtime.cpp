@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/core/erreurs.hpp"
+#include "app/core/texte.hpp"
 #include "host/ollama/archive.hpp"
 #include "host/ollama/processus.hpp"
 
@@ -31,10 +32,9 @@ std::optional<std::string> read_runtime_version(const fs::path& dossier) {
   if (!in) return std::nullopt;
   std::stringstream ss;
   ss << in.rdbuf();
-  std::string t = ss.str();
-  auto debut = t.find_first_not_of(" \t\r\n\f\v");
-  if (debut == std::string::npos) return std::nullopt;
-  return t.substr(debut, t.find_last_not_of(" \t\r\n\f\v") - debut + 1);
+  std::string version = rogner(ss.str());
+  if (version.empty()) return std::nullopt;
+  return version;
 }
 
 RuntimeOllama::RuntimeOllama(ConfigurationRuntime config, OllamaProcess& etat,
@@ -52,7 +52,8 @@ bool RuntimeOllama::contientExecutable(const fs::path& dossier) const {
 }
 
 fs::path RuntimeOllama::ollama_models_dir() const {
-  if (config_.dossierDonnees.empty()) throw Erreur("app_data_dir: dossier de données de l’application inconnu");
+  if (config_.dossierDonnees.empty())
+    throw Erreur("app_data_dir: dossier de données de l’application inconnu");
   fs::path dossier = config_.dossierDonnees / "ollama-models";
   std::error_code ec;
   fs::create_directories(dossier, ec);
@@ -61,15 +62,17 @@ fs::path RuntimeOllama::ollama_models_dir() const {
 }
 
 fs::path RuntimeOllama::ollama_runtime_dir() const {
-  if (config_.dossierDonnees.empty()) throw Erreur("app_data_dir: dossier de données de l’application inconnu");
+  if (config_.dossierDonnees.empty())
+    throw Erreur("app_data_dir: dossier de données de l’application inconnu");
   return config_.dossierDonnees / "ollama-runtime";
 }
 
 std::optional<fs::path> RuntimeOllama::resource_runtime_dir() const {
   if (!config_.dossierRessources) return std::nullopt;
   const fs::path& r = *config_.dossierRessources;
-  for (const fs::path& candidat : {r / "ollama", r / "resources" / "ollama", config_.dossierSources / "resources" / "ollama",
-                                   fs::path("resources") / "ollama"})
+  for (const fs::path& candidat :
+       {r / "ollama", r / "resources" / "ollama", config_.dossierSources / "resources" / "ollama",
+        fs::path("resources") / "ollama"})
     if (contientExecutable(candidat)) return candidat;
   return std::nullopt;
 }
@@ -82,7 +85,9 @@ std::optional<fs::path> RuntimeOllama::locate_runtime_dir() const {
   return std::nullopt;
 }
 
-bool RuntimeOllama::runtime_port_open() const { return portOuvert(config_.adresse, config_.port, config_.delaiSonde); }
+bool RuntimeOllama::runtime_port_open() const {
+  return portOuvert(config_.adresse, config_.port, config_.delaiSonde);
+}
 
 bool RuntimeOllama::wait_until_ready() const {
   auto debut = std::chrono::steady_clock::now();
@@ -128,7 +133,8 @@ OllamaRuntimeStatus RuntimeOllama::ensure_ollama_running() {
     auto b = resource_runtime_dir();
     std::error_code ec;
     bool embarque = b && fs::equivalent(*b, *d, ec);
-    return statut(true, embarque ? "bundled" : "installed", read_runtime_version(*d), modeles, "Runtime Ollama démarré.");
+    return statut(true, embarque ? "bundled" : "installed", read_runtime_version(*d), modeles,
+                  "Runtime Ollama démarré.");
   }
 
   demarrer(kPlateforme.nomExecutable, std::move(env), std::nullopt,
@@ -154,17 +160,21 @@ OllamaRuntimeStatus RuntimeOllama::install_ollama_runtime() {
   // Two installations at once would write the same archive and directory.
   std::lock_guard verrou(installation_);
   if (contientExecutable(runtime))
-    return statut(runtime_port_open(), "installed", read_runtime_version(runtime), modeles, "Runtime Ollama déjà installé.");
+    return statut(runtime_port_open(), "installed", read_runtime_version(runtime), modeles,
+                  "Runtime Ollama déjà installé.");
   if (auto b = resource_runtime_dir())
     return statut(false, "bundled", read_runtime_version(*b), modeles,
                   "Runtime embarqué disponible (pas de téléchargement).");
 
   std::string attendue = config_.empreinteArchive;
-  std::transform(attendue.begin(), attendue.end(), attendue.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(attendue.begin(), attendue.end(), attendue.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   if (attendue.empty())
-    throw Erreur("Installation du moteur IA refusée : aucune empreinte SHA-256 n’est configurée pour l’archive " +
-                 config_.nomArchive +
-                 " (clé empreinteArchiveOllama de configuration.json). Une archive non vérifiée n’est jamais installée.");
+    throw Erreur(
+        "Installation du moteur IA refusée : aucune empreinte SHA-256 n’est configurée pour l’archive " +
+        config_.nomArchive +
+        " (clé empreinteArchiveOllama de configuration.json). Une archive non vérifiée n’est jamais "
+        "installée.");
 
   std::string url = config_.urlPublication + "/" + config_.version + "/" + config_.nomArchive;
   if (config_.dossierCache.empty()) throw Erreur("app_cache_dir: dossier de cache de l’application inconnu");
@@ -191,9 +201,10 @@ OllamaRuntimeStatus RuntimeOllama::install_ollama_runtime() {
   std::string obtenue = empreinteSha256(archive);
   if (obtenue != attendue) {
     fs::remove(archive, ec);
-    throw Erreur("Téléchargement Ollama échoué : l’archive " + config_.nomArchive +
-                 " ne correspond pas à l’empreinte SHA-256 attendue (archive supprimée, elle sera téléchargée à "
-                 "nouveau).");
+    throw Erreur(
+        "Téléchargement Ollama échoué : l’archive " + config_.nomArchive +
+        " ne correspond pas à l’empreinte SHA-256 attendue (archive supprimée, elle sera téléchargée à "
+        "nouveau).");
   }
 
   fs::remove_all(runtime, ec);

@@ -18,9 +18,9 @@ namespace merovak::host::ollama {
 
 // The names that differ between platforms, behind one interface.
 struct Plateforme {
-  const char* executable;      // inside a runtime directory
-  const char* nomExecutable;   // looked up on the search path
-  const char* archive;         // the release file
+  const char* executable;     // inside a runtime directory
+  const char* nomExecutable;  // looked up on the search path
+  const char* archive;        // the release file
   char separateurPath;
 };
 #ifdef _WIN32

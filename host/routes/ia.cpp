@@ -42,7 +42,8 @@ void verifierUrl(Application& app, const std::string& url) {
 
 std::string modeleDemande(const json& args) {
   std::string modele = argumentTexte(args, "modele");
-  if (modele.find_first_not_of(" \t") == std::string::npos) throw Erreur("Choisissez un modèle à télécharger.");
+  if (modele.find_first_not_of(" \t") == std::string::npos)
+    throw Erreur("Choisissez un modèle à télécharger.");
   return modele;
 }
 
@@ -67,7 +68,9 @@ void enregistrerRoutesIa(Application& app) {
     const json& partiel = argument(args, "partiel");
     // A forbidden address is refused before anything is stored.
     if (partiel.is_object() && partiel.contains("ollamaBaseUrl") && partiel["ollamaBaseUrl"].is_string())
-      verifierUrl(app, ai::lireReglagesIa(json{{"ollamaBaseUrl", partiel["ollamaBaseUrl"]}}, urlRuntime).ollamaBaseUrl);
+      verifierUrl(
+          app,
+          ai::lireReglagesIa(json{{"ollamaBaseUrl", partiel["ollamaBaseUrl"]}}, urlRuntime).ollamaBaseUrl);
     auto r = ai::enregistrerReglagesIa(app.base(), partiel, urlRuntime);
     app.signalerTables({"kv_settings"});
     return r;

@@ -46,7 +46,8 @@ class HoteTest {
     return {{"Authorization", std::string("Bearer ") + kJeton}, {"X-Merovak", "1"}};
   }
   // POST /api/<nom> with the session; the answer's status and parsed body.
-  std::pair<int, nlohmann::json> commande(const std::string& nom, const nlohmann::json& args = nlohmann::json::object()) {
+  std::pair<int, nlohmann::json> commande(const std::string& nom,
+                                          const nlohmann::json& args = nlohmann::json::object()) {
     auto c = client();
     auto r = c.Post(("/api/" + nom).c_str(), entetesSession(), args.dump(), "application/json");
     if (!r) return {0, nullptr};

@@ -1,7 +1,6 @@
 // The AI commands and the native runtime commands through the bridge.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 
@@ -16,7 +15,8 @@ using nlohmann::json;
 namespace {
 
 // The `data` of every `progress` frame queued for a page.
-std::vector<json> progres(host::Evenements& evenements, const std::shared_ptr<host::Evenements::Abonne>& page) {
+std::vector<json> progres(host::Evenements& evenements,
+                          const std::shared_ptr<host::Evenements::Abonne>& page) {
   std::vector<json> r;
   auto trames = evenements.attendre(page, std::chrono::milliseconds(0)).value_or("");
   for (size_t pos = 0; (pos = trames.find("event: progress\ndata: ", pos)) != std::string::npos;) {
@@ -55,7 +55,8 @@ TEST(CommandesNatives, DemarrentLeRuntimeEmbarqueQueLaSortieArrete) {
 
 TEST(CommandesNatives, AbsentesEnModeWeb) {
   HoteTest h(host::Mode::Web);
-  for (const char* nom : {"native/ensure_ollama_running", "native/ollama_runtime_info", "native/install_ollama_runtime"}) {
+  for (const char* nom :
+       {"native/ensure_ollama_running", "native/ollama_runtime_info", "native/install_ollama_runtime"}) {
     auto [statut, corps] = h.commande(nom);
     EXPECT_EQ(statut, 404) << nom;
     EXPECT_EQ(message(corps), "Commande indisponible hors de l'application de bureau.") << nom;
@@ -104,7 +105,8 @@ TEST(CommandesIa, AnalyseEtReglages) {
 
   // Inside the host with nothing stored the local back-end answers, and nothing gets stored.
   auto effectifs = h.commande("ai/reglagesIaEffectifs").second["result"];
-  EXPECT_EQ(effectifs, json({{"kind", "ollama"}, {"ollamaBaseUrl", faux.url()}, {"ollamaModel", "qwen2.5:7b"}}));
+  EXPECT_EQ(effectifs,
+            json({{"kind", "ollama"}, {"ollamaBaseUrl", faux.url()}, {"ollamaModel", "qwen2.5:7b"}}));
   auto [statut, corps] = h.commande("ai/analyserChantier", {{"description", "Repeindre le séjour"}});
   ASSERT_EQ(statut, 200) << corps;
   EXPECT_EQ(corps["result"]["intentions"][0]["quantite"], 12.5);
@@ -116,9 +118,11 @@ TEST(CommandesIa, AnalyseEtReglages) {
     std::string debut;
   };
   const std::vector<Refus> refus = {
-      {{{"description", "x"}, {"reglages", {{"kind", "ollama"}, {"ollamaBaseUrl", "http://ollama.example.com"}}}},
+      {{{"description", "x"},
+        {"reglages", {{"kind", "ollama"}, {"ollamaBaseUrl", "http://ollama.example.com"}}}},
        "Adresse Ollama refusée"},
-      {{{"description", "x"}, {"reglages", {{"kind", "cloud"}}}}, "Le service IA distant (Mistral) n’est pas disponible"},
+      {{{"description", "x"}, {"reglages", {{"kind", "cloud"}}}},
+       "Le service IA distant (Mistral) n’est pas disponible"},
       {{{"description", "  "}}, "Décrivez le chantier"},
       {{{"description", "x"}, {"reglages", {{"ollamaModel", "qwen2.5:14b"}, {"kind", "ollama"}}}},
        "Modèle « qwen2.5:14b » introuvable"},
@@ -129,10 +133,12 @@ TEST(CommandesIa, AnalyseEtReglages) {
     EXPECT_EQ(message(c).rfind(r.debut, 0), 0u) << message(c);
   }
 
-  auto refuse = h.commande("ai/enregistrerReglagesIa", {{"partiel", {{"kind", "ollama"}, {"ollamaBaseUrl", "http://10.1.2.3:11434"}}}});
+  auto refuse = h.commande("ai/enregistrerReglagesIa",
+                           {{"partiel", {{"kind", "ollama"}, {"ollamaBaseUrl", "http://10.1.2.3:11434"}}}});
   EXPECT_EQ(refuse.first, 422);
   EXPECT_EQ(h.commande("ai/lireReglagesIa").second["result"]["kind"], "cloud");
-  auto ok = h.commande("ai/enregistrerReglagesIa", {{"partiel", {{"kind", "ollama"}, {"ollamaModel", "qwen2.5:14b"}}}});
+  auto ok = h.commande("ai/enregistrerReglagesIa",
+                       {{"partiel", {{"kind", "ollama"}, {"ollamaModel", "qwen2.5:14b"}}}});
   EXPECT_EQ(ok.second["result"]["ollamaModel"], "qwen2.5:14b");
   EXPECT_EQ(h.commande("ai/modelesLocaux").second["result"][1]["id"], "qwen2.5:14b");
 }

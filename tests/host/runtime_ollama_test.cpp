@@ -1,11 +1,8 @@
 // The runtime manager against the fake `ollama` program: where it looks, what it starts and how,
 // when it gives up, and how it installs a release archive.
-#include "host/ollama/runtime.hpp"
-
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <thread>
@@ -13,6 +10,7 @@
 #include "app/core/erreurs.hpp"
 #include "host/ollama/archive.hpp"
 #include "host/ollama/processus.hpp"
+#include "host/ollama/runtime.hpp"
 #include "tests/support/faux_ollama.hpp"
 #include "tests/support/fichiers_temp.hpp"
 
@@ -54,9 +52,10 @@ class ServeurPublication {
       ++requetes;
       res.set_redirect("/objets/" + req.matches[1].str());
     });
-    serveur_.Get(R"(/objets/ollama-linux-amd64\.tgz)", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_content(octets_, "application/octet-stream");
-    });
+    serveur_.Get(R"(/objets/ollama-linux-amd64\.tgz)",
+                 [this](const httplib::Request&, httplib::Response& res) {
+                   res.set_content(octets_, "application/octet-stream");
+                 });
     port_ = serveur_.bind_to_any_port("127.0.0.1");
     fil_ = std::thread([this] { serveur_.listen_after_bind(); });
     while (!serveur_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -94,7 +93,8 @@ class RuntimeTest : public ::testing::Test {
 
   fs::path trace() const { return d / "trace.json"; }
   pid_t lireTraceQuandPresente() const {
-    for (int i = 0; i < 1000 && !fs::exists(trace()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && !fs::exists(trace()); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return lireTrace()["pid"].get<pid_t>();
   }
   json lireTrace() const {
@@ -103,7 +103,9 @@ class RuntimeTest : public ::testing::Test {
   }
   fs::path installe() const { return config.dossierDonnees / "ollama-runtime"; }
   fs::path embarque() const { return *config.dossierRessources / "ollama"; }
-  RuntimeOllama runtime() { return RuntimeOllama(config, etat, [this](const json& p) { progres.push_back(p); }); }
+  RuntimeOllama runtime() {
+    return RuntimeOllama(config, etat, [this](const json& p) { progres.push_back(p); });
+  }
 
   test::DossierTemp d;
   ConfigurationRuntime config;
@@ -165,7 +167,8 @@ TEST_F(RuntimeTest, UnRuntimeMuetEstArreteApresLeDelai) {
   config.delaiDemarrage = std::chrono::seconds(1);
   config.environnement.push_back("FAKE_OLLAMA_SILENT=1");
   placerRuntime(installe());
-  EXPECT_EQ(messageDe([&] { runtime().ensure_ollama_running(); }), "Le runtime Ollama n’a pas répondu à temps.");
+  EXPECT_EQ(messageDe([&] { runtime().ensure_ollama_running(); }),
+            "Le runtime Ollama n’a pas répondu à temps.");
   EXPECT_FALSE(etat.occupe());
   EXPECT_FALSE(vivant(lireTrace()["pid"].get<pid_t>()));
 }
@@ -246,7 +249,10 @@ class InstallationTest : public RuntimeTest {
     if (avecExecutable) ecrire(racine / "bin" / "ollama", "#!/bin/sh\n");
     ecrire(racine / "lib" / "ollama" / "libggml.so", "x");
     fs::path tgz = d / "fabrication.tgz";
-    EXPECT_EQ(executer({"tar", {"-czf", tgz.string(), "-C", racine.string(), "."}, config.environnement, std::nullopt}), 0);
+    EXPECT_EQ(
+        executer(
+            {"tar", {"-czf", tgz.string(), "-C", racine.string(), "."}, config.environnement, std::nullopt}),
+        0);
     std::ifstream in(tgz, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
@@ -313,7 +319,8 @@ TEST_F(InstallationTest, RefusSansEmpreinteEtEchecsDeTelechargement) {
   EXPECT_FALSE(fs::exists(enCache()));
 
   config.urlPublication = "http://127.0.0.1:" + std::to_string(test::portLibre());
-  EXPECT_EQ(messageDe([&] { runtime().install_ollama_runtime(); }).rfind("Téléchargement Ollama échoué : ", 0), 0u);
+  EXPECT_EQ(
+      messageDe([&] { runtime().install_ollama_runtime(); }).rfind("Téléchargement Ollama échoué : ", 0), 0u);
 
   ecrire(d / "fichier", "");
   config.dossierCache = d / "fichier" / "cache";
@@ -324,7 +331,8 @@ TEST_F(InstallationTest, ArchiveSansExecutable) {
   std::string octets = archive(false);
   ecrire(enCache(), octets);
   config.empreinteArchive = empreinteSha256(enCache());
-  EXPECT_EQ(messageDe([&] { runtime().install_ollama_runtime(); }), "Binaire ollama introuvable après extraction.");
+  EXPECT_EQ(messageDe([&] { runtime().install_ollama_runtime(); }),
+            "Binaire ollama introuvable après extraction.");
 }
 
 TEST(Archive, CommandeDExtractionSelonLaFinDuNom) {
@@ -346,16 +354,22 @@ TEST(Archive, ExtractionEtSesEchecs) {
   test::DossierTemp d;
   std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
   ecrire(d / "src" / "bin" / "ollama", "x");
-  ASSERT_EQ(executer({"tar", {"-czf", (d / "R.TAR.GZ").string(), "-C", (d / "src").string(), "."}, env, std::nullopt}), 0);
+  ASSERT_EQ(
+      executer(
+          {"tar", {"-czf", (d / "R.TAR.GZ").string(), "-C", (d / "src").string(), "."}, env, std::nullopt}),
+      0);
   extract_archive(d / "R.TAR.GZ", d / "sortie" / "runtime", env);
   EXPECT_TRUE(fs::exists(d / "sortie" / "runtime" / "bin" / "ollama"));
 
   ecrire(d / "casse.tgz", "pas une archive");
-  EXPECT_EQ(messageDe([&] { extract_archive(d / "casse.tgz", d / "x", env); }), "Extraction archive Ollama échouée.");
+  EXPECT_EQ(messageDe([&] { extract_archive(d / "casse.tgz", d / "x", env); }),
+            "Extraction archive Ollama échouée.");
   fs::create_directories(d / "vide");
   EXPECT_EQ(messageDe([&] { extract_archive(d / "R.TAR.GZ", d / "y", {"PATH=" + (d / "vide").string()}); }),
             "tar : No such file or directory");
-  EXPECT_EQ(messageDe([&] { extract_archive(d / "casse.tgz", d / "casse.tgz" / "sous", env); }).rfind("mkdir runtime : ", 0),
+  EXPECT_EQ(messageDe([&] {
+              extract_archive(d / "casse.tgz", d / "casse.tgz" / "sous", env);
+            }).rfind("mkdir runtime : ", 0),
             0u);
 }
 

@@ -26,15 +26,20 @@ void FauxOllama::installer() {
   serveur_.Get("/api/tags", [this](const httplib::Request&, httplib::Response& res) {
     json liste = json::array();
     for (const auto& m : modeles())
-      liste.push_back({{"name", m}, {"model", m}, {"modified_at", "2025-01-01T00:00:00Z"}, {"size", kTaillePull},
+      liste.push_back({{"name", m},
+                       {"model", m},
+                       {"modified_at", "2025-01-01T00:00:00Z"},
+                       {"size", kTaillePull},
                        {"digest", "6a0746a1ec1aef3e7ec53868f220ff6e389f6f8ef87a01d77c96807de94ca2aa"}});
     res.set_content(json{{"models", liste}}.dump(), "application/json");
   });
   serveur_.Get("/api/version", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(R"({"version":"0.32.1"})", "application/json");
   });
-  serveur_.Post("/api/chat", [this](const httplib::Request& req, httplib::Response& res) { repondreChat(req, res); });
-  serveur_.Post("/api/pull", [this](const httplib::Request& req, httplib::Response& res) { repondrePull(req, res); });
+  serveur_.Post("/api/chat",
+                [this](const httplib::Request& req, httplib::Response& res) { repondreChat(req, res); });
+  serveur_.Post("/api/pull",
+                [this](const httplib::Request& req, httplib::Response& res) { repondrePull(req, res); });
   serveur_.Post("/fake/continuer", [this](const httplib::Request&, httplib::Response& res) {
     libererPull();
     res.set_content("{}", "application/json");
@@ -96,7 +101,8 @@ void FauxOllama::repondreChat(const httplib::Request& req, httplib::Response& re
   std::string modele = corps.is_object() ? corps.value("model", "") : "";
   if (std::find(options_.modeles.begin(), options_.modeles.end(), modele) == options_.modeles.end()) {
     res.status = 404;
-    res.set_content(ligneErreur("model \"" + modele + "\" not found, try pulling it first").dump(), "application/json");
+    res.set_content(ligneErreur("model \"" + modele + "\" not found, try pulling it first").dump(),
+                    "application/json");
     return;
   }
   std::string contenu = options_.contenuChat.empty() ? kAnalyseParDefaut : options_.contenuChat;
@@ -122,11 +128,12 @@ void FauxOllama::repondrePull(const httplib::Request& req, httplib::Response& re
   if (options_.ligneNonJson) lignes->push_back("pas du JSON");
   const int pas = 4;
   for (int i = 0; i <= pas; ++i)
-    lignes->push_back(json{{"status", "pulling 6a0746a1ec1a"},
-                           {"digest", "sha256:6a0746a1ec1aef3e7ec53868f220ff6e389f6f8ef87a01d77c96807de94ca2aa"},
-                           {"total", kTaillePull},
-                           {"completed", kTaillePull * i / pas}}
-                          .dump());
+    lignes->push_back(
+        json{{"status", "pulling 6a0746a1ec1a"},
+             {"digest", "sha256:6a0746a1ec1aef3e7ec53868f220ff6e389f6f8ef87a01d77c96807de94ca2aa"},
+             {"total", kTaillePull},
+             {"completed", kTaillePull * i / pas}}
+            .dump());
   const size_t avantFin = lignes->size();
   if (!options_.erreurPull.empty()) {
     lignes->push_back(ligneErreur(options_.erreurPull).dump());
@@ -137,7 +144,8 @@ void FauxOllama::repondrePull(const httplib::Request& req, httplib::Response& re
   }
   bool succes = options_.erreurPull.empty();
   res.set_chunked_content_provider(
-      "application/x-ndjson", [this, lignes, avantFin, succes, modele, i = size_t{0}](size_t, httplib::DataSink& sink) mutable {
+      "application/x-ndjson",
+      [this, lignes, avantFin, succes, modele, i = size_t{0}](size_t, httplib::DataSink& sink) mutable {
         if (i == lignes->size()) {
           if (succes) {
             std::lock_guard verrou(mutex_);

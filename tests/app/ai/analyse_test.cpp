@@ -37,17 +37,29 @@ TEST(ExtraireJson, EchoueAvecUnMessageClair) {
 
 TEST(NombreSouple, VirguleDecimaleSeulementLaPremiere) {
   const std::vector<std::pair<json, std::optional<double>>> cas = {
-      {12.5, 12.5},       {json("12,5"), 12.5}, {json(" 3 "), 3.0},           {json("1,000,5"), std::nullopt},
-      {json("abc"), std::nullopt}, {json(""), std::nullopt}, {json("1e400"), std::nullopt}, {json("12 m2"), std::nullopt},
-      {true, std::nullopt}, {nullptr, std::nullopt}, {json::array({1}), std::nullopt},
+      {12.5, 12.5},
+      {json("12,5"), 12.5},
+      {json(" 3 "), 3.0},
+      {json("1,000,5"), std::nullopt},
+      {json("abc"), std::nullopt},
+      {json(""), std::nullopt},
+      {json("1e400"), std::nullopt},
+      {json("12 m2"), std::nullopt},
+      {true, std::nullopt},
+      {nullptr, std::nullopt},
+      {json::array({1}), std::nullopt},
   };
   for (const auto& [v, attendu] : cas) EXPECT_EQ(nombreSouple(v), attendu) << v.dump();
 }
 
 TEST(NormaliserComposantIa, TypesSynonymesEtChampsDeRepli) {
-  auto mo = normaliserComposantIa({{"type", " Main-Oeuvre "}, {"nom", "  Carreleur "}, {"qty", "1,5"}, {"unit", "h"}});
+  auto mo = normaliserComposantIa(
+      {{"type", " Main-Oeuvre "}, {"nom", "  Carreleur "}, {"qty", "1,5"}, {"unit", "h"}});
   ASSERT_TRUE(mo);
-  EXPECT_EQ(json(*mo), json::parse(R"({"type":"main_oeuvre","designation":"Carreleur","mots_cles":[],"quantite":1.5,"unite":"h"})"));
+  EXPECT_EQ(
+      json(*mo),
+      json::parse(
+          R"({"type":"main_oeuvre","designation":"Carreleur","mots_cles":[],"quantite":1.5,"unite":"h"})"));
 
   auto defaut = normaliserComposantIa({{"name", "Colle"}, {"keywords", {"colle", "c2"}}});
   ASSERT_TRUE(defaut);
@@ -64,7 +76,8 @@ TEST(NormaliserComposantIa, TypesSynonymesEtChampsDeRepli) {
   };
   for (const auto& c : rejetes) EXPECT_FALSE(normaliserComposantIa(c)) << c.dump();
   EXPECT_EQ(normaliserComposantIa({{"type", "vehicule"}, {"designation", "Mini-pelle"}})->type, "engin");
-  EXPECT_EQ(normaliserComposantIa({{"type", "equipement"}, {"designation", "Échafaudage"}})->type, "materiel");
+  EXPECT_EQ(normaliserComposantIa({{"type", "equipement"}, {"designation", "Échafaudage"}})->type,
+            "materiel");
 }
 
 TEST(AjusterQuantiteSurface, LaSurfaceMesureeLEmporteQuandElleDiffereNettement) {
@@ -80,7 +93,7 @@ TEST(AjusterQuantiteSurface, LaSurfaceMesureeLEmporteQuandElleDiffereNettement) 
       {12, "m²", {{"surface_m2", 15}}, 15},                   // 20 % apart, the surface larger
       {8, "ml", {{"longueur_m", 5}, {"largeur_m", 4}}, 8},
       {std::nullopt, std::nullopt, {{"largeur_m", "2,5"}, {"hauteur_m", 2}}, 5},
-      {14, "m2", {{"surface_m2", 15}}, 14},                   // close enough: the model's figure stays
+      {14, "m2", {{"surface_m2", 15}}, 14},  // close enough: the model's figure stays
       {0, "M2", {{"surface_m2", 0}, {"longueur_m", 4}, {"largeur_m", 3}}, 12},
       {std::nullopt, "u", {{"surface_m2", 9}}, std::nullopt},
   };
@@ -109,7 +122,9 @@ TEST(NormaliserAnalyse, ValeursParDefautEtComposants) {
   EXPECT_EQ((*i.composants_suggeres)[0].type, "main_oeuvre");
   // No surviving component: the member is left out, not written empty.
   json second = a.intentions[1];
-  EXPECT_EQ(second, json::parse(R"({"type_action":"commentaire","description_libre":"","mots_cles":[],"confiance":0.5})"));
+  EXPECT_EQ(
+      second,
+      json::parse(R"({"type_action":"commentaire","description_libre":"","mots_cles":[],"confiance":0.5})"));
 
   EXPECT_TRUE(normaliserAnalyse({{"intentions", "trois postes"}}).intentions.empty());
   EXPECT_THROW(normaliserAnalyse(json::array()), Erreur);

@@ -34,7 +34,9 @@ class ServeurUnique {
     serveur_.stop();
     fil_.join();
   }
-  std::string url(const std::string& chemin = "") const { return "http://127.0.0.1:" + std::to_string(port_) + chemin; }
+  std::string url(const std::string& chemin = "") const {
+    return "http://127.0.0.1:" + std::to_string(port_) + chemin;
+  }
   const std::string& requete() const { return requete_; }
 
  private:
@@ -97,12 +99,14 @@ TEST(BackendOllama, ReponsesEnroberOuCasseesDuModele) {
   FauxOllama faux(test::avecModeles({"qwen2.5:7b"}));
   faux.demarrer();
   BackendOllama b(faux.url());
-  faux.definirContenuChat("Voici :\n```json\n{\"intentions\": [{\"description_libre\": \"Dépose\"}], \"resume\": \"ok\"}\n```");
+  faux.definirContenuChat(
+      "Voici :\n```json\n{\"intentions\": [{\"description_libre\": \"Dépose\"}], \"resume\": \"ok\"}\n```");
   EXPECT_EQ(b.analyserChantier("x").intentions.at(0).description_libre, "Dépose");
   faux.definirContenuChat("   ");
   EXPECT_EQ(messageDe([&] { b.analyserChantier("x"); }), "Réponse Ollama vide.");
   faux.definirContenuChat("Désolé, je ne peux pas.");
-  EXPECT_EQ(messageDe([&] { b.analyserChantier("x"); }), "Ollama a renvoyé un JSON illisible : Réponse Ollama non JSON.");
+  EXPECT_EQ(messageDe([&] { b.analyserChantier("x"); }),
+            "Ollama a renvoyé un JSON illisible : Réponse Ollama non JSON.");
 }
 
 TEST(BackendOllama, EchecsDuRuntime) {
@@ -115,7 +119,8 @@ TEST(BackendOllama, EchecsDuRuntime) {
   EXPECT_EQ(messageDe([&] { BackendOllama(avecErreur.url()).analyserChantier("x"); }),
             "model requires more system memory (9.2 GiB)");
   ServeurUnique sansCorps("/api/chat", 503, "indisponible");
-  EXPECT_EQ(messageDe([&] { BackendOllama(sansCorps.url()).analyserChantier("x"); }), "Ollama indisponible (503)");
+  EXPECT_EQ(messageDe([&] { BackendOllama(sansCorps.url()).analyserChantier("x"); }),
+            "Ollama indisponible (503)");
   ServeurUnique erreurEn200("/api/chat", 200, R"({"error":"context canceled"})");
   EXPECT_EQ(messageDe([&] { BackendOllama(erreurEn200.url()).analyserChantier("x"); }), "context canceled");
   EXPECT_NE(messageDe([&] { BackendOllama(urlFermee()).analyserChantier("x"); }).find("Ollama injoignable"),
@@ -136,7 +141,8 @@ TEST(Modeles, LeTelechargementRapporteSaProgressionJusquAuBout) {
   FauxOllama faux(options);
   faux.demarrer();
   std::vector<ProgressionModele> rapports;
-  telechargerModele("qwen2.5:14b", faux.url() + "/", [&](const ProgressionModele& p) { rapports.push_back(p); });
+  telechargerModele("qwen2.5:14b", faux.url() + "/",
+                    [&](const ProgressionModele& p) { rapports.push_back(p); });
   ASSERT_GE(rapports.size(), 3u);
   EXPECT_EQ(rapports.front().status, "pulling manifest");
   EXPECT_EQ(rapports.front().percent, 0);
@@ -189,7 +195,9 @@ TEST(CreerBackendIa, LocalOuProxySelonLeReglage) {
   ASSERT_NE(ollama, nullptr);
   EXPECT_EQ(ollama->baseUrl(), "http://127.0.0.1:9");
   EXPECT_EQ(ollama->modele(), "qwen2.5:14b");
-  EXPECT_NE(dynamic_cast<BackendProxy*>(creerBackendIa(ReglagesIa{}, "https://exemple.fr/app/api/mistral.php").get()), nullptr);
+  EXPECT_NE(dynamic_cast<BackendProxy*>(
+                creerBackendIa(ReglagesIa{}, "https://exemple.fr/app/api/mistral.php").get()),
+            nullptr);
   EXPECT_THROW(creerBackendIa(ReglagesIa{}, ""), Erreur);
 }
 

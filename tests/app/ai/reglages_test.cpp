@@ -28,8 +28,10 @@ TEST_F(ReglagesIaTest, ReglesDeLecture) {
        {{"kind", "ollama"}, {"ollamaBaseUrl", "http://localhost:11434"}, {"ollamaModel", "qwen2.5:14b"}}},
       {R"({"kind":"OLLAMA","ollamaBaseUrl":"","ollamaModel":"   "})",
        {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}}},
-      {"{pas du json", {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}}},
-      {R"(["ollama"])", {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}}},
+      {"{pas du json",
+       {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}}},
+      {R"(["ollama"])",
+       {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}}},
   };
   for (const auto& c : cas) {
     store::ecrirePreference(db, kCleReglagesIa, c.stocke);
@@ -48,7 +50,9 @@ TEST(ReglagesIa, LocalParDefautDansLHoteSansLeStocker) {
 TEST_F(ReglagesIaTest, EnregistrerFusionneEtRefuseLesValeursQuiNeSontPasDesTextes) {
   enregistrerReglagesIa(db, {{"kind", "ollama"}, {"ollamaModel", "qwen2.5:14b"}});
   auto r = enregistrerReglagesIa(db, {{"ollamaModel", "mistral:7b"}, {"inconnu", 1}});
-  EXPECT_EQ(json(r), json({{"kind", "ollama"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "mistral:7b"}}));
+  EXPECT_EQ(
+      json(r),
+      json({{"kind", "ollama"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "mistral:7b"}}));
   EXPECT_EQ(json::parse(*store::lirePreference(db, kCleReglagesIa)), json(r));
 
   EXPECT_THROW(enregistrerReglagesIa(db, {{"ollamaModel", 7}}), Erreur);
@@ -59,7 +63,10 @@ TEST_F(ReglagesIaTest, EnregistrerFusionneEtRefuseLesValeursQuiNeSontPasDesTexte
 TEST(ReglagesIa, ModelesEtLibelles) {
   ASSERT_EQ(MODELES_LOCAUX.size(), 2u);
   EXPECT_EQ(MODELES_LOCAUX[0].id, kModeleDefaut);
-  EXPECT_EQ(json(MODELES_LOCAUX[1]), json::parse(R"({"id":"qwen2.5:14b","label":"Qwen 2.5 · 14B","tailleApprox":"~9 Go","detail":"Plus précis · environ 2× plus lent"})"));
+  EXPECT_EQ(
+      json(MODELES_LOCAUX[1]),
+      json::parse(
+          R"({"id":"qwen2.5:14b","label":"Qwen 2.5 · 14B","tailleApprox":"~9 Go","detail":"Plus précis · environ 2× plus lent"})"));
   EXPECT_EQ(libelleBackendIa("ollama"), "Ollama (local)");
   EXPECT_EQ(libelleBackendIa("Ollama"), "Cloud (Mistral)");
 }
