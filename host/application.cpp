@@ -8,6 +8,7 @@
 #include "app/core/erreurs.hpp"
 #include "app/store/parametres.hpp"
 #include "app/store/schema.hpp"
+#include "host/ollama/processus.hpp"
 #include "host/routes/routes.hpp"
 
 namespace merovak::host {
@@ -45,6 +46,15 @@ Application::Application(ReglagesApplication reglages)
       verrou_(creerDossier(reglages_.dossierDonnees)),
       configuration_(lireConfigurationEditeur(reglages_.dossierDonnees)),
       pont_(ReglagesPont{reglages_.mode, reglages_.jeton, politiqueSecuriteContenu(configuration_)}) {
+  ollama::ConfigurationRuntime runtime = reglages_.runtime;
+  runtime.dossierDonnees = reglages_.dossierDonnees;
+  runtime.dossierCache = reglages_.dossierCache;
+  runtime.urlPublication = configuration_.urlPublicationOllama;
+  if (!configuration_.archiveOllama.empty()) runtime.nomArchive = configuration_.archiveOllama;
+  runtime.empreinteArchive = configuration_.empreinteArchiveOllama;
+  if (runtime.environnement.empty()) runtime.environnement = ollama::environnementCourant();
+  runtime_ = std::make_unique<ollama::RuntimeOllama>(
+      std::move(runtime), ollama_, [this](const nlohmann::json& p) { pont_.evenements().publier("progress", p); });
   enregistrerRoutes(*this);
 }
 

@@ -16,6 +16,7 @@
 #include "app/store/database.hpp"
 #include "host/config.hpp"
 #include "host/demarrage.hpp"
+#include "host/ollama/runtime.hpp"
 #include "host/options.hpp"
 #include "host/pont.hpp"
 #include "host/processus_ollama.hpp"
@@ -28,6 +29,9 @@ struct ReglagesApplication {
   std::filesystem::path dossierDonnees;
   std::filesystem::path dossierCache;
   std::string jeton;
+  // Where the AI runtime listens, the resource folder, timings and the children's environment;
+  // the directories and the release values are filled in by the application.
+  ollama::ConfigurationRuntime runtime;
 };
 
 class Application {
@@ -51,6 +55,7 @@ class Application {
 
   Pont& pont() { return pont_; }
   OllamaProcess& ollama() { return ollama_; }
+  ollama::RuntimeOllama& runtime() { return *runtime_; }
   EtatDemarrage& demarrage() { return demarrage_; }
   const ReglagesApplication& reglages() const { return reglages_; }
   const ConfigurationEditeur& configuration() const { return configuration_; }
@@ -72,6 +77,7 @@ class Application {
   ConfigurationEditeur configuration_;
   Pont pont_;
   OllamaProcess ollama_;
+  std::unique_ptr<ollama::RuntimeOllama> runtime_;
   EtatDemarrage demarrage_;
 
   std::mutex mutexBase_;

@@ -1,9 +1,11 @@
 #include "host/config.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/core/erreurs.hpp"
+#include "app/core/texte.hpp"
 
 namespace merovak::host {
 
@@ -32,6 +34,18 @@ ConfigurationEditeur lireConfigurationEditeur(const std::filesystem::path& dossi
   texte("origineWeb", config.origineWeb);
   texte("urlMiseAJour", config.urlMiseAJour);
   texte("clePubliqueMiseAJour", config.clePubliqueMiseAJour);
+  texte("urlPublicationOllama", config.urlPublicationOllama);
+  texte("archiveOllama", config.archiveOllama);
+  texte("empreinteArchiveOllama", config.empreinteArchiveOllama);
+  texte("urlProxyIa", config.urlProxyIa);
+  if (j.contains("hotesIaAutorises")) {
+    const auto& hotes = j["hotesIaAutorises"];
+    if (!hotes.is_array()) throw Erreur("hotesIaAutorises doit être une liste de noms d'hôtes (" + fichier.string() + ").");
+    for (const auto& h : hotes) {
+      if (!h.is_string()) throw Erreur("hotesIaAutorises doit être une liste de noms d'hôtes (" + fichier.string() + ").");
+      config.hotesIaAutorises.push_back(minuscules(rogner(h.get<std::string>())));
+    }
+  }
   return config;
 }
 

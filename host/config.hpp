@@ -2,6 +2,7 @@
 // Compiled-in identity and the configuration the host starts with.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace merovak::host {
 
@@ -26,14 +27,24 @@ enum class Mode { Bureau, SansFenetre, Web };
 
 const char* nomMode(Mode mode);
 
-// Values tied to the maker. Defaults are placeholders; `configuration.json` in the data
-// directory overrides them (keys origineWeb, urlMiseAJour, clePubliqueMiseAJour).
+// Values tied to the maker and the installation. Defaults are placeholders; `configuration.json` in
+// the data directory overrides them (keys named as the members below).
 struct ConfigurationEditeur {
   std::string origineWeb = "https://www.merovak.fr";
   std::string urlMiseAJour = "https://www.merovak.fr/downloads/latest.json";
   // minisign public key, base64 of its two-line text form; empty until the maker sets it,
   // in which case updates are refused rather than installed unchecked.
   std::string clePubliqueMiseAJour;
+
+  // The AI runtime release: {urlPublicationOllama}/{version}/{archiveOllama}, checked against
+  // empreinteArchiveOllama (SHA-256, hexadecimal). Without a digest the runtime is never installed.
+  std::string urlPublicationOllama = "https://github.com/ollama/ollama/releases/download";
+  std::string archiveOllama;  // empty: the platform's release archive
+  std::string empreinteArchiveOllama;
+  // Hosts besides the loopback address that `ollamaBaseUrl` may name (an Ollama server on the LAN).
+  std::vector<std::string> hotesIaAutorises;
+  // The web deployment's `/app/api/mistral.php` as the host reaches it; empty: no remote AI.
+  std::string urlProxyIa;
 };
 
 ConfigurationEditeur lireConfigurationEditeur(const std::filesystem::path& dossierDonnees);

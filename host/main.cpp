@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
   reglages.jeton = options.jeton ? *options.jeton : (jetonEnv && *jetonEnv) ? jetonEnv : nouveauJeton();
 
   try {
+    reglages.runtime = configurationRuntime();
     Application app(reglages);
     app.demarrer();
     std::cout << app.pont().urlSession() << std::endl;

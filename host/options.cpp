@@ -1,5 +1,6 @@
 #include "host/options.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -77,6 +78,31 @@ fs::path dossierCache() {
   const char* env = std::getenv("MEROVAK_CACHE_DIR");
   if (env && *env) return env;
   return dossierUtilisateur("XDG_CACHE_HOME", ".cache");
+}
+
+ollama::ConfigurationRuntime configurationRuntime() {
+  ollama::ConfigurationRuntime c;
+  if (const char* hote = std::getenv("MEROVAK_OLLAMA_HOST"); hote && *hote) {
+    std::string h = hote;
+    auto dp = h.rfind(':');
+    std::string adresse = h.substr(0, dp == std::string::npos ? h.size() : dp);
+    char* fin = nullptr;
+    long port = dp == std::string::npos ? 0 : std::strtol(h.c_str() + dp + 1, &fin, 10);
+    in_addr v4{};
+    bool bouclage = inet_pton(AF_INET, adresse.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+    if (!bouclage || port < 1 || port > 65535 || (fin && *fin))
+      throw Erreur("MEROVAK_OLLAMA_HOST invalide : « " + h + " » (attendu : 127.0.0.1:PORT).");
+    c.adresse = adresse;
+    c.port = static_cast<int>(port);
+  }
+  if (const char* r = std::getenv("MEROVAK_RESOURCE_DIR"); r && *r) {
+    c.dossierRessources = fs::path(r);
+  } else {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) c.dossierRessources = exe.parent_path();
+  }
+  return c;
 }
 
 VerrouInstance::VerrouInstance(const fs::path& dossier) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/config.hpp"
+#include "host/ollama/runtime.hpp"
 
 namespace merovak::host {
 
@@ -26,6 +27,11 @@ std::string texteAide();
 std::filesystem::path dossierDonnees(const Options& options);
 // MEROVAK_CACHE_DIR, else $XDG_CACHE_HOME (or ~/.cache) / identifier.
 std::filesystem::path dossierCache();
+
+// The AI runtime's address (MEROVAK_OLLAMA_HOST, "127.0.0.1:PORT", default 127.0.0.1:11434) and the
+// resource folder searched for a bundled runtime (MEROVAK_RESOURCE_DIR, default the executable's
+// folder). Throws `Erreur` on an address that is not on the loopback interface.
+ollama::ConfigurationRuntime configurationRuntime();
 
 // Held for the life of the process; a second host on the same directory fails to take it.
 class VerrouInstance {

@@ -9,9 +9,11 @@
 
 namespace merovak::host {
 
-void OllamaProcess::placer(pid_t enfant) {
+bool OllamaProcess::placer(pid_t enfant) {
   std::lock_guard verrou(mutex_);
+  if (casse_) return false;
   enfant_ = enfant;
+  return true;
 }
 
 std::optional<pid_t> OllamaProcess::retirer() {

@@ -10,8 +10,9 @@ namespace merovak::host {
 
 class OllamaProcess {
  public:
-  // Records the child the host started. A runtime that was already answering is never placed here.
-  void placer(pid_t enfant);
+  // Records the child the host started, releasing any earlier one without stopping it. A runtime
+  // that was already answering is never placed here. False when the slot is broken.
+  bool placer(pid_t enfant);
   // Takes the child out, leaving the slot empty.
   std::optional<pid_t> retirer();
   bool occupe();

@@ -15,6 +15,9 @@ bool estBlanc(char32_t c);
 // The text without white space at either end.
 std::string rogner(std::string_view texte);
 
+// ASCII letters in lower case, other bytes unchanged (model answers and codes are compared this way).
+std::string minuscules(std::string texte);
+
 // Negative, 0 or positive as a sorts before, with or after b in French order: letters compare by
 // their base letter first (é with e, œ as oe), then accents, then case; blanks and punctuation come
 // before digits, digits before letters.

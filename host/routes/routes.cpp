@@ -8,6 +8,7 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesPricing(app);
   enregistrerRoutesDevis(app);
   enregistrerRoutesCatalogues(app);
+  enregistrerRoutesIa(app);
 }
 
 }  // namespace merovak::host

@@ -11,5 +11,6 @@ void enregistrerRoutesParametres(Application& app);
 void enregistrerRoutesPricing(Application& app);
 void enregistrerRoutesDevis(Application& app);
 void enregistrerRoutesCatalogues(Application& app);
+void enregistrerRoutesIa(Application& app);
 
 }  // namespace merovak::host

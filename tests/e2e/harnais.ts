@@ -2,8 +2,9 @@
 // Chromium through playwright-core (installed under ui/node_modules).
 import { spawn, type ChildProcess } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from "node:fs";
 import { createRequire } from "node:module";
+import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -18,9 +19,24 @@ const { chromium } = createRequire(join(RACINE_DEPOT, "ui", "package.json"))(
 
 export type ModeHote = "headless" | "web";
 
+/**
+ * The stand-in AI runtime the host finds as its bundled runtime and starts
+ * itself (`fake_ollama serve`). By default it holds "qwen2.5:7b", so the
+ * first-run gate passes to ready without a choice.
+ */
+export interface RuntimeFactice {
+  modeles?: string[];
+  /** The model pull ends with this runtime error line. */
+  erreurPull?: string;
+  /** The pull stops at 100 % until POST {runtime}/fake/continuer. */
+  retenirPull?: boolean;
+}
+
 export interface Hote {
   /** `http://127.0.0.1:PORT` */
   origine: string;
+  /** Where the stand-in runtime listens once the host started it. */
+  runtime: string;
   /** The sign-in URL printed by the host. */
   urlSession: string;
   jeton: string;
@@ -35,12 +51,47 @@ function cheminExecutable(): string {
   return resolve(RACINE_DEPOT, process.env.MEROVAK_BIN ?? join("build", "host", "merovak"));
 }
 
+function cheminRuntimeFactice(): string {
+  return resolve(RACINE_DEPOT, process.env.FAKE_OLLAMA_BIN ?? join("build", "tests", "fake_ollama"));
+}
+
+function portLibre(): Promise<number> {
+  return new Promise((ok, echec) => {
+    const serveur = createServer();
+    serveur.once("error", echec);
+    serveur.listen(0, "127.0.0.1", () => {
+      const adresse = serveur.address();
+      serveur.close(() => (typeof adresse === "object" && adresse ? ok(adresse.port) : echec(new Error("port"))));
+    });
+  });
+}
+
+/** The environment that points the host at a stand-in runtime under `dossier`. */
+async function environnementRuntime(dossier: string, runtime: RuntimeFactice): Promise<Record<string, string>> {
+  const ressources = join(dossier, "ressources");
+  mkdirSync(join(ressources, "ollama", "bin"), { recursive: true });
+  symlinkSync(cheminRuntimeFactice(), join(ressources, "ollama", "bin", "ollama"));
+  return {
+    MEROVAK_OLLAMA_HOST: `127.0.0.1:${await portLibre()}`,
+    MEROVAK_RESOURCE_DIR: ressources,
+    FAKE_OLLAMA_MODELS: (runtime.modeles ?? ["qwen2.5:7b"]).join(","),
+    FAKE_OLLAMA_PULL_ERROR: runtime.erreurPull ?? "",
+    FAKE_OLLAMA_HOLD_PULL: runtime.retenirPull ? "1" : "",
+  };
+}
+
 /**
  * `merovak --headless` (host mode) or `merovak serve` (web mode). `preparer`
- * may seed the data directory before the host opens it.
+ * may seed the data directory before the host opens it; `runtime` describes
+ * the stand-in AI runtime.
  */
-export async function demarrerHote(mode: ModeHote, preparer?: (dossierDonnees: string) => void): Promise<Hote> {
+export async function demarrerHote(
+  mode: ModeHote,
+  preparer?: (dossierDonnees: string) => void,
+  runtime: RuntimeFactice = {},
+): Promise<Hote> {
   const dossier = mkdtempSync(join(tmpdir(), "merovak-e2e-"));
+  const ia = await environnementRuntime(dossier, runtime);
   const donnees = join(dossier, "donnees");
   mkdirSync(donnees);
   preparer?.(donnees);
@@ -53,7 +104,7 @@ export async function demarrerHote(mode: ModeHote, preparer?: (dossierDonnees: s
   ];
   const processus = spawn(cheminExecutable(), args, {
     stdio: ["ignore", "pipe", "pipe"],
-    env: { ...process.env, XDG_CACHE_HOME: join(dossier, "cache"), XDG_DATA_HOME: join(dossier, "data") },
+    env: { ...process.env, ...ia, XDG_CACHE_HOME: join(dossier, "cache"), XDG_DATA_HOME: join(dossier, "data") },
   });
   let erreurs = "";
   processus.stderr?.setEncoding("utf8").on("data", (d: string) => {
@@ -73,6 +124,7 @@ export async function demarrerHote(mode: ModeHote, preparer?: (dossierDonnees: s
 
   return {
     origine: new URL(urlSession).origin,
+    runtime: `http://${ia.MEROVAK_OLLAMA_HOST}`,
     urlSession,
     jeton,
     journal: () => {

@@ -1,7 +1,10 @@
 #pragma once
 // A real host on a free port with a fresh data directory, and an HTTP client that speaks to it.
+// Its AI runtime address is a free port, its resource folder and search path are empty folders of
+// the test, so no runtime of the machine is ever found or started.
 #include <httplib.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,28 +17,37 @@ inline constexpr const char* kJeton = "jeton-de-test-0123456789abcdef";
 
 class HoteTest {
  public:
-  // `donnees`: an existing data directory to start on (default: a fresh one).
-  explicit HoteTest(host::Mode mode = host::Mode::SansFenetre, std::filesystem::path donnees = {}) {
+  // `donnees`: an existing data directory to start on (default: a fresh one). `preparer` may change
+  // the settings and write files (configuration.json) before the host starts.
+  explicit HoteTest(host::Mode mode = host::Mode::SansFenetre, std::filesystem::path donnees = {},
+                    const std::function<void(host::ReglagesApplication&)>& preparer = {}) {
     host::ReglagesApplication r;
     r.mode = mode;
     r.port = 0;
     r.dossierDonnees = donnees.empty() ? dossier.chemin() / "donnees" : donnees;
     r.dossierCache = dossier.chemin() / "cache";
     r.jeton = kJeton;
+    r.runtime.port = portLibre();
+    r.runtime.dossierRessources = dossier.chemin() / "ressources";
+    std::filesystem::create_directories(dossier.chemin() / "bin-vide");
+    r.runtime.environnement = {"PATH=" + (dossier.chemin() / "bin-vide").string() + ":/usr/bin:/bin"};
+    std::filesystem::create_directories(r.dossierDonnees);
+    if (preparer) preparer(r);
     app = std::make_unique<host::Application>(r);
     port = app->demarrer();
   }
 
   httplib::Client client() const {
     httplib::Client c("127.0.0.1", port);
-    c.set_read_timeout(10);
+    c.set_read_timeout(30);
     return c;
   }
   httplib::Headers entetesSession() const {
     return {{"Authorization", std::string("Bearer ") + kJeton}, {"X-Merovak", "1"}};
   }
   // POST /api/<nom> with the session; the answer's status and parsed body.
-  std::pair<int, nlohmann::json> commande(const std::string& nom, const nlohmann::json& args = nlohmann::json::object()) {
+  std::pair<int, nlohmann::json> commande(const std::string& nom,
+                                          const nlohmann::json& args = nlohmann::json::object()) {
     auto c = client();
     auto r = c.Post(("/api/" + nom).c_str(), entetesSession(), args.dump(), "application/json");
     if (!r) return {0, nullptr};

@@ -18,3 +18,24 @@ DossierTemp::~DossierTemp() {
 }
 
 }  // namespace merovak::test
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace merovak::test {
+
+int portLibre() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in adresse{};
+  adresse.sin_family = AF_INET;
+  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t taille = sizeof adresse;
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&adresse), &taille) != 0)
+    throw std::runtime_error("portLibre");
+  ::close(fd);
+  return ntohs(adresse.sin_port);
+}
+
+}  // namespace merovak::test

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh temporary directory per test, removed afterwards.
+// A fresh temporary directory per test, removed afterwards; a free loopback port.
 #include <filesystem>
 
 namespace merovak::test {
@@ -16,5 +16,12 @@ class DossierTemp {
  private:
   std::filesystem::path chemin_;
 };
+
+}  // namespace merovak::test
+
+namespace merovak::test {
+
+// A loopback port nobody listens on (bound for a moment, then released).
+int portLibre();
 
 }  // namespace merovak::test

@@ -1,9 +1,25 @@
 import type { ReactNode } from "react";
+import { DialoguePreparationIa } from "./DialoguePreparationIa";
+import { usePreparationIaLocale } from "./usePreparationIaLocale";
 
 /**
- * Local AI setup gate. It always renders the frame; the dialog that lays over
- * it while the host prepares the model comes with the assistant.
+ * Local AI setup gate around the frame: it always renders the frame and, inside
+ * the host until a model is ready, lays the preparation dialog over it.
  */
 export function PreparationIaLocale({ children }: { children: ReactNode }) {
-  return <>{children}</>;
+  const { etat, preparer, choisir, continuerSansIa } = usePreparationIaLocale();
+  const ouvert = etat.phase !== "ready" && !etat.ignoree;
+  return (
+    <>
+      {children}
+      {ouvert && (
+        <DialoguePreparationIa
+          etat={etat}
+          onReessayer={() => void preparer()}
+          onChoisir={(id) => void choisir(id)}
+          onContinuerSansIa={continuerSansIa}
+        />
+      )}
+    </>
+  );
 }
