@@ -6,45 +6,13 @@
 #include "app/graph/lecture.hpp"
 #include "app/graph/lecture_champs.hpp"
 #include "app/graph/vocabulaire.hpp"
+#include "app/pricing/chaine.hpp"
+#include "app/store/parametres.hpp"
 
 namespace merovak::graph {
 
 using namespace champs;
 using nlohmann::json;
-
-namespace {
-
-// The markup chain on the company defaults 12, 4, 8, 12 with the line's override (the reader has no
-// settings at hand).
-double arrondi(double v) { return std::floor(v * 100 + 0.5) / 100; }
-
-PrixDecompose prixDepuisPostes(double mat, double mo, double matl, const ParametresMarge& o) {
-  const double fc = o.frais_chantier_pct.value_or(12), fop = o.frais_operation_pct.value_or(4),
-               fg = o.frais_generaux_pct.value_or(8), ba = o.benefice_aleas_pct.value_or(12);
-  const double d = mat + mo + matl;
-  const double fcHt = fc / 100 * d, oh = d * ((fop + fg) / 100), cp = d + fcHt, cr = cp + oh;
-  const double baHt = ba / 100 * cr, pv = d + fcHt + oh + baHt;
-  PrixDecompose p;
-  p.cout_matieres_ht = arrondi(mat);
-  p.cout_main_oeuvre_ht = arrondi(mo);
-  p.cout_materiel_ht = arrondi(matl);
-  p.cout_sous_traitance_ht = 0;
-  p.debourse_sec = arrondi(d);
-  p.frais_chantier_pct = fc;
-  p.frais_chantier_ht = arrondi(fcHt);
-  p.cout_production = arrondi(cp);
-  p.frais_operation_pct = fop;
-  p.frais_generaux_pct = fg;
-  p.overhead_ht = arrondi(oh);
-  p.cout_revient = arrondi(cr);
-  p.benefice_aleas_pct = ba;
-  p.benefice_aleas_ht = arrondi(baHt);
-  p.prix_vente_ht = arrondi(pv);
-  p.coefficient_k = d > 0 ? arrondi(pv / d) : 0;
-  return p;
-}
-
-}  // namespace
 
 std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view s, Avertissements& av) {
   auto ids = idsLigne(s);
@@ -110,9 +78,11 @@ std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view s, A
   auto noeud = [&](std::string_view kind) { return iriNoeudCout(ids->devis, ids->autre, kind); };
   auto montantDs = idx.nombre(noeud("debourse-sec"), od::montantHT);
   if ((idx.iri(s, btp::hasSellingPrice) || idx.litteral(noeud("debourse-sec"), od::montantHT)) && montantDs) {
-    l.prix_decompose = prixDepuisPostes(
+    // The reader has no settings at hand: the company defaults, under the line's override.
+    l.prix_decompose = pricing::prixDecomposeDepuisPostes(
         idx.nombre(noeud("materiaux"), od::montantHT, 0), idx.nombre(noeud("main-oeuvre"), od::montantHT, 0),
-        idx.nombre(noeud("materiel"), od::montantHT, 0), l.pricing_override.value_or(ParametresMarge{}));
+        idx.nombre(noeud("materiel"), od::montantHT, 0), l.pricing_override.value_or(ParametresMarge{}),
+        store::parametresParDefaut());
   } else if (idx.litteral(s, btp::lineDecomposedDebourseSec)) {
     auto n = [&](const std::string& p) { return idx.nombre(s, p, 0); };
     l.prix_decompose =
