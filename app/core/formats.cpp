@@ -93,9 +93,7 @@ std::string formaterNombre(double nombre, int decimales) {
   return texte;
 }
 
-std::string formaterMontant(double montant) {
-  return formaterNombre(montant, 2) + kEspaceInsecable + "€";
-}
+std::string formaterMontant(double montant) { return formaterNombre(montant, 2) + kEspaceInsecable + "€"; }
 
 std::string formaterFixe(double nombre, int decimales) {
   if (!std::isfinite(nombre)) return nonFini(nombre);
@@ -105,7 +103,9 @@ std::string formaterFixe(double nombre, int decimales) {
   return texte;
 }
 
-std::string formaterPourcentage(double nombre, int decimales) { return formaterFixe(nombre, decimales) + "%"; }
+std::string formaterPourcentage(double nombre, int decimales) {
+  return formaterFixe(nombre, decimales) + "%";
+}
 
 std::string formaterNombreSimple(double nombre) {
   if (!std::isfinite(nombre)) return nonFini(nombre);

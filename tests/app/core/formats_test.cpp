@@ -25,9 +25,9 @@ TEST(Formats, Montant) {
       {-0.0, "0,00" + E},
       {-0.004, "0,00" + E},  // shows as zero, so no sign
       {-1234567.891, "-1" + G + "234" + G + "567,89" + E},
-      {1.005, "1,00" + E},  // the double is just below the tie
+      {1.005, "1,00" + E},                // the double is just below the tie
       {999.995, "1" + G + "000,00" + E},  // just above the tie, carries into a new group
-      {0.125, "0,13" + E},      // exact tie, away from zero
+      {0.125, "0,13" + E},                // exact tie, away from zero
       {-0.125, "-0,13" + E},
       {12, "12,00" + E},
       {1234, "1" + G + "234,00" + E},
@@ -37,17 +37,24 @@ TEST(Formats, Montant) {
 
 TEST(Formats, NombreEtPourcentage) {
   const std::vector<CasTexte> nombres = {
-      {1234.5, 2, "1" + G + "234,50"}, {1234.5, 0, "1" + G + "235"}, {2.5, 0, "3"},
-      {-2.5, 0, "-3"},                 {0.5, 1, "0,5"},               {1e6, 1, "1" + G + "000" + G + "000,0"},
-      {3.14159, 3, "3,142"},           {7, -2, "7"},
+      {1234.5, 2, "1" + G + "234,50"},
+      {1234.5, 0, "1" + G + "235"},
+      {2.5, 0, "3"},
+      {-2.5, 0, "-3"},
+      {0.5, 1, "0,5"},
+      {1e6, 1, "1" + G + "000" + G + "000,0"},
+      {3.14159, 3, "3,142"},
+      {7, -2, "7"},
   };
   for (const auto& c : nombres) EXPECT_EQ(formaterNombre(c.valeur, c.decimales), c.attendu) << c.valeur;
   EXPECT_EQ(formaterNombre(1.005), "1,00");  // 1.005 is stored below the tie
 
   const std::vector<CasTexte> pourcentages = {
-      {12.5, 1, "12.5%"}, {12, 1, "12.0%"}, {0.05, 1, "0.1%"}, {-0.04, 1, "0.0%"}, {12345.678, 2, "12345.68%"},
+      {12.5, 1, "12.5%"},          {12, 1, "12.0%"}, {0.05, 1, "0.1%"}, {-0.04, 1, "0.0%"},
+      {12345.678, 2, "12345.68%"},
   };
-  for (const auto& c : pourcentages) EXPECT_EQ(formaterPourcentage(c.valeur, c.decimales), c.attendu) << c.valeur;
+  for (const auto& c : pourcentages)
+    EXPECT_EQ(formaterPourcentage(c.valeur, c.decimales), c.attendu) << c.valeur;
   EXPECT_EQ(formaterPourcentage(33.333), "33.3%");
 }
 
