@@ -1,6 +1,6 @@
 #include "app/pricing/unites.hpp"
 
-#include <cstdint>
+#include "app/core/texte.hpp"
 
 namespace merovak::pricing {
 
@@ -40,39 +40,6 @@ const std::vector<OptionUnite>& unitesPourMode(std::string_view mode) {
 }
 
 namespace {
-
-// Decodes one UTF-8 sequence at i (advancing i); a stray byte stands for itself.
-char32_t lireCaractere(std::string_view texte, std::size_t& i) {
-  const auto octet = static_cast<unsigned char>(texte[i++]);
-  int suite = octet >= 0xF0 ? 3 : octet >= 0xE0 ? 2 : octet >= 0xC0 ? 1 : 0;
-  char32_t c = suite == 3 ? octet & 0x07 : suite == 2 ? octet & 0x0F : suite == 1 ? octet & 0x1F : octet;
-  for (; suite > 0 && i < texte.size(); --suite)
-    c = (c << 6) | (static_cast<unsigned char>(texte[i++]) & 0x3F);
-  return c;
-}
-
-void ecrireCaractere(std::string& sortie, char32_t c) {
-  if (c < 0x80) {
-    sortie += static_cast<char>(c);
-  } else if (c < 0x800) {
-    sortie += static_cast<char>(0xC0 | (c >> 6));
-    sortie += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    sortie += static_cast<char>(0xE0 | (c >> 12));
-    sortie += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    sortie += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    sortie += static_cast<char>(0xF0 | (c >> 18));
-    sortie += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    sortie += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    sortie += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-bool estBlanc(char32_t c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) ||
-         c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
-}
 
 char32_t minuscule(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 32;
