@@ -61,9 +61,11 @@ double prixVenteOuvrage(const Ouvrage& ouvrage, const IndexMateriaux& materiaux,
   return prixDecomposeOuvrage(ouvrage, materiaux, parametres).prix_vente_ht;
 }
 
-double heuresMainOeuvreOuvrage(const Ouvrage& ouvrage) {
+double heuresMainOeuvreOuvrage(const Ouvrage& ouvrage) { return heuresMainOeuvre(ouvrage.composants); }
+
+double heuresMainOeuvre(const std::vector<Composant>& composants) {
   double heures = 0;
-  for (const Composant& c : ouvrage.composants)
+  for (const Composant& c : composants)
     if (c.type == TypeComposant::main_oeuvre) heures += c.quantite * c.effectif_travailleurs.value_or(1);
   return heures;
 }

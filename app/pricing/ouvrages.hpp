@@ -33,5 +33,6 @@ double prixVenteOuvrage(const Ouvrage& ouvrage, const IndexMateriaux& materiaux,
 
 // Labour hours per unit: Σ hours × workers (1 when unset) over labour components; never bulked.
 double heuresMainOeuvreOuvrage(const Ouvrage& ouvrage);
+double heuresMainOeuvre(const std::vector<Composant>& composants);
 
 }  // namespace merovak::pricing

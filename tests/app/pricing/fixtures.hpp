@@ -72,3 +72,29 @@ inline Ouvrage ouvrage(const std::string& id, const std::string& unite, std::vec
 }
 
 }  // namespace merovak::pricing::test
+
+namespace merovak::pricing::test {
+
+inline LigneDevis lot(const std::string& id) {
+  LigneDevis l;
+  l.id = id;
+  l.designation = "Lot " + id;
+  l.type_ligne = TypeLigne::section;
+  return l;
+}
+
+// A price line with a typed breakdown, optionally under a parent.
+inline LigneDevis ligneDs(const std::string& id, double quantite, DebourseSecManuel ds,
+                          std::optional<std::string> parent = std::nullopt, const std::string& unite = "u") {
+  LigneDevis l;
+  l.id = id;
+  l.designation = "Ligne " + id;
+  l.type_ligne = TypeLigne::prestation;
+  l.unite = unite;
+  l.quantite = quantite;
+  l.manuel_ds = ds;
+  l.ligne_parent_id = std::move(parent);
+  return l;
+}
+
+}  // namespace merovak::pricing::test
