@@ -101,19 +101,22 @@ Poids poids(std::string_view texte) {
   return p;
 }
 
-int comparer(const std::vector<char32_t>& a, const std::vector<char32_t>& b) {
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
 }  // namespace
 
-int comparerTexte(std::string_view a, std::string_view b) {
-  const Poids pa = poids(a), pb = poids(b);
-  if (int r = comparer(pa.primaire, pb.primaire)) return r;
-  if (int r = comparer(pa.secondaire, pb.secondaire)) return r;
-  return comparer(pa.tertiaire, pb.tertiaire);
+// Primary weights, then accents, then case, each level ended by 0 (below every weight), so that a
+// text that is a prefix of another sorts first at each level.
+std::u32string cleTri(std::string_view texte) {
+  const Poids p = poids(texte);
+  std::u32string cle;
+  cle.reserve(3 * p.primaire.size() + 2);
+  cle.append(p.primaire.begin(), p.primaire.end());
+  cle += char32_t{0};
+  for (char32_t s : p.secondaire) cle += s + 1;
+  cle += char32_t{0};
+  for (char32_t t : p.tertiaire) cle += t + 1;
+  return cle;
 }
+
+int comparerTexte(std::string_view a, std::string_view b) { return cleTri(a).compare(cleTri(b)); }
 
 }  // namespace merovak

@@ -20,4 +20,7 @@ std::string rogner(std::string_view texte);
 // before digits, digits before letters.
 int comparerTexte(std::string_view a, std::string_view b);
 
+// A key whose plain comparison gives the same order, for sorting many texts.
+std::u32string cleTri(std::string_view texte);
+
 }  // namespace merovak

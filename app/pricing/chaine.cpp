@@ -30,42 +30,56 @@ EtapeCalcul etape(std::string id, std::string label, std::optional<std::string> 
           arrondirCentimes(montant)};
 }
 
-}  // namespace
+// The chain's amounts, unrounded, computed in this order so that every caller gets the same doubles.
+struct Montants {
+  Taux taux;
+  double d, fc, oh, cp, cr, ba, mb, pv, k;
+};
 
-ResultatDecomposition decomposerPrix(const PostesCout& postes, const ParametresMarge& surcharges,
-                                     const Parametres& parametres, OptionsDecomposition options) {
-  const Taux t = resoudreTaux(surcharges, parametres);
-  // In this order and unrounded, so every caller gets the same doubles.
-  const double d = postes.materiaux + postes.mainOeuvre + postes.materiel + postes.autres;
-  const double fc = t.fc / 100 * d;
-  const double oh = d * ((t.fop + t.fg) / 100);
-  const double cp = d + fc;
-  const double cr = cp + oh;
-  const double ba = t.ba / 100 * cr;
-  const double mb = fc + oh + ba;
-  const double pv = d + mb;
-  const double k = d > 0 ? pv / d : 0;
+Montants calculer(const PostesCout& postes, const ParametresMarge& surcharges, const Parametres& parametres) {
+  Montants m;
+  m.taux = resoudreTaux(surcharges, parametres);
+  m.d = postes.materiaux + postes.mainOeuvre + postes.materiel + postes.autres;
+  m.fc = m.taux.fc / 100 * m.d;
+  m.oh = m.d * ((m.taux.fop + m.taux.fg) / 100);
+  m.cp = m.d + m.fc;
+  m.cr = m.cp + m.oh;
+  m.ba = m.taux.ba / 100 * m.cr;
+  m.mb = m.fc + m.oh + m.ba;
+  m.pv = m.d + m.mb;
+  m.k = m.d > 0 ? m.pv / m.d : 0;
+  return m;
+}
 
-  ResultatDecomposition r;
-  r.detail = postes;
-  PrixDecompose& p = r.prixDecompose;
+PrixDecompose arrondir(const PostesCout& postes, const Montants& m) {
+  PrixDecompose p;
   p.cout_matieres_ht = arrondirCentimes(postes.materiaux);
   p.cout_main_oeuvre_ht = arrondirCentimes(postes.mainOeuvre);
   p.cout_materiel_ht = arrondirCentimes(postes.materiel);
   p.cout_sous_traitance_ht = 0;
-  p.debourse_sec = arrondirCentimes(d);
-  p.frais_chantier_pct = t.fc;
-  p.frais_chantier_ht = arrondirCentimes(fc);
-  p.cout_production = arrondirCentimes(cp);
-  p.frais_operation_pct = t.fop;
-  p.frais_generaux_pct = t.fg;
-  p.overhead_ht = arrondirCentimes(oh);
-  p.cout_revient = arrondirCentimes(cr);
-  p.benefice_aleas_pct = t.ba;
-  p.benefice_aleas_ht = arrondirCentimes(ba);
-  p.prix_vente_ht = arrondirCentimes(pv);
-  p.coefficient_k = arrondirCentimes(k);
+  p.debourse_sec = arrondirCentimes(m.d);
+  p.frais_chantier_pct = m.taux.fc;
+  p.frais_chantier_ht = arrondirCentimes(m.fc);
+  p.cout_production = arrondirCentimes(m.cp);
+  p.frais_operation_pct = m.taux.fop;
+  p.frais_generaux_pct = m.taux.fg;
+  p.overhead_ht = arrondirCentimes(m.oh);
+  p.cout_revient = arrondirCentimes(m.cr);
+  p.benefice_aleas_pct = m.taux.ba;
+  p.benefice_aleas_ht = arrondirCentimes(m.ba);
+  p.prix_vente_ht = arrondirCentimes(m.pv);
+  p.coefficient_k = arrondirCentimes(m.k);
+  return p;
+}
 
+}  // namespace
+
+ResultatDecomposition decomposerPrix(const PostesCout& postes, const ParametresMarge& surcharges,
+                                     const Parametres& parametres, OptionsDecomposition options) {
+  const Montants m = calculer(postes, surcharges, parametres);
+  ResultatDecomposition r;
+  r.detail = postes;
+  r.prixDecompose = arrondir(postes, m);
   if (!options.etapesAgreges) {
     // Only an exact 0 is skipped: a credit still shows.
     if (postes.materiaux != 0)
@@ -78,21 +92,21 @@ ResultatDecomposition decomposerPrix(const PostesCout& postes, const ParametresM
       r.etapes.push_back(
           etape("matl", "Matériel", {}, deuxDecimales(postes.materiel) + " €", postes.materiel));
   }
-  r.etapes.push_back(etape("ds", "Déboursé Sec (D.S)", "EstLaSommeDe", deuxDecimales(d) + " €", d));
+  r.etapes.push_back(etape("ds", "Déboursé Sec (D.S)", "EstLaSommeDe", deuxDecimales(m.d) + " €", m.d));
   r.etapes.push_back(
-      etape("mb", "Marge brute (F.C + overhead + B&a)", "estComposeDe", deuxDecimales(mb) + " €", mb));
-  r.etapes.push_back(etape("pv", "Prix de Vente HT (P.V.H.T)", "estComposeDe",
-                           deuxDecimales(d) + " + " + deuxDecimales(mb) + " = " + deuxDecimales(pv) + " €",
-                           pv));
+      etape("mb", "Marge brute (F.C + overhead + B&a)", "estComposeDe", deuxDecimales(m.mb) + " €", m.mb));
+  r.etapes.push_back(
+      etape("pv", "Prix de Vente HT (P.V.H.T)", "estComposeDe",
+            deuxDecimales(m.d) + " + " + deuxDecimales(m.mb) + " = " + deuxDecimales(m.pv) + " €", m.pv));
   return r;
 }
 
 PrixDecompose prixDecomposeDepuisPostes(double materiaux, double mainOeuvre, double materiel,
                                         const ParametresMarge& surcharges, const Parametres& parametres,
                                         double sousTraitance) {
-  PrixDecompose p =
-      decomposerPrix({materiaux, mainOeuvre, materiel + sousTraitance, 0}, surcharges, parametres, {true})
-          .prixDecompose;
+  // The chain's own trace is not wanted here: only its amounts.
+  const PostesCout postes{materiaux, mainOeuvre, materiel + sousTraitance, 0};
+  PrixDecompose p = arrondir(postes, calculer(postes, surcharges, parametres));
   p.cout_matieres_ht = arrondirCentimes(materiaux);
   p.cout_main_oeuvre_ht = arrondirCentimes(mainOeuvre);
   p.cout_materiel_ht = arrondirCentimes(materiel);
@@ -109,9 +123,8 @@ PrixDecompose prixDecomposeDepuisDs(const DebourseSecManuel& ds, const Parametre
 
 MargesGlobales margesGlobalesDevis(double debourseSec, const Parametres& parametres,
                                    const std::optional<ParametresMarge>& pricing) {
-  const PrixDecompose p = decomposerPrix(PostesCout::depuisDebourseSec(debourseSec),
-                                         pricing.value_or(ParametresMarge{}), parametres, {true})
-                              .prixDecompose;
+  const PostesCout postes = PostesCout::depuisDebourseSec(debourseSec);
+  const PrixDecompose p = arrondir(postes, calculer(postes, pricing.value_or(ParametresMarge{}), parametres));
   return {p.frais_chantier_ht, p.overhead_ht, p.benefice_aleas_ht, p.prix_vente_ht};
 }
 

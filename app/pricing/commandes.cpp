@@ -54,8 +54,8 @@ json codeOuNull(const std::optional<E>& valeur) {
 // not passed, so its references cost 0.
 class Contexte {
  public:
-  explicit Contexte(const Arguments& a) {
-    contexte_.uniteOuvrage = a.optionnel<std::string>("unite");
+  explicit Contexte(const Arguments& a) : unite_(a.optionnel<std::string>("unite")) {
+    if (unite_) contexte_.uniteOuvrage = *unite_;
     if (const auto liste = a.optionnel<std::vector<Engin>>("engins")) {
       engins_ = indexer(*liste);
       contexte_.enginsIndex = &engins_;
@@ -70,6 +70,7 @@ class Contexte {
   const ContexteChiffrage& operator*() const { return contexte_; }
 
  private:
+  std::optional<std::string> unite_;
   IndexEngins engins_;
   IndexMaterielsReutilisables outils_;
   ContexteChiffrage contexte_;

@@ -30,11 +30,21 @@ double prixEquipement(const Composant& c, const ContexteChiffrage& contexte) {
   return prixEngin(c, contexte).value_or(0);
 }
 
+// Only materials are bulked; labour and equipment never are.
+double quantiteAvecFacteur(const Composant& c, double facteur) {
+  return c.type == TypeComposant::materiau ? c.quantite * facteur : c.quantite;
+}
+
+double coutMateriau(double prix, std::optional<double> transport, std::optional<double> manutention,
+                    std::optional<double> pertes) {
+  const double t = transport.value_or(0), m = manutention.value_or(0), l = pertes.value_or(0);
+  return prix * (1 + t / 100 + m / 100) * (1 + l / 100);
+}
+
 }  // namespace
 
 double quantiteEffective(const Composant& composant, std::string_view uniteOuvrage) {
-  if (composant.type != TypeComposant::materiau) return composant.quantite;
-  return composant.quantite * facteurFoisonnement(uniteOuvrage);
+  return quantiteAvecFacteur(composant, facteurFoisonnement(uniteOuvrage));
 }
 
 Materiau materiauAvecSurcharges(const Materiau& materiau, const Composant& composant) {
@@ -48,15 +58,27 @@ Materiau materiauAvecSurcharges(const Materiau& materiau, const Composant& compo
 }
 
 double coutUnitaireMateriau(const Materiau& materiau) {
-  const double t = materiau.frais_transport_pct.value_or(0);
-  const double m = materiau.frais_manutention_pct.value_or(0);
-  const double l = materiau.pertes_pct.value_or(0);
-  return materiau.prix_achat_ht * (1 + t / 100 + m / 100) * (1 + l / 100);
+  return coutMateriau(materiau.prix_achat_ht, materiau.frais_transport_pct, materiau.frais_manutention_pct,
+                      materiau.pertes_pct);
+}
+
+double coutUnitaireMateriau(const Materiau& m, const Composant& c) {
+  return coutMateriau(
+      c.prix_achat_ht_override.value_or(m.prix_achat_ht),
+      c.frais_transport_pct_override ? c.frais_transport_pct_override : m.frais_transport_pct,
+      c.frais_manutention_pct_override ? c.frais_manutention_pct_override : m.frais_manutention_pct,
+      c.pertes_pct_override ? c.pertes_pct_override : m.pertes_pct);
 }
 
 double coutComposant(const Composant& composant, const IndexMateriaux& materiaux,
                      const Parametres& parametres, const ContexteChiffrage& contexte) {
-  const double q = quantiteEffective(composant, contexte.uniteOuvrage ? *contexte.uniteOuvrage : "u");
+  return coutComposant(composant, materiaux, parametres, contexte,
+                       facteurFoisonnement(contexte.uniteOuvrage.value_or("u")));
+}
+
+double coutComposant(const Composant& composant, const IndexMateriaux& materiaux,
+                     const Parametres& parametres, const ContexteChiffrage& contexte, double facteur) {
+  const double q = quantiteAvecFacteur(composant, facteur);
   switch (composant.type) {
     case TypeComposant::main_oeuvre:
       return composant.prix_unitaire_override.value_or(parametres.taux_horaire_moyen) * q *
@@ -71,7 +93,7 @@ double coutComposant(const Composant& composant, const IndexMateriaux& materiaux
   if (!composant.ref_id) return 0;
   const auto it = materiaux.find(*composant.ref_id);
   if (it == materiaux.end()) return 0;
-  return coutUnitaireMateriau(materiauAvecSurcharges(it->second, composant)) * q;
+  return coutUnitaireMateriau(it->second, composant) * q;
 }
 
 Composant nouveauComposant(TypeComposant type) {

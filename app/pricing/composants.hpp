@@ -25,7 +25,7 @@ std::unordered_map<std::string, Enregistrement> indexer(const std::vector<Enregi
 
 // Optional context of a costing call; the indexes are borrowed and may be null (not passed).
 struct ContexteChiffrage {
-  std::optional<std::string> uniteOuvrage;  // the unit whose bulking applies
+  std::optional<std::string_view> uniteOuvrage;  // the unit whose bulking applies (borrowed too)
   const IndexEngins* enginsIndex = nullptr;
   const IndexMaterielsReutilisables* materielsReutilisablesIndex = nullptr;
 };
@@ -38,12 +38,18 @@ Materiau materiauAvecSurcharges(const Materiau& materiau, const Composant& compo
 
 // p × (1 + transport% + handling%) × (1 + losses%), unrounded.
 double coutUnitaireMateriau(const Materiau& materiau);
+// The same for `materiauAvecSurcharges(materiau, composant)`, without copying the material.
+double coutUnitaireMateriau(const Materiau& materiau, const Composant& composant);
 
 // Labour: rate (override, else the hourly rate) × q × workers. Equipment: component override, else the
 // tool's cost, else the machine's site price, else 0; × q. Material: override × q, else the catalogue
 // material's cost with the component's overrides × q, else 0. The work unit is the context's, else "u".
 double coutComposant(const Composant& composant, const IndexMateriaux& materiaux,
                      const Parametres& parametres, const ContexteChiffrage& contexte = {});
+// The same with the work unit's bulking factor already known (a recipe computes it once).
+double coutComposant(const Composant& composant, const IndexMateriaux& materiaux,
+                     const Parametres& parametres, const ContexteChiffrage& contexte,
+                     double facteurFoisonnement);
 
 // A blank component of the given type, with a fresh `localId` and quantity 1.
 Composant nouveauComposant(TypeComposant type);

@@ -1,6 +1,7 @@
 #include "app/pricing/ouvrages.hpp"
 
 #include "app/pricing/chaine.hpp"
+#include "app/pricing/unites.hpp"
 
 namespace merovak::pricing {
 namespace {
@@ -21,11 +22,10 @@ ParametresMarge superposer(const std::optional<ParametresMarge>& ligne,
 
 SommesParPoste sommesParPoste(const Ouvrage& ouvrage, const IndexMateriaux& materiaux,
                               const Parametres& parametres, const ContexteChiffrage& contexte) {
-  ContexteChiffrage ctx = contexte;
-  if (!ctx.uniteOuvrage) ctx.uniteOuvrage = ouvrage.unite;
+  const double facteur = facteurFoisonnement(contexte.uniteOuvrage.value_or(ouvrage.unite));
   SommesParPoste s;
   for (const Composant& c : ouvrage.composants) {
-    const double cout = coutComposant(c, materiaux, parametres, ctx);
+    const double cout = coutComposant(c, materiaux, parametres, contexte, facteur);
     switch (c.type) {
       case TypeComposant::materiau:
         s.matieres += cout;

@@ -99,8 +99,9 @@ TotauxBranche sousTotauxBranche(const std::vector<LigneDevis>& lignes, std::stri
 
 std::vector<BesoinMateriau> besoinsMateriaux(const Devis& devis, const IndexMateriaux& materiaux) {
   const ArbreLignes arbre(devis.lignes);
-  std::vector<BesoinMateriau> lignes;
-  std::unordered_map<std::string, std::size_t> parCle;
+  std::vector<BesoinMateriau> besoins;
+  // Rows by reference, and by name for materials typed without one; the keys borrow the quote's texts.
+  std::unordered_map<std::string_view, std::size_t> parReference, parNom;
   for (std::size_t i = 0; i < devis.lignes.size(); ++i) {
     const LigneDevis& l = devis.lignes[i];
     const std::vector<Composant>* recette = arbre.estFeuille(i) ? recetteDeLigne(l) : nullptr;
@@ -108,32 +109,34 @@ std::vector<BesoinMateriau> besoinsMateriaux(const Devis& devis, const IndexMate
     for (const Composant& c : *recette) {
       if (c.type != TypeComposant::materiau) continue;
       const double quantite = c.quantite * l.quantite;
-      std::string cle = c.ref_id ? *c.ref_id : "nom:" + c.nom;
-      if (const auto it = parCle.find(cle); it != parCle.end()) {
-        BesoinMateriau& b = lignes[it->second];
+      auto& index = c.ref_id ? parReference : parNom;
+      const auto [it, nouveau] = index.try_emplace(c.ref_id ? *c.ref_id : c.nom, besoins.size());
+      if (!nouveau) {
+        BesoinMateriau& b = besoins[it->second];
         b.quantite += quantite;
         b.total_ht = b.quantite * b.prix_unitaire_ht;
         continue;
       }
       const auto catalogue = c.ref_id ? materiaux.find(*c.ref_id) : materiaux.end();
       const Materiau* m = catalogue != materiaux.end() ? &catalogue->second : nullptr;
-      BesoinMateriau b;
+      BesoinMateriau& b = besoins.emplace_back();
       b.materiau_id = c.ref_id;
       b.nom = m ? m->nom : c.nom;
       b.unite = c.unite;
       b.quantite = quantite;
-      b.prix_unitaire_ht =
-          m ? coutUnitaireMateriau(materiauAvecSurcharges(*m, c)) : c.prix_unitaire_override.value_or(0);
+      b.prix_unitaire_ht = m ? coutUnitaireMateriau(*m, c) : c.prix_unitaire_override.value_or(0);
       b.total_ht = b.prix_unitaire_ht * quantite;
       b.fournisseur = m ? m->fournisseur : std::nullopt;
-      parCle.emplace(std::move(cle), lignes.size());
-      lignes.push_back(std::move(b));
     }
   }
-  std::stable_sort(lignes.begin(), lignes.end(), [](const BesoinMateriau& a, const BesoinMateriau& b) {
-    return comparerTexte(a.nom, b.nom) < 0;
-  });
-  return lignes;
+  std::vector<std::pair<std::u32string, std::size_t>> ordre;
+  ordre.reserve(besoins.size());
+  for (std::size_t i = 0; i < besoins.size(); ++i) ordre.emplace_back(cleTri(besoins[i].nom), i);
+  std::sort(ordre.begin(), ordre.end());  // equal names keep their first-seen order through the index
+  std::vector<BesoinMateriau> tries;
+  tries.reserve(besoins.size());
+  for (const auto& [cle, i] : ordre) tries.push_back(std::move(besoins[i]));
+  return tries;
 }
 
 }  // namespace merovak::pricing
