@@ -11,7 +11,8 @@ constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmn
 constexpr std::array<int, 256> tableInverse() {
   std::array<int, 256> t{};
   t.fill(-1);
-  for (size_t i = 0; i < kAlphabet.size(); ++i) t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
+  for (size_t i = 0; i < kAlphabet.size(); ++i)
+    t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int>(i);
   return t;
 }
 constexpr auto kInverse = tableInverse();
@@ -22,7 +23,8 @@ std::string encoderBase64(std::string_view octets) {
   res.reserve((octets.size() + 2) / 3 * 4);
   size_t i = 0;
   for (; i + 2 < octets.size(); i += 3) {
-    std::uint32_t n = static_cast<unsigned char>(octets[i]) << 16 | static_cast<unsigned char>(octets[i + 1]) << 8 |
+    std::uint32_t n = static_cast<unsigned char>(octets[i]) << 16 |
+                      static_cast<unsigned char>(octets[i + 1]) << 8 |
                       static_cast<unsigned char>(octets[i + 2]);
     for (int d = 18; d >= 0; d -= 6) res += kAlphabet[(n >> d) & 63];
   }

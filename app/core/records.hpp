@@ -29,10 +29,10 @@ Saison saisonDepuisDate(Horodatage t);
 
 // The four markup percentages; an absent one is inherited from the level above.
 struct ParametresMarge {
-  std::optional<double> frais_chantier_pct;
-  std::optional<double> frais_operation_pct;
-  std::optional<double> frais_generaux_pct;
-  std::optional<double> benefice_aleas_pct;
+  std::optional<double> frais_chantier_pct{};
+  std::optional<double> frais_operation_pct{};
+  std::optional<double> frais_generaux_pct{};
+  std::optional<double> benefice_aleas_pct{};
   bool operator==(const ParametresMarge&) const = default;
 };
 
@@ -60,12 +60,12 @@ struct PrixDecompose {
 // The company settings; exactly one, `id` 1.
 struct Parametres {
   std::int64_t id = 1;
-  std::string nom_entreprise;
-  std::string siret;
-  std::string adresse;
-  std::string telephone;
-  std::string email;
-  std::optional<Region> region;
+  std::string nom_entreprise{};
+  std::string siret{};
+  std::string adresse{};
+  std::string telephone{};
+  std::string email{};
+  std::optional<Region> region{};
   double taux_horaire_moyen = 35;
   double taux_tva_defaut = 10;
   double frais_chantier_pct_defaut = 12;
@@ -73,125 +73,125 @@ struct Parametres {
   double frais_generaux_pct_defaut = 8;
   double benefice_aleas_pct_defaut = 12;
   double marge_defaut_materiaux = 30;
-  std::optional<std::string> iban;
-  std::optional<std::string> conditions_paiement;
-  std::optional<std::string> forme_juridique;
-  std::optional<std::string> capital_social;
-  std::optional<std::string> numero_rcs;
-  std::optional<std::string> code_ape;
-  std::optional<std::string> tva_intracom;
-  std::optional<std::string> assurance_decennale;
-  std::optional<std::string> mentions_legales_pdf;
-  std::optional<std::string> mistral_model;
+  std::optional<std::string> iban{};
+  std::optional<std::string> conditions_paiement{};
+  std::optional<std::string> forme_juridique{};
+  std::optional<std::string> capital_social{};
+  std::optional<std::string> numero_rcs{};
+  std::optional<std::string> code_ape{};
+  std::optional<std::string> tva_intracom{};
+  std::optional<std::string> assurance_decennale{};
+  std::optional<std::string> mentions_legales_pdf{};
+  std::optional<std::string> mistral_model{};
   bool operator==(const Parametres&) const = default;
 };
 
 // A client; also the client snapshot frozen on a quote.
 struct Client {
-  std::string id;
+  std::string id{};
   std::string nom = "Sans nom";
-  std::optional<TypeClient> type_client;
-  std::optional<Region> region;
-  std::optional<std::string> telephone;
-  std::optional<std::string> email;
-  std::optional<std::string> adresse;
-  std::optional<std::string> notes;
+  std::optional<TypeClient> type_client{};
+  std::optional<Region> region{};
+  std::optional<std::string> telephone{};
+  std::optional<std::string> email{};
+  std::optional<std::string> adresse{};
+  std::optional<std::string> notes{};
   Horodatage cree_le = 0;
   bool operator==(const Client&) const = default;
 };
 
 struct Materiau {
-  std::string id;
-  std::optional<std::string> ref;
+  std::string id{};
+  std::optional<std::string> ref{};
   std::string nom = "Matériau";
-  std::optional<std::string> description;
+  std::optional<std::string> description{};
   std::string unite = "u";
   double prix_achat_ht = 0;
-  std::optional<double> frais_transport_pct;
-  std::optional<double> frais_manutention_pct;
-  std::optional<double> pertes_pct;
-  std::optional<std::string> fournisseur;
-  std::optional<double> tva;
-  std::optional<std::vector<std::string>> tags;
+  std::optional<double> frais_transport_pct{};
+  std::optional<double> frais_manutention_pct{};
+  std::optional<double> pertes_pct{};
+  std::optional<std::string> fournisseur{};
+  std::optional<double> tva{};
+  std::optional<std::vector<std::string>> tags{};
   Horodatage cree_le = 0;
   bool operator==(const Materiau&) const = default;
 };
 
 // A machine or vehicle.
 struct Engin {
-  std::string id;
+  std::string id{};
   std::string nom = "Engin";
-  std::optional<std::string> description;
+  std::optional<std::string> description{};
   Propriete propriete = Propriete::entreprise;
   FamilleEngin famille = FamilleEngin::autre;
   ModeFacturation mode_facturation = ModeFacturation::jour;
   std::string unite = "j";
   double cout_unitaire_ht = 0;
-  std::optional<double> amortissement_mensuel_ht;
-  std::optional<std::int64_t> jours_ouvrables_mois;
-  std::optional<double> rotations_jour_reference;
-  std::optional<std::string> fournisseur_label;
-  std::optional<std::vector<std::string>> tags;
+  std::optional<double> amortissement_mensuel_ht{};
+  std::optional<std::int64_t> jours_ouvrables_mois{};
+  std::optional<double> rotations_jour_reference{};
+  std::optional<std::string> fournisseur_label{};
+  std::optional<std::vector<std::string>> tags{};
   Horodatage cree_le = 0;
   bool operator==(const Engin&) const = default;
 };
 
 struct MaterielReutilisable {
-  std::string id;
+  std::string id{};
   std::string nom = "Matériel";
-  std::optional<std::string> description;
+  std::optional<std::string> description{};
   double cout_achat_ht = 0;
-  std::optional<double> duree_vie_annees;
-  std::optional<std::int64_t> nombre_utilisations;
-  std::optional<std::string> fournisseur;
-  std::optional<std::vector<std::string>> tags;
+  std::optional<double> duree_vie_annees{};
+  std::optional<std::int64_t> nombre_utilisations{};
+  std::optional<std::string> fournisseur{};
+  std::optional<std::vector<std::string>> tags{};
   Horodatage cree_le = 0;
   bool operator==(const MaterielReutilisable&) const = default;
 };
 
 // Site conditions of a machine on a component.
 struct ConditionsEngin {
-  std::optional<double> distance_decharge_km;
-  std::optional<Accessibilite> accessibilite;
-  std::optional<double> rotations_jour_estimees;
+  std::optional<double> distance_decharge_km{};
+  std::optional<Accessibilite> accessibilite{};
+  std::optional<double> rotations_jour_estimees{};
   bool operator==(const ConditionsEngin&) const = default;
 };
 
 // One need of a recipe.
 struct Composant {
   TypeComposant type = TypeComposant::materiau;
-  std::string nom;
+  std::string nom{};
   std::string unite = "u";
   double quantite = 0;
-  std::optional<std::string> ref_id;
-  std::optional<std::string> engin_id;
-  std::optional<std::string> materiel_reutilisable_id;
-  std::optional<double> prix_unitaire_override;
-  std::optional<double> effectif_travailleurs;
-  std::optional<double> prix_achat_ht_override;
-  std::optional<double> frais_transport_pct_override;
-  std::optional<double> frais_manutention_pct_override;
-  std::optional<double> pertes_pct_override;
-  std::optional<RoleMateriel> materiel_role;
-  std::optional<ModeCalculMateriel> mode_calcul_materiel;
-  std::optional<double> marge_materiel_pct;
-  std::optional<ConditionsEngin> conditions_engin;
+  std::optional<std::string> ref_id{};
+  std::optional<std::string> engin_id{};
+  std::optional<std::string> materiel_reutilisable_id{};
+  std::optional<double> prix_unitaire_override{};
+  std::optional<double> effectif_travailleurs{};
+  std::optional<double> prix_achat_ht_override{};
+  std::optional<double> frais_transport_pct_override{};
+  std::optional<double> frais_manutention_pct_override{};
+  std::optional<double> pertes_pct_override{};
+  std::optional<RoleMateriel> materiel_role{};
+  std::optional<ModeCalculMateriel> mode_calcul_materiel{};
+  std::optional<double> marge_materiel_pct{};
+  std::optional<ConditionsEngin> conditions_engin{};
   // Editor row key: kept in JSON, never stored.
-  std::optional<std::string> localId;
+  std::optional<std::string> localId{};
   bool operator==(const Composant&) const = default;
 };
 
 // A work package: a recipe priced per unit.
 struct Ouvrage {
-  std::string id;
-  std::optional<std::string> code;
+  std::string id{};
+  std::optional<std::string> code{};
   std::string nom = "Ouvrage";
-  std::optional<std::string> description;
+  std::optional<std::string> description{};
   std::string unite = "u";
-  std::vector<Composant> composants;
-  std::optional<ParametresMarge> pricing;
-  std::optional<double> tva;
-  std::optional<std::vector<std::string>> tags;
+  std::vector<Composant> composants{};
+  std::optional<ParametresMarge> pricing{};
+  std::optional<double> tva{};
+  std::optional<std::vector<std::string>> tags{};
   Horodatage cree_le = 0;
   bool operator==(const Ouvrage&) const = default;
 };
@@ -201,153 +201,153 @@ struct DebourseSecManuel {
   double cout_matieres_ht = 0;
   double cout_main_oeuvre_ht = 0;
   double cout_materiel_ht = 0;
-  std::optional<double> cout_sous_traitance_ht;
+  std::optional<double> cout_sous_traitance_ht{};
   bool operator==(const DebourseSecManuel&) const = default;
 };
 
 struct LigneDevis {
-  std::string id;
-  std::string designation;
+  std::string id{};
+  std::string designation{};
   std::string unite = "u";
   double quantite = 1;
   double prix_unitaire_ht = 0;
   double tva = 10;
   std::int64_t ordre = 0;
-  std::optional<std::string> ouvrage_id;
-  std::optional<Ouvrage> ouvrage_snapshot;
-  std::optional<ParametresMarge> pricing_override;
-  std::optional<PrixDecompose> prix_decompose;
-  std::optional<std::vector<Composant>> manuel_recette;
-  std::optional<DebourseSecManuel> manuel_ds;
+  std::optional<std::string> ouvrage_id{};
+  std::optional<Ouvrage> ouvrage_snapshot{};
+  std::optional<ParametresMarge> pricing_override{};
+  std::optional<PrixDecompose> prix_decompose{};
+  std::optional<std::vector<Composant>> manuel_recette{};
+  std::optional<DebourseSecManuel> manuel_ds{};
   bool ds_saisie_directe = false;
-  std::optional<double> cout_unitaire_ht;
-  std::optional<bool> quantite_pilotee_par_plan;
-  std::optional<double> heures_unitaires;
-  std::optional<TypeLigne> type_ligne;
-  std::optional<std::string> numero;
-  std::optional<std::string> categorie_id;
-  std::optional<std::string> notes;
-  std::optional<std::string> ligne_parent_id;
-  std::optional<bool> est_ligne_regroupement;
-  std::optional<ModeOrdonnancement> mode_ordonnancement;
+  std::optional<double> cout_unitaire_ht{};
+  std::optional<bool> quantite_pilotee_par_plan{};
+  std::optional<double> heures_unitaires{};
+  std::optional<TypeLigne> type_ligne{};
+  std::optional<std::string> numero{};
+  std::optional<std::string> categorie_id{};
+  std::optional<std::string> notes{};
+  std::optional<std::string> ligne_parent_id{};
+  std::optional<bool> est_ligne_regroupement{};
+  std::optional<ModeOrdonnancement> mode_ordonnancement{};
   bool operator==(const LigneDevis&) const = default;
 };
 
 struct ConditionsChantier {
-  std::optional<Accessibilite> accessibilite;
-  std::optional<double> distance_decharge_km;
+  std::optional<Accessibilite> accessibilite{};
+  std::optional<double> distance_decharge_km{};
   bool operator==(const ConditionsChantier&) const = default;
 };
 
 struct CategorieDevis {
-  std::string id;
-  std::string nom;
-  std::string couleur;
+  std::string id{};
+  std::string nom{};
+  std::string couleur{};
   bool operator==(const CategorieDevis&) const = default;
 };
 
 struct ZoneChantier {
-  std::string id;
+  std::string id{};
   std::string nom = "Zone";
-  std::optional<std::string> description;
-  std::optional<std::string> bot_zone_iri;
+  std::optional<std::string> description{};
+  std::optional<std::string> bot_zone_iri{};
   std::int64_t ordre = 0;
   bool operator==(const ZoneChantier&) const = default;
 };
 
 struct LotTravaux {
-  std::string id;
+  std::string id{};
   std::string nom = "Lot";
-  std::optional<std::string> description;
-  std::vector<std::string> ligne_ids;
-  std::optional<std::vector<std::string>> ligne_ids_ordre;
-  std::optional<std::string> zone_id;
+  std::optional<std::string> description{};
+  std::vector<std::string> ligne_ids{};
+  std::optional<std::vector<std::string>> ligne_ids_ordre{};
+  std::optional<std::string> zone_id{};
   std::int64_t ordre = 0;
   ModeOrdonnancement mode = ModeOrdonnancement::independent;
-  std::optional<std::vector<std::string>> apres_lot_ids;
-  std::optional<std::vector<std::string>> parallele_avec_lot_ids;
+  std::optional<std::vector<std::string>> apres_lot_ids{};
+  std::optional<std::vector<std::string>> parallele_avec_lot_ids{};
   bool operator==(const LotTravaux&) const = default;
 };
 
 // An accessibility conformity point attached to a quote.
 struct PointConformite {
-  std::string accat;
-  std::string numero;
-  std::string description;
-  std::string article;
+  std::string accat{};
+  std::string numero{};
+  std::string description{};
+  std::string article{};
   TypePointConformite type = TypePointConformite::Article;
   EvaluationConformite evaluation = EvaluationConformite::a_verifier;
-  std::optional<std::string> triggered_by_ligne_id;
+  std::optional<std::string> triggered_by_ligne_id{};
   double score = 0;
   bool operator==(const PointConformite&) const = default;
 };
 
 // A quote (table `projets`).
 struct Devis {
-  std::string id;
+  std::string id{};
   std::string numero = "DEV-0000";
   std::string nom_chantier = "Chantier";
-  std::optional<std::string> description_initiale;
-  std::optional<std::string> client_id;
-  std::optional<Client> client_snapshot;
+  std::optional<std::string> description_initiale{};
+  std::optional<std::string> client_id{};
+  std::optional<Client> client_snapshot{};
   StatutDevis statut = StatutDevis::brouillon;
   Horodatage cree_le = 0;
   Horodatage modifie_le = 0;
-  std::optional<Horodatage> date_envoi;
-  std::optional<Horodatage> date_acceptation;
-  std::optional<Horodatage> date_facturation;
+  std::optional<Horodatage> date_envoi{};
+  std::optional<Horodatage> date_acceptation{};
+  std::optional<Horodatage> date_facturation{};
   std::int64_t validite_jours = 30;
   double remise_globale_pct = 0;
-  std::optional<double> tva_pct;
-  std::vector<LigneDevis> lignes;
-  std::optional<std::string> notes;
-  std::optional<Region> region;
-  std::optional<TypeClient> type_client;
-  std::optional<Saison> saison;
-  std::optional<ConditionsChantier> conditions_chantier;
-  std::optional<double> prix_facture_ht;
-  std::optional<double> heures_reelles;
-  std::optional<double> cout_materiaux_reel_ht;
-  std::optional<double> ecart_prix_pct;
-  std::optional<double> ecart_heures_pct;
-  std::optional<std::vector<CategorieDevis>> categories_devis;
-  std::optional<ParametresMarge> pricing;
-  std::optional<std::vector<ZoneChantier>> zones_chantier;
-  std::optional<std::vector<LotTravaux>> lots_travaux;
-  std::optional<std::vector<PointConformite>> conformite_points;
+  std::optional<double> tva_pct{};
+  std::vector<LigneDevis> lignes{};
+  std::optional<std::string> notes{};
+  std::optional<Region> region{};
+  std::optional<TypeClient> type_client{};
+  std::optional<Saison> saison{};
+  std::optional<ConditionsChantier> conditions_chantier{};
+  std::optional<double> prix_facture_ht{};
+  std::optional<double> heures_reelles{};
+  std::optional<double> cout_materiaux_reel_ht{};
+  std::optional<double> ecart_prix_pct{};
+  std::optional<double> ecart_heures_pct{};
+  std::optional<std::vector<CategorieDevis>> categories_devis{};
+  std::optional<ParametresMarge> pricing{};
+  std::optional<std::vector<ZoneChantier>> zones_chantier{};
+  std::optional<std::vector<LotTravaux>> lots_travaux{};
+  std::optional<std::vector<PointConformite>> conformite_points{};
   bool operator==(const Devis&) const = default;
 };
 
 struct MesurePlan {
-  std::string id;
+  std::string id{};
   TypeMesure kind = TypeMesure::length;
   double quantity = 0;
   UniteMesure unit = UniteMesure::m;
-  std::optional<std::string> label;
-  std::optional<std::string> geometry_json;
-  std::optional<double> height;
-  std::optional<std::string> feeds_ligne_id;
+  std::optional<std::string> label{};
+  std::optional<std::string> geometry_json{};
+  std::optional<double> height{};
+  std::optional<std::string> feeds_ligne_id{};
   bool operator==(const MesurePlan&) const = default;
 };
 
 struct PagePlan {
   std::int64_t index = 0;
-  std::optional<double> scale_pixels;
-  std::optional<double> scale_real;
+  std::optional<double> scale_pixels{};
+  std::optional<double> scale_real{};
   UniteCalibration scale_unit = UniteCalibration::m;
   bool calibrated = false;
-  std::vector<MesurePlan> measurements;
+  std::vector<MesurePlan> measurements{};
   bool operator==(const PagePlan&) const = default;
 };
 
 // A PDF site plan attached to a quote (table `drawing_documents`).
 struct Plan {
-  std::string id;
-  std::string projet_id;
+  std::string id{};
+  std::string projet_id{};
   std::string file_name = "Plan";
   std::int64_t page_count = 0;
-  std::string blob_key;
-  std::vector<PagePlan> pages;
+  std::string blob_key{};
+  std::vector<PagePlan> pages{};
   Horodatage cree_le = 0;
   Horodatage modifie_le = 0;
   bool operator==(const Plan&) const = default;
@@ -355,15 +355,15 @@ struct Plan {
 
 // The PDF bytes of a plan (table `drawing_blobs`); in JSON `bytes` is standard base64.
 struct FichierPlan {
-  std::string id;
+  std::string id{};
   std::string mime = "application/pdf";
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> bytes{};
   Horodatage cree_le = 0;
   bool operator==(const FichierPlan&) const = default;
 };
 
-#define MEROVAK_JSON_ENREGISTREMENT(T)          \
-  void to_json(nlohmann::json& j, const T& r);  \
+#define MEROVAK_JSON_ENREGISTREMENT(T)           \
+  void to_json(nlohmann::json& j, const T& r);   \
   void from_json(const nlohmann::json& j, T& r); \
   nlohmann::json jsonStocke(const T& r);
 MEROVAK_JSON_ENREGISTREMENT(ParametresMarge)

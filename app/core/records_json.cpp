@@ -13,8 +13,8 @@ namespace merovak {
 
 namespace {
 
-using nlohmann::json;
 using champs_json::champs;
+using nlohmann::json;
 
 template <class T>
 struct EstListe : std::false_type {};
@@ -74,7 +74,8 @@ struct Position {
 };
 
 [[noreturn]] void invalide(const Position& p, std::string_view attendu) {
-  if (p.chemin.empty()) throw Erreur(std::string(p.enregistrement) + " : " + std::string(attendu) + " est attendu.");
+  if (p.chemin.empty())
+    throw Erreur(std::string(p.enregistrement) + " : " + std::string(attendu) + " est attendu.");
   throw Erreur(std::string(p.enregistrement) + " : le champ « " + p.chemin + " » doit être " +
                std::string(attendu) + ".");
 }
@@ -117,8 +118,8 @@ constexpr std::optional<UniteCalibration> valeurSiInconnu() {
   return UniteCalibration::m;
 }
 template <class E>
-constexpr bool absentSiInconnu = std::is_same_v<E, Region> || std::is_same_v<E, TypeClient> ||
-                                 std::is_same_v<E, Saison>;
+constexpr bool absentSiInconnu =
+    std::is_same_v<E, Region> || std::is_same_v<E, TypeClient> || std::is_same_v<E, Saison>;
 
 template <class E>
 std::optional<E> decoderCode(const json& j, const Position& p) {
@@ -174,7 +175,8 @@ struct Lecteur {
   void octets(const char* cle, std::vector<std::uint8_t>& valeur) {
     const json* j = trouver(cle);
     if (!j) return;
-    std::optional<std::string> brut = j->is_string() ? decoderBase64(j->get_ref<const std::string&>()) : std::nullopt;
+    std::optional<std::string> brut =
+        j->is_string() ? decoderBase64(j->get_ref<const std::string&>()) : std::nullopt;
     if (!brut) invalide(sous(cle), "un texte en base64");
     valeur.assign(brut->begin(), brut->end());
   }
@@ -244,16 +246,19 @@ void decoder(const json& j, T& valeur, const Position& p) {
   champs(lecteur, valeur);
 }
 
+// Decodes into a fresh record first, so a refused document leaves the target as it was.
 template <class T>
 void decoderEnregistrement(const json& j, T& valeur) {
-  decoder(j, valeur, Position{champs_json::nomEnregistrement(&valeur), ""});
+  T lu;
+  decoder(j, lu, Position{champs_json::nomEnregistrement(&lu), ""});
+  valeur = std::move(lu);
 }
 
 }  // namespace
 
-#define MEROVAK_JSON_ENREGISTREMENT(T)                                             \
-  void to_json(json& j, const T& r) { j = encoder(r, false); }                     \
-  void from_json(const json& j, T& r) { decoderEnregistrement(j, r); }             \
+#define MEROVAK_JSON_ENREGISTREMENT(T)                                 \
+  void to_json(json& j, const T& r) { j = encoder(r, false); }         \
+  void from_json(const json& j, T& r) { decoderEnregistrement(j, r); } \
   json jsonStocke(const T& r) { return encoder(r, true); }
 MEROVAK_JSON_ENREGISTREMENT(ParametresMarge)
 MEROVAK_JSON_ENREGISTREMENT(PrixDecompose)

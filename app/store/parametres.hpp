@@ -1,0 +1,21 @@
+#pragma once
+// The company settings row (`parametres`, id 1): defaults, reading, and its completion at start-up.
+#include "app/core/records.hpp"
+#include "app/store/database.hpp"
+
+namespace merovak::store {
+
+// A new settings record: the read defaults plus the default payment terms and remote model.
+Parametres parametresParDefaut();
+
+// The stored settings, or the defaults when none is stored; writes nothing.
+Parametres lireParametres(Database& db);
+
+// The stored settings; when none is stored, stores the defaults and returns them.
+Parametres creerParametresSiAbsents(Database& db);
+
+// First step of the start-up chain (after `preparerSchema`): stores the defaults when no settings row
+// exists, otherwise fills whichever of the four markup defaults the row lacks, in one update.
+void assurerParametres(Database& db);
+
+}  // namespace merovak::store

@@ -1,0 +1,25 @@
+#include "app/store/reinitialisation.hpp"
+
+#include <string_view>
+
+#include "app/store/parametres.hpp"
+
+namespace merovak::store {
+
+void effacerToutesLesDonnees(Database& db) {
+  static constexpr std::string_view kTables[] = {
+      "clients",           "materiaux",     "engins",    "materiels_reutilisables", "ouvrages",
+      "projets",           "parametres",    "rdf_quads", "rdf_change_log",          "app_meta",
+      "drawing_documents", "drawing_blobs",
+  };
+  db.ecrire([](Connexion& cx) {
+    for (auto table : kTables) cx.exec("DELETE FROM " + std::string(table));
+  });
+}
+
+void reinitialiserToutesLesDonnees(Database& db) {
+  effacerToutesLesDonnees(db);
+  assurerParametres(db);
+}
+
+}  // namespace merovak::store

@@ -1,0 +1,14 @@
+#pragma once
+// Wiping the user's data.
+#include "app/store/database.hpp"
+
+namespace merovak::store {
+
+// Empties the twelve data tables in one transaction, without the graph write service. `local_backups`
+// is kept, so a backup taken before the wipe can still be restored; `kv_settings` is kept too.
+void effacerToutesLesDonnees(Database& db);
+
+// `effacerToutesLesDonnees` then `assurerParametres`; what the wipe did stays if the second fails.
+void reinitialiserToutesLesDonnees(Database& db);
+
+}  // namespace merovak::store

@@ -1,0 +1,92 @@
+#pragma once
+// The running host: data directory, store, command bridge, start-up chain and the AI runtime slot.
+// main() builds one; the host tests build one per test on a free port.
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/store/database.hpp"
+#include "host/config.hpp"
+#include "host/demarrage.hpp"
+#include "host/options.hpp"
+#include "host/pont.hpp"
+#include "host/processus_ollama.hpp"
+
+namespace merovak::host {
+
+struct ReglagesApplication {
+  Mode mode = Mode::SansFenetre;
+  int port = 0;
+  std::filesystem::path dossierDonnees;
+  std::filesystem::path dossierCache;
+  std::string jeton;
+};
+
+class Application {
+ public:
+  // Takes the data-directory lock and registers every command. Throws `Erreur` (second host, bad
+  // configuration).
+  explicit Application(ReglagesApplication reglages);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // Binds the port, serves on a thread, starts the store chain on another; returns the port.
+  int demarrer();
+  // Stops serving and the chain, then stops the runtime child the host started.
+  void arreter();
+
+  // The store, once the schema step has run; throws `Erreur` when it could not be opened.
+  store::Database& base();
+
+  Pont& pont() { return pont_; }
+  OllamaProcess& ollama() { return ollama_; }
+  EtatDemarrage& demarrage() { return demarrage_; }
+  const ReglagesApplication& reglages() const { return reglages_; }
+  const ConfigurationEditeur& configuration() const { return configuration_; }
+
+  // Applies the web view's zoom factor (set by the window; without one the factor is only kept).
+  void definirZoom(std::function<void(double)> appliquer);
+  void appliquerZoom(double facteur);
+  double zoom() const { return zoom_; }
+
+  // Tells every page which record tables changed.
+  void signalerTables(const std::vector<std::string>& tables);
+
+ private:
+  std::vector<EtapeDemarrage> etapesDemarrage();
+  void ouvrirBase();
+
+  ReglagesApplication reglages_;
+  VerrouInstance verrou_;
+  ConfigurationEditeur configuration_;
+  Pont pont_;
+  OllamaProcess ollama_;
+  EtatDemarrage demarrage_;
+
+  std::mutex mutexBase_;
+  std::condition_variable baseCv_;
+  bool basePrete_ = false;
+  std::unique_ptr<store::Database> base_;
+  std::string erreurBase_;
+
+  std::mutex mutexZoom_;
+  std::function<void(double)> appliquerZoom_;
+  std::atomic<double> zoom_{0.7};
+
+  std::thread fileServeur_;
+  std::thread fileDemarrage_;
+  std::atomic<bool> arrete_{false};
+};
+
+// Random 256-bit session token, hexadecimal.
+std::string nouveauJeton();
+
+}  // namespace merovak::host

@@ -1,0 +1,294 @@
+#include "host/pont.hpp"
+
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "app/core/erreurs.hpp"
+#include "host/assets.hpp"
+
+namespace merovak::host {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kCookie = "merovak_session";
+constexpr const char* kMarqueHote = "<!--merovak-host-->";
+
+bool egauxTempsConstant(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char d = 0;
+  for (size_t i = 0; i < a.size(); ++i) d |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return d == 0;
+}
+
+std::string valeurCookie(const std::string& entete, const std::string& nom) {
+  size_t pos = 0;
+  while (pos < entete.size()) {
+    size_t fin = entete.find(';', pos);
+    if (fin == std::string::npos) fin = entete.size();
+    std::string morceau = entete.substr(pos, fin - pos);
+    size_t debut = morceau.find_first_not_of(' ');
+    if (debut != std::string::npos) morceau = morceau.substr(debut);
+    if (morceau.rfind(nom + "=", 0) == 0) return morceau.substr(nom.size() + 1);
+    pos = fin + 1;
+  }
+  return {};
+}
+
+std::string pourcentEncoder(const std::string& s) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string r;
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      r += static_cast<char>(c);
+    } else {
+      r += '%';
+      r += hex[c >> 4];
+      r += hex[c & 15];
+    }
+  }
+  return r;
+}
+
+json lireArguments(const httplib::Request& req) {
+  if (req.is_multipart_form_data()) {
+    json args = json::object();
+    if (req.has_file("arguments")) {
+      args = json::parse(req.get_file_value("arguments").content);
+      if (!args.is_object()) throw std::invalid_argument("arguments");
+    }
+    for (const auto& [nom, partie] : req.files) {
+      if (nom == "arguments") continue;
+      args[nom] = json::binary(std::vector<std::uint8_t>(partie.content.begin(), partie.content.end()));
+      if (!partie.filename.empty()) args[nom + "Nom"] = partie.filename;
+    }
+    return args;
+  }
+  if (req.body.empty()) return json::object();
+  json args = json::parse(req.body);
+  if (!args.is_object()) throw std::invalid_argument("objet");
+  return args;
+}
+
+}  // namespace
+
+void repondreErreur(httplib::Response& res, int statut, const std::string& nom, const std::string& message) {
+  res.status = statut;
+  res.set_content(json{{"error", {{"name", nom}, {"message", message}}}}.dump(), "application/json");
+}
+
+std::string dispositionPieceJointe(const std::string& nom) {
+  std::string ascii;
+  for (unsigned char c : nom) ascii += (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') ? static_cast<char>(c) : '_';
+  return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + pourcentEncoder(nom);
+}
+
+Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std::make_unique<httplib::Server>()) {
+  auto& s = *serveur_;
+  // Each open page holds one event stream; leave room for many pages plus commands.
+  s.new_task_queue = [] { return new httplib::ThreadPool(48); };
+  s.set_payload_max_length(kTaillePlanMax);
+  s.set_keep_alive_timeout(5);
+
+  s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (!hoteAutorise(req)) {
+      repondreErreur(res, 403, "Erreur", "Requête refusée : hôte non autorisé.");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    bool api = req.path.rfind("/api/", 0) == 0;
+    if (api && !sessionValide(req)) {
+      repondreErreur(res, 401, "Erreur", "Session absente ou invalide : ouvrez l'adresse affichée par Merovak.");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.method != "GET" && req.method != "HEAD") {
+      if (req.get_header_value("X-Merovak") != "1") {
+        repondreErreur(res, 403, "Erreur", "Requête refusée : en-tête X-Merovak manquant.");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+      if (req.has_header("Origin") && !origineAutorisee(req.get_header_value("Origin"))) {
+        repondreErreur(res, 403, "Erreur", "Requête refusée : origine étrangère.");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    if (!res.body.empty()) return;
+    if (res.status == 413)
+      repondreErreur(res, 413, "Erreur", "Requête trop volumineuse.");
+    else if (res.status == 404)
+      repondreErreur(res, 404, "Erreur", "Ressource introuvable.");
+    else if (res.status >= 400)
+      repondreErreur(res, res.status, "Erreur", "Requête invalide.");
+  });
+
+  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+    std::string message = "inconnue";
+    try {
+      std::rethrow_exception(ep);
+    } catch (const std::exception& e) {
+      message = e.what();
+    } catch (...) {
+    }
+    std::cerr << "[merovak] Erreur interne : " << message << std::endl;
+    repondreErreur(res, 500, "Erreur", "Erreur interne : " + message);
+  });
+
+  s.Get("/auth", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!egauxTempsConstant(req.get_param_value("token"), reglages_.jeton)) {
+      res.status = 401;
+      res.set_content("Jeton de session invalide : ouvrez l'adresse affichée par Merovak.", "text/plain; charset=utf-8");
+      return;
+    }
+    res.set_header("Set-Cookie", std::string(kCookie) + "=" + reglages_.jeton + "; HttpOnly; SameSite=Strict; Path=/");
+    res.set_header("Cache-Control", "no-store");
+    res.set_redirect("/");
+  });
+
+  s.Get("/api/events", [this](const httplib::Request& req, httplib::Response& res) { repondreEvenements(req, res); });
+  s.Get(R"(/api/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+    auto it = lectures_.find(req.matches[1].str());
+    if (it == lectures_.end()) return repondreErreur(res, 404, "Erreur", "Commande inconnue : " + req.matches[1].str() + ".");
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(json{{"result", it->second()}}.dump(), "application/json");
+  });
+  s.Post(R"(/api/(.+))", [this](const httplib::Request& req, httplib::Response& res) { repondreCommande(req, res); });
+  s.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { repondreAsset(req, res); });
+}
+
+Pont::~Pont() { arreter(); }
+
+void Pont::enregistrer(const std::string& nom, Commande commande, std::size_t tailleMax) {
+  commandes_[nom] = Entree{std::move(commande), tailleMax};
+}
+
+void Pont::enregistrerLecture(const std::string& nom, std::function<json()> lecture) {
+  lectures_[nom] = std::move(lecture);
+}
+
+int Pont::lier(int port) {
+  int p = port == 0 ? serveur_->bind_to_any_port("127.0.0.1") : (serveur_->bind_to_port("127.0.0.1", port) ? port : -1);
+  if (p <= 0) throw Erreur("Impossible d'écouter sur 127.0.0.1:" + std::to_string(port) + " (port déjà utilisé ?).");
+  port_ = p;
+  return p;
+}
+
+void Pont::servir() {
+  serveur_->listen_after_bind();
+  finServir_ = true;
+}
+
+void Pont::attendreEcoute() const {
+  // stop() is a no-op until the loop runs: callers wait so that an early stop is not lost.
+  while (!serveur_->is_running() && !finServir_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void Pont::arreter() {
+  evenements_.fermer();
+  if (serveur_ && serveur_->is_running()) serveur_->stop();
+}
+
+std::string Pont::urlSession() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/auth?token=" + reglages_.jeton;
+}
+
+bool Pont::hoteAutorise(const httplib::Request& req) const {
+  std::string hote = req.get_header_value("Host");
+  std::string p = ":" + std::to_string(port_);
+  return hote == "127.0.0.1" + p || hote == "localhost" + p;
+}
+
+bool Pont::origineAutorisee(const std::string& origine) const {
+  std::string p = ":" + std::to_string(port_);
+  return origine == "http://127.0.0.1" + p || origine == "http://localhost" + p;
+}
+
+bool Pont::sessionValide(const httplib::Request& req) const {
+  std::string autorisation = req.get_header_value("Authorization");
+  if (autorisation.rfind("Bearer ", 0) == 0 && egauxTempsConstant(autorisation.substr(7), reglages_.jeton)) return true;
+  return egauxTempsConstant(valeurCookie(req.get_header_value("Cookie"), kCookie), reglages_.jeton);
+}
+
+void Pont::repondreCommande(const httplib::Request& req, httplib::Response& res) {
+  const std::string nom = req.matches[1].str();
+  auto it = commandes_.find(nom);
+  if (it == commandes_.end()) {
+    bool native = nom.rfind("native/", 0) == 0;
+    return repondreErreur(res, 404, "Erreur",
+                          native && reglages_.mode == Mode::Web ? "Commande indisponible hors de l'application de bureau."
+                                                                : "Commande inconnue : " + nom + ".");
+  }
+  if (req.body.size() > it->second.tailleMax) return repondreErreur(res, 413, "Erreur", "Requête trop volumineuse.");
+
+  json args;
+  try {
+    args = lireArguments(req);
+  } catch (const std::exception&) {
+    return repondreErreur(res, 400, "Erreur", "Requête invalide : le corps doit être un objet JSON.");
+  }
+  try {
+    Reponse r = it->second.commande(args);
+    res.set_header("Cache-Control", "no-store");
+    if (auto* fichier = std::get_if<FichierReponse>(&r)) {
+      res.set_header("Content-Disposition", dispositionPieceJointe(fichier->nom));
+      res.set_content(std::move(fichier->octets), fichier->type);
+    } else {
+      res.set_content(json{{"result", std::get<json>(r)}}.dump(-1, ' ', false, json::error_handler_t::replace),
+                      "application/json");
+    }
+  } catch (const Erreur& e) {
+    repondreErreur(res, 422, e.nom(), e.what());
+  } catch (const json::exception& e) {
+    repondreErreur(res, 400, "Erreur", std::string("Requête invalide : ") + e.what());
+  }
+}
+
+void Pont::repondreEvenements(const httplib::Request& req, httplib::Response& res) {
+  auto abonne = evenements_.abonner(req.get_param_value("client"));
+  res.set_header("Cache-Control", "no-store");
+  res.set_header("X-Accel-Buffering", "no");
+  res.set_chunked_content_provider(
+      "text/event-stream",
+      [this, abonne](size_t offset, httplib::DataSink& sink) {
+        // An immediate first chunk so proxies and the page see the stream open at once.
+        if (offset == 0) return sink.write(": ouvert\n\n", 10);
+        auto trame = evenements_.attendre(abonne, std::chrono::seconds(15));
+        if (!trame) return false;
+        std::string texte = trame->empty() ? std::string(": ping\n\n") : *trame;
+        return sink.write(texte.data(), texte.size());
+      },
+      [this, abonne](bool) { evenements_.desabonner(abonne); });
+}
+
+void Pont::repondreAsset(const httplib::Request& req, httplib::Response& res) {
+  bool hote = reglages_.mode != Mode::Web;
+  if (hote && req.path == "/merovak-host.js") {
+    json objet = {{"mode", nomMode(reglages_.mode)}, {"version", Identite::version}};
+    res.set_header("Cache-Control", "no-store");
+    res.set_content("window.__MEROVAK_HOST__ = Object.freeze(" + objet.dump() + ");\n", "text/javascript; charset=utf-8");
+    return;
+  }
+  const Asset* asset = resoudreAsset(req.path);
+  if (!asset) return repondreErreur(res, 404, "Erreur", "Interface absente de cet exécutable.");
+  std::string chemin = asset->chemin;
+  std::string type = typeContenu(chemin);
+  res.set_header("X-Content-Type-Options", "nosniff");
+  if (type.rfind("text/html", 0) == 0) {
+    res.set_header("Content-Security-Policy", reglages_.politiqueSecurite);
+    res.set_header("Cache-Control", "no-cache");
+    std::string html = contenuAsset(*asset);
+    auto pos = html.find(kMarqueHote);
+    if (pos != std::string::npos)
+      html.replace(pos, std::char_traits<char>::length(kMarqueHote),
+                   hote ? "<script src=\"/merovak-host.js\"></script>" : "");
+    res.set_content(std::move(html), type);
+    return;
+  }
+  res.set_header("Cache-Control", chemin.rfind("/assets/", 0) == 0 ? "public, max-age=31536000, immutable" : "no-cache");
+  res.set_content(contenuAsset(*asset), type);
+}
+
+}  // namespace merovak::host

@@ -1,0 +1,97 @@
+#pragma once
+// The command bridge: loopback HTTP server that serves the interface and answers commands.
+//
+// Every request must name the host itself (Host header); /api/* needs the session (cookie set by
+// /auth?token=… or a Bearer header); a POST needs `X-Merovak: 1` and, when it carries an Origin,
+// the host's own origin. Commands are POST /api/<module>/<operation> with a JSON object; they answer
+// {"result": …} or {"error": {"name", "message"}}.
+#include <httplib.h>
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+
+#include "host/config.hpp"
+#include "host/evenements.hpp"
+
+namespace merovak::host {
+
+constexpr std::size_t kTailleJsonMax = 16u << 20;
+constexpr std::size_t kTaillePlanMax = 26u << 20;
+constexpr std::size_t kTailleTableurMax = 8u << 20;
+
+// A command that hands out a file answers its bytes with a media type and a file name.
+struct FichierReponse {
+  std::string octets;
+  std::string type;
+  std::string nom;
+};
+using Reponse = std::variant<nlohmann::json, FichierReponse>;
+using Commande = std::function<Reponse(const nlohmann::json& arguments)>;
+
+struct ReglagesPont {
+  Mode mode = Mode::SansFenetre;
+  std::string jeton;
+  std::string politiqueSecurite;
+};
+
+class Pont {
+ public:
+  explicit Pont(ReglagesPont reglages);
+  ~Pont();
+  Pont(const Pont&) = delete;
+  Pont& operator=(const Pont&) = delete;
+
+  // `nom` is "module/operation"; `tailleMax` caps the request body.
+  void enregistrer(const std::string& nom, Commande commande, std::size_t tailleMax = kTailleJsonMax);
+  // A read answered to GET /api/<nom> (same session rules, no body).
+  void enregistrerLecture(const std::string& nom, std::function<nlohmann::json()> lecture);
+
+  Evenements& evenements() { return evenements_; }
+  Mode mode() const { return reglages_.mode; }
+
+  // Binds 127.0.0.1:port (0 = any free port); returns the port. Throws `Erreur`.
+  int lier(int port);
+  // Serves until `arreter`; call after `lier`, usually on its own thread.
+  void servir();
+  // Returns once `servir` is accepting connections.
+  void attendreEcoute() const;
+  void arreter();
+
+  int port() const { return port_; }
+  std::string urlSession() const;
+
+ private:
+  struct Entree {
+    Commande commande;
+    std::size_t tailleMax;
+  };
+
+  bool hoteAutorise(const httplib::Request& req) const;
+  bool origineAutorisee(const std::string& origine) const;
+  bool sessionValide(const httplib::Request& req) const;
+  void repondreCommande(const httplib::Request& req, httplib::Response& res);
+  void repondreEvenements(const httplib::Request& req, httplib::Response& res);
+  void repondreAsset(const httplib::Request& req, httplib::Response& res);
+
+  ReglagesPont reglages_;
+  Evenements evenements_;
+  std::map<std::string, Entree> commandes_;
+  std::map<std::string, std::function<nlohmann::json()>> lectures_;
+  std::unique_ptr<httplib::Server> serveur_;
+  int port_ = 0;
+  std::atomic<bool> finServir_{false};
+};
+
+// {"error": {"name": nom, "message": message}} with the given status.
+void repondreErreur(httplib::Response& res, int statut, const std::string& nom, const std::string& message);
+
+// Content-Disposition for a downloaded file (ASCII fallback plus the UTF-8 name).
+std::string dispositionPieceJointe(const std::string& nom);
+
+}  // namespace merovak::host

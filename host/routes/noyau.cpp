@@ -1,0 +1,54 @@
+// Commands of the application core: identity, boot state, key-value settings, bus relay, zoom.
+#include <cmath>
+
+#include "app/store/preferences.hpp"
+#include "host/application.hpp"
+#include "host/routes/arguments.hpp"
+#include "host/routes/routes.hpp"
+
+namespace merovak::host {
+
+using nlohmann::json;
+
+void enregistrerRoutesNoyau(Application& app) {
+  Pont& pont = app.pont();
+
+  pont.enregistrer("app/info", [&app](const json&) -> Reponse {
+    return json{{"produit", Identite::produit}, {"version", Identite::version}, {"mode", nomMode(app.reglages().mode)}};
+  });
+
+  pont.enregistrer("boot/etat", [&app](const json&) -> Reponse { return app.demarrage().json(); });
+
+  pont.enregistrerLecture("prefs", [&app] { return json(store::lirePreferences(app.base())); });
+  pont.enregistrer("prefs/set", [&app](const json& args) -> Reponse {
+    std::string cle = argumentTexte(args, "cle");
+    if (cle.empty()) throw Erreur("La clé d'une préférence ne peut pas être vide.");
+    store::ecrirePreference(app.base(), cle, argumentTexte(args, "valeur"));
+    app.signalerTables({"kv_settings"});
+    return nullptr;
+  });
+  pont.enregistrer("prefs/remove", [&app](const json& args) -> Reponse {
+    store::supprimerPreference(app.base(), argumentTexte(args, "cle"));
+    app.signalerTables({"kv_settings"});
+    return nullptr;
+  });
+
+  pont.enregistrer("bus/publier", [&app](const json& args) -> Reponse {
+    std::string canal = argumentTexte(args, "canal");
+    if (canal.rfind("merovak:", 0) != 0) throw Erreur("Canal inconnu : " + canal + ".");
+    app.pont().evenements().publier("bus", {{"canal", canal}, {"message", argument(args, "message")}},
+                                    argumentTexte(args, "client"));
+    return nullptr;
+  });
+
+  if (app.reglages().mode == Mode::Web) return;
+
+  pont.enregistrer("native/set_webview_zoom", [&app](const json& args) -> Reponse {
+    double f = argumentNombre(args, "facteur");
+    if (!std::isfinite(f) || f < 0.25 || f > 5) throw Erreur("Facteur de zoom invalide.");
+    app.appliquerZoom(f);
+    return json{{"facteur", f}};
+  });
+}
+
+}  // namespace merovak::host

@@ -1,0 +1,108 @@
+// The frame and the router against a real host without a window.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import type { Browser } from "playwright-core";
+import { attendreRoute, demarrerHote, lancerNavigateur, ouvrirSession, TEXTE_A_VENIR, type Hote } from "./harnais.ts";
+
+const ENTREES = [
+  "Tableau de bord",
+  "Devis",
+  "Tendances",
+  "Ouvrages",
+  "Matériaux",
+  "Engins",
+  "Matériels",
+  "Clients",
+  "Paramètres",
+];
+const ENTREES_MOBILES = ["Tableau de bord", "Devis", "Ouvrages", "Matériaux", "Paramètres"];
+
+let hote: Hote;
+let navigateur: Browser;
+
+before(async () => {
+  hote = await demarrerHote("headless");
+  navigateur = await lancerNavigateur();
+});
+
+after(async () => {
+  await navigateur?.close();
+  await hote?.arreter();
+});
+
+describe("cadre de l’application", () => {
+  it("la colonne latérale montre la marque, les neuf entrées et la version", async () => {
+    const { contexte, page, erreursConsole } = await ouvrirSession(navigateur, hote, "/");
+    try {
+      const colonne = page.locator("aside");
+      await colonne.getByText("Valdoren").waitFor();
+      assert.deepEqual((await colonne.locator("nav a").allTextContents()).map((t) => t.trim()), ENTREES);
+      assert.equal(await colonne.getByText("Chiffrage · Données locales").count(), 1);
+      assert.match((await colonne.locator("footer").textContent()) ?? "", /Mentions légales · Confidentialité · v0\.2\.0/);
+
+      // "/" is active on itself only; other entries also on their sub-paths.
+      const actifs = () => colonne.locator("nav a[aria-current=page]").allTextContents();
+      assert.deepEqual(await actifs(), ["Tableau de bord"]);
+      await page.goto(`${hote.origine}/#/devis/nouveau`);
+      await page.getByText(TEXTE_A_VENIR("Éditeur de devis")).waitFor();
+      assert.deepEqual(await actifs(), ["Devis"]);
+
+      assert.equal(await page.evaluate(() => window.__MEROVAK_HOST__?.mode), "headless");
+      assert.equal(await page.getByRole("alert").count(), 0, "pas de bandeau après un démarrage réussi");
+      assert.deepEqual(erreursConsole, []);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("un écran étroit montre les cinq entrées mobiles dans « Navigation principale »", async () => {
+    const { contexte, page } = await ouvrirSession(navigateur, hote, "/", { width: 390, height: 844 });
+    try {
+      const barre = page.getByRole("navigation", { name: "Navigation principale" });
+      await barre.waitFor();
+      assert.deepEqual((await barre.getByRole("link").allTextContents()).map((t) => t.trim()), ENTREES_MOBILES);
+      assert.equal(await page.locator("aside").isVisible(), false);
+
+      await barre.getByRole("link", { name: "Matériaux" }).click();
+      await attendreRoute(page, "/materiaux");
+      await page.getByText(TEXTE_A_VENIR("Matériaux")).waitFor();
+    } finally {
+      await contexte.close();
+    }
+  });
+});
+
+describe("routeur", () => {
+  it("un fragment inconnu mène au tableau de bord sans laisser d’entrée d’historique", async () => {
+    const { contexte, page } = await ouvrirSession(navigateur, hote, "/devis");
+    try {
+      await page.getByText(TEXTE_A_VENIR("Devis")).waitFor();
+      const longueurAvant = await page.evaluate(() => history.length);
+
+      await page.evaluate(() => {
+        window.location.hash = "#/chemin-inconnu";
+      });
+      await attendreRoute(page, "/");
+      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+      // The browser added one entry for the hash change; the router replaced it.
+      assert.equal(await page.evaluate(() => history.length), longueurAvant + 1);
+
+      await page.evaluate(() => history.back());
+      await attendreRoute(page, "/devis");
+      await page.getByText(TEXTE_A_VENIR("Devis")).waitFor();
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("/interne/mistral mène à /interne, hors du cadre", async () => {
+    const { contexte, page } = await ouvrirSession(navigateur, hote, "/interne/mistral");
+    try {
+      await attendreRoute(page, "/interne");
+      await page.getByText(TEXTE_A_VENIR("Espace interne")).waitFor();
+      assert.equal(await page.locator("aside").count(), 0);
+    } finally {
+      await contexte.close();
+    }
+  });
+});

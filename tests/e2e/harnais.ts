@@ -1,0 +1,169 @@
+// Starts a real host on a free port with a fresh data directory, and Debian's
+// Chromium through playwright-core (installed under ui/node_modules).
+import { spawn, type ChildProcess } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { fileURLToPath } from "node:url";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+
+export const RACINE_DEPOT = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
+
+const { chromium } = createRequire(join(RACINE_DEPOT, "ui", "package.json"))(
+  "playwright-core",
+) as typeof import("playwright-core");
+
+export type ModeHote = "headless" | "web";
+
+export interface Hote {
+  /** `http://127.0.0.1:PORT` */
+  origine: string;
+  /** The sign-in URL printed by the host. */
+  urlSession: string;
+  jeton: string;
+  /** What the host wrote on its error output so far, and whether it still runs. */
+  journal(): string;
+  arreter(): Promise<void>;
+}
+
+const DELAI_DEMARRAGE_MS = 30_000;
+
+function cheminExecutable(): string {
+  return resolve(RACINE_DEPOT, process.env.MEROVAK_BIN ?? join("build", "host", "merovak"));
+}
+
+/**
+ * `merovak --headless` (host mode) or `merovak serve` (web mode). `preparer`
+ * may seed the data directory before the host opens it.
+ */
+export async function demarrerHote(mode: ModeHote, preparer?: (dossierDonnees: string) => void): Promise<Hote> {
+  const dossier = mkdtempSync(join(tmpdir(), "merovak-e2e-"));
+  const donnees = join(dossier, "donnees");
+  mkdirSync(donnees);
+  preparer?.(donnees);
+  const jeton = randomBytes(32).toString("hex");
+  const args = [
+    mode === "web" ? "serve" : "--headless",
+    "--port", "0",
+    "--data-dir", donnees,
+    "--token", jeton,
+  ];
+  const processus = spawn(cheminExecutable(), args, {
+    stdio: ["ignore", "pipe", "pipe"],
+    env: { ...process.env, XDG_CACHE_HOME: join(dossier, "cache"), XDG_DATA_HOME: join(dossier, "data") },
+  });
+  let erreurs = "";
+  processus.stderr?.setEncoding("utf8").on("data", (d: string) => {
+    erreurs += d;
+  });
+
+  const fin = new Promise<void>((ok) => processus.once("exit", () => ok()));
+  let urlSession: string;
+  try {
+    urlSession = await premiereLigne(processus, () => erreurs);
+  } catch (e) {
+    processus.kill("SIGKILL");
+    rmSync(dossier, { recursive: true, force: true });
+    throw e;
+  }
+  processus.stdout?.resume(); // keep draining so the host never blocks on a full pipe
+
+  return {
+    origine: new URL(urlSession).origin,
+    urlSession,
+    jeton,
+    journal: () => {
+      const etat =
+        processus.exitCode === null && processus.signalCode === null
+          ? "en marche"
+          : `arrêté (code ${processus.exitCode}, signal ${processus.signalCode})`;
+      return `[hôte ${etat}]\n${erreurs}`;
+    },
+    async arreter() {
+      if (processus.exitCode === null && processus.signalCode === null) {
+        processus.kill("SIGTERM");
+        const tue = setTimeout(() => processus.kill("SIGKILL"), 10_000);
+        await fin;
+        clearTimeout(tue);
+      }
+      rmSync(dossier, { recursive: true, force: true });
+    },
+  };
+}
+
+function premiereLigne(processus: ChildProcess, journal: () => string): Promise<string> {
+  return new Promise((ok, echec) => {
+    const lignes = createInterface({ input: processus.stdout! });
+    const conclure = () => {
+      clearTimeout(minuteur);
+      processus.off("error", surErreur);
+      processus.off("exit", surSortie);
+      lignes.close();
+    };
+    const abandon = (raison: string) => {
+      conclure();
+      echec(new Error(`${raison} (${cheminExecutable()})\n${journal()}`));
+    };
+    const surErreur = (e: Error) => abandon(`lancement impossible : ${e.message}`);
+    const surSortie = (code: number | null, signal: string | null) =>
+      abandon(`l’hôte s’est arrêté (code ${code}, signal ${signal})`);
+    const minuteur = setTimeout(() => abandon("l’hôte n’a pas donné son URL à temps"), DELAI_DEMARRAGE_MS);
+    processus.on("error", surErreur);
+    processus.on("exit", surSortie);
+    lignes.once("line", (ligne) => {
+      conclure();
+      const url = ligne.trim();
+      if (/^http:\/\/127\.0\.0\.1:\d+\/auth\?token=/.test(url)) ok(url);
+      else echec(new Error(`première ligne inattendue : ${ligne}\n${journal()}`));
+    });
+  });
+}
+
+export function lancerNavigateur(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: process.env.MEROVAK_CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking"],
+  });
+}
+
+export interface Session {
+  contexte: BrowserContext;
+  page: Page;
+  /** Console errors and uncaught exceptions of the page (CSP refusals show up here too). */
+  erreursConsole: string[];
+}
+
+/** A fresh browser profile signed in to `hote`, showing `fragment` (e.g. "/devis"). */
+export async function ouvrirSession(
+  navigateur: Browser,
+  hote: Hote,
+  fragment = "/",
+  viewport = { width: 1280, height: 800 },
+): Promise<Session> {
+  const contexte = await navigateur.newContext({ viewport, locale: "fr-FR" });
+  const page = await contexte.newPage();
+  const erreursConsole: string[] = [];
+  page.on("console", (m) => {
+    if (m.type() === "error") erreursConsole.push(m.text());
+  });
+  page.on("pageerror", (e) => erreursConsole.push(String(e)));
+  try {
+    await page.goto(hote.urlSession);
+    await page.goto(`${hote.origine}/#${fragment}`);
+  } catch (e) {
+    await contexte.close();
+    throw new Error(`${(e as Error).message}\n${hote.journal()}`);
+  }
+  return { contexte, page, erreursConsole };
+}
+
+/** The page's current route, read from the URL fragment. */
+export async function attendreRoute(page: Page, chemin: string): Promise<void> {
+  await page.waitForFunction((c) => window.location.hash === `#${c}`, chemin);
+}
+
+export const TEXTE_A_VENIR = (nom: string) => `${nom} — cette page arrive bientôt.`;

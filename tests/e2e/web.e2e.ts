@@ -1,0 +1,77 @@
+// Web mode (`merovak serve`): no bridge object, no native command, and the
+// offline cache worker keeps the interface available without the network.
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import type { Browser } from "playwright-core";
+import { demarrerHote, lancerNavigateur, ouvrirSession, TEXTE_A_VENIR, type Hote } from "./harnais.ts";
+
+let hote: Hote;
+let navigateur: Browser;
+
+before(async () => {
+  hote = await demarrerHote("web");
+  navigateur = await lancerNavigateur();
+});
+
+after(async () => {
+  await navigateur?.close();
+  await hote?.arreter();
+});
+
+describe("mode web", () => {
+  it("sans objet de l’hôte, aucune commande native, même au clavier", async () => {
+    const { contexte, page } = await ouvrirSession(navigateur, hote, "/");
+    const natives: string[] = [];
+    contexte.on("request", (r) => {
+      if (new URL(r.url()).pathname.startsWith("/api/native/")) natives.push(r.url());
+    });
+    try {
+      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+      assert.equal(await page.evaluate(() => "__MEROVAK_HOST__" in window), false);
+      await page.keyboard.press("Control+Equal");
+      await page.keyboard.press("Control+Minus");
+      // Prove the page is still answering before concluding nothing was sent.
+      await page.getByRole("link", { name: "Devis" }).first().click();
+      await page.getByText(TEXTE_A_VENIR("Devis")).waitFor();
+      assert.deepEqual(natives, []);
+      const prefs = await page.request.get(`${hote.origine}/api/prefs`);
+      assert.equal(((await prefs.json()) as { result: Record<string, string> }).result["merovak.desktop-zoom.v2"], undefined);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("le cache hors ligne pré-charge l’interface et la sert sans réseau", async () => {
+    const { contexte, page } = await ouvrirSession(navigateur, hote, "/");
+    try {
+      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+      const portee = await page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
+      assert.equal(portee, `${hote.origine}/`);
+
+      const enCache = await page.evaluate(async () => {
+        const noms = await caches.keys();
+        const urls: string[] = [];
+        for (const nom of noms.filter((n) => n.startsWith("merovak-precache-"))) {
+          for (const r of await (await caches.open(nom)).keys()) urls.push(new URL(r.url).pathname);
+        }
+        return { noms, urls };
+      });
+      for (const attendu of ["/index.html", "/manifest.webmanifest", "/icons/icon-192.png", "/icons/icon-512.png", "/logo.svg"]) {
+        assert.ok(enCache.urls.includes(attendu), `${attendu} pré-chargé`);
+      }
+      assert.ok(enCache.urls.some((u) => /^\/assets\/.+\.js$/.test(u)), "scripts pré-chargés");
+      assert.ok(enCache.urls.some((u) => /^\/assets\/.+\.css$/.test(u)), "styles pré-chargés");
+      assert.ok(!enCache.urls.some((u) => u.startsWith("/ontology/")), "ontologie hors du pré-cache");
+
+      // Once the worker controls the page, the interface loads with the network cut.
+      await page.reload();
+      await page.waitForFunction(() => navigator.serviceWorker.controller != null);
+      await contexte.setOffline(true);
+      await page.reload();
+      await page.locator("aside").getByText("Valdoren").waitFor();
+      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+    } finally {
+      await contexte.close();
+    }
+  });
+});

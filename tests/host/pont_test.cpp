@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "host/assets.hpp"
+#include "tests/host/hote_test_support.hpp"
+
+namespace merovak::test {
+
+using nlohmann::json;
+
+TEST(Pont, ControlesDeRequete) {
+  HoteTest h;
+  std::string hote = "127.0.0.1:" + std::to_string(h.port);
+  std::string session = std::string("Bearer ") + kJeton;
+  struct Cas {
+    const char* nom;
+    const char* methode;
+    std::string chemin;
+    httplib::Headers entetes;
+    int attendu;
+  };
+  const Cas cas[] = {
+      {"sans session", "POST", "/api/app/info", {{"X-Merovak", "1"}}, 401},
+      {"jeton faux", "POST", "/api/app/info", {{"Authorization", "Bearer faux"}, {"X-Merovak", "1"}}, 401},
+      {"hôte étranger", "GET", "/", {{"Host", "evil.example:" + std::to_string(h.port)}}, 403},
+      {"hôte étranger avec session", "POST", "/api/app/info",
+       {{"Host", "evil.example"}, {"Authorization", session}, {"X-Merovak", "1"}}, 403},
+      {"sans X-Merovak", "POST", "/api/app/info", {{"Authorization", session}}, 403},
+      {"origine étrangère", "POST", "/api/app/info",
+       {{"Authorization", session}, {"X-Merovak", "1"}, {"Origin", "http://evil.example"}}, 403},
+      {"autre port", "POST", "/api/app/info",
+       {{"Authorization", session}, {"X-Merovak", "1"}, {"Origin", "http://127.0.0.1:1"}}, 403},
+      {"origine propre", "POST", "/api/app/info",
+       {{"Authorization", session}, {"X-Merovak", "1"}, {"Origin", "http://localhost:" + std::to_string(h.port)}}, 200},
+      {"hôte localhost", "POST", "/api/app/info",
+       {{"Host", "localhost:" + std::to_string(h.port)}, {"Authorization", session}, {"X-Merovak", "1"}}, 200},
+      {"commande inconnue", "POST", "/api/rien/du-tout", {{"Authorization", session}, {"X-Merovak", "1"}}, 404},
+      {"page sans session", "GET", "/devis/abc", {}, 200},
+  };
+  for (const auto& c : cas) {
+    auto cli = h.client();
+    auto r = std::string(c.methode) == "GET" ? cli.Get(c.chemin.c_str(), c.entetes)
+                                             : cli.Post(c.chemin.c_str(), c.entetes, "{}", "application/json");
+    ASSERT_TRUE(r) << c.nom;
+    EXPECT_EQ(r->status, c.attendu) << c.nom;
+    if (r->status >= 400 && c.chemin.rfind("/api/", 0) == 0) {
+      EXPECT_FALSE(json::parse(r->body)["error"]["message"].get<std::string>().empty()) << c.nom;
+    }
+  }
+}
+
+TEST(Pont, CorpsInvalidesEtTropGros) {
+  HoteTest h;
+  auto cli = h.client();
+  for (const char* corps : {"{pas du json", "[1,2]", "\"texte\""}) {
+    auto r = cli.Post("/api/prefs/set", h.entetesSession(), corps, "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 400) << corps;
+    EXPECT_EQ(json::parse(r->body)["error"]["name"], "Erreur");
+  }
+  std::string gros(17u << 20, ' ');
+  auto r = cli.Post("/api/prefs/set", h.entetesSession(), gros, "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 413);
+  auto [statut, reponse] = h.commande("prefs/set", {{"cle", "merovak.x"}});
+  EXPECT_EQ(statut, 422);
+  EXPECT_EQ(reponse["error"]["message"], "Argument manquant : valeur.");
+}
+
+TEST(Pont, SessionParCookie) {
+  HoteTest h;
+  auto cli = h.client();
+  EXPECT_EQ(cli.Get("/auth?token=mauvais")->status, 401);
+  auto r = cli.Get((std::string("/auth?token=") + kJeton).c_str());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 302);
+  EXPECT_EQ(r->get_header_value("Location"), "/");
+  std::string cookie = r->get_header_value("Set-Cookie");
+  EXPECT_NE(cookie.find("HttpOnly"), std::string::npos);
+  EXPECT_NE(cookie.find("SameSite=Strict"), std::string::npos);
+  auto avec = cli.Post("/api/app/info", {{"Cookie", cookie.substr(0, cookie.find(';'))}, {"X-Merovak", "1"}}, "{}",
+                       "application/json");
+  ASSERT_TRUE(avec);
+  EXPECT_EQ(avec->status, 200);
+  EXPECT_EQ(json::parse(avec->body)["result"]["version"], "0.2.0");
+}
+
+TEST(Pont, ServiceDesFichiersDeLInterface) {
+  HoteTest h;
+  auto cli = h.client();
+  for (const char* chemin : {"/", "/devis/abc", "/parametres", "/index.html"}) {
+    auto r = cli.Get(chemin);
+    ASSERT_TRUE(r) << chemin;
+    EXPECT_EQ(r->status, 200) << chemin;
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/html; charset=utf-8") << chemin;
+    EXPECT_NE(r->get_header_value("Content-Security-Policy").find("default-src 'self'; img-src"), std::string::npos);
+    EXPECT_NE(r->body.find("<script src=\"/merovak-host.js\"></script>"), std::string::npos) << chemin;
+  }
+  size_t vus = 0;
+  for (const auto& a : host::tableAssets()) {
+    std::string chemin = a.chemin;
+    if (chemin.rfind("/assets/", 0) != 0) continue;
+    auto r = cli.Get(chemin.c_str());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->body.size(), a.taille);
+    EXPECT_EQ(r->get_header_value("Content-Type"), host::typeContenu(chemin));
+    EXPECT_TRUE(r->get_header_value("Content-Security-Policy").empty());
+    ++vus;
+  }
+  EXPECT_GT(vus, 0u) << "l'interface n'est pas dans la table";
+  struct Cas {
+    const char* chemin;
+    const char* type;
+  };
+  for (auto [chemin, type] : {Cas{"/x.js", "text/javascript; charset=utf-8"}, Cas{"/a/b.css", "text/css; charset=utf-8"},
+                              Cas{"/m.webmanifest", "application/manifest+json"}, Cas{"/o.ttl", "text/turtle; charset=utf-8"},
+                              Cas{"/i.png", "image/png"}, Cas{"/rien", "application/octet-stream"},
+                              Cas{"/dossier.v2/fichier", "application/octet-stream"}})
+    EXPECT_EQ(host::typeContenu(chemin), type) << chemin;
+}
+
+TEST(Pont, ModeWebSansObjetHoteNiCommandesNatives) {
+  HoteTest h(host::Mode::Web);
+  auto r = h.client().Get("/");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->body.find("merovak-host.js"), std::string::npos);
+  EXPECT_EQ(r->body.find("<!--merovak-host-->"), std::string::npos);
+  auto [statut, reponse] = h.commande("native/set_webview_zoom", {{"facteur", 0.8}});
+  EXPECT_EQ(statut, 404);
+  EXPECT_EQ(reponse["error"]["message"], "Commande indisponible hors de l'application de bureau.");
+  EXPECT_EQ(h.commande("app/info").second["result"]["mode"], "web");
+
+  HoteTest hote;
+  auto js = hote.client().Get("/merovak-host.js");
+  ASSERT_TRUE(js);
+  EXPECT_NE(js->body.find("window.__MEROVAK_HOST__"), std::string::npos);
+  EXPECT_NE(js->body.find("\"headless\""), std::string::npos);
+  EXPECT_EQ(hote.commande("native/set_webview_zoom", {{"facteur", 0.85}}).first, 200);
+  EXPECT_DOUBLE_EQ(hote.app->zoom(), 0.85);
+}
+
+// Reads one event stream until `fin` returns true on what arrived so far.
+class Flux {
+ public:
+  Flux(HoteTest& h, const std::string& client) {
+    fil_ = std::thread([this, &h, client] {
+      auto cli = h.client();
+      cli.Get(("/api/events?client=" + client).c_str(), {{"Authorization", std::string("Bearer ") + kJeton}},
+              [this](const char* d, size_t n) {
+                std::lock_guard v(m_);
+                recu_.append(d, n);
+                return !stop_;
+              });
+    });
+  }
+  ~Flux() {
+    stop_ = true;
+    fil_.detach();
+  }
+  std::string attendre(const std::string& contenu, int ms = 3000) {
+    for (int i = 0; i < ms / 10; ++i) {
+      {
+        std::lock_guard v(m_);
+        if (recu_.find(contenu) != std::string::npos) return recu_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard v(m_);
+    return recu_;
+  }
+
+ private:
+  std::mutex m_;
+  std::string recu_;
+  std::atomic<bool> stop_{false};
+  std::thread fil_;
+};
+
+TEST(Pont, EvenementsBusEtTables) {
+  HoteTest h;
+  Flux a(h, "page-a"), b(h, "page-b");
+  ASSERT_NE(a.attendre(": ouvert").find(": ouvert"), std::string::npos);
+  ASSERT_NE(b.attendre(": ouvert").find(": ouvert"), std::string::npos);
+
+  EXPECT_EQ(h.commande("bus/publier", {{"canal", "merovak:devis-editor-lock"}, {"message", {{"type", "ping"}}},
+                                        {"client", "page-a"}})
+                .first,
+            200);
+  EXPECT_EQ(h.commande("prefs/set", {{"cle", "merovak.desktop-zoom.v2"}, {"valeur", "0.85"}}).first, 200);
+
+  std::string recuB = b.attendre("kv_settings");
+  EXPECT_NE(recuB.find("event: bus\ndata: {\"canal\":\"merovak:devis-editor-lock\",\"message\":{\"type\":\"ping\"}}"),
+            std::string::npos);
+  std::string recuA = a.attendre("kv_settings");
+  EXPECT_NE(recuA.find("event: tables\ndata: [\"kv_settings\"]"), std::string::npos);
+  EXPECT_EQ(recuA.find("event: bus"), std::string::npos) << "le bus ne revient pas à l'émetteur";
+
+  EXPECT_EQ(h.commande("bus/publier", {{"canal", "autre"}, {"message", 1}, {"client", "x"}}).first, 422);
+}
+
+TEST(Pont, PreferencesPersistees) {
+  HoteTest h;
+  h.commande("prefs/set", {{"cle", "merovak.updater-dismissed"}, {"valeur", "0.3.0"}});
+  h.commande("prefs/set", {{"cle", "merovak-onboarding-dismissed"}, {"valeur", "1"}});
+  h.commande("prefs/remove", {{"cle", "merovak-onboarding-dismissed"}});
+  auto r = h.client().Get("/api/prefs", {{"Authorization", std::string("Bearer ") + kJeton}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(json::parse(r->body)["result"], (json{{"merovak.updater-dismissed", "0.3.0"}}));
+}
+
+}  // namespace merovak::test

@@ -1,0 +1,59 @@
+import { afterEach, describe, expect, it } from "vitest";
+import { MemoryRouter, useLocation, useNavigationType } from "react-router";
+import { rendre, type Rendu } from "../test/rendu";
+import { CLE_JETON_INTERNE, RoutesApplication } from "./routes";
+
+let vu: { chemin: string; type: string } = { chemin: "", type: "" };
+
+function Sonde() {
+  const location = useLocation();
+  vu = { chemin: location.pathname, type: useNavigationType() };
+  return null;
+}
+
+let rendu: Rendu | null = null;
+afterEach(() => {
+  rendu?.demonter();
+  rendu = null;
+  sessionStorage.clear();
+});
+
+async function ouvrir(chemin: string): Promise<Rendu> {
+  rendu = await rendre(
+    <MemoryRouter initialEntries={[chemin]}>
+      <RoutesApplication />
+      <Sonde />
+    </MemoryRouter>,
+  );
+  return rendu;
+}
+
+describe("table des routes", () => {
+  // [chemin demandé, jeton interne, chemin atteint, remplacé]
+  it.each([
+    ["/", false, "/", false],
+    ["/devis/1234", false, "/devis/1234", false],
+    ["/plans/p1", false, "/plans/p1", false],
+    ["/mentions-legales", false, "/mentions-legales", false],
+    ["/nulle-part", false, "/", true],
+    ["/devis/1234/lignes", false, "/", true],
+    ["/interne/mistral", false, "/interne", true],
+    ["/interne/corpus-synthetique", false, "/interne", true],
+    ["/interne/corpus-synthetique", true, "/interne/corpus-synthetique", false],
+  ])("%s (jeton : %s) → %s, remplacé : %s", async (chemin, jeton, attendu, remplace) => {
+    if (jeton) sessionStorage.setItem(CLE_JETON_INTERNE, "jeton");
+    await ouvrir(chemin);
+    expect(vu.chemin).toBe(attendu);
+    expect(vu.type).toBe(remplace ? "REPLACE" : "POP");
+  });
+
+  it.each([
+    ["/", "Tableau de bord — cette page arrive bientôt.", true],
+    ["/devis/nouveau", "Éditeur de devis — cette page arrive bientôt.", true],
+    ["/interne", "Espace interne — cette page arrive bientôt.", false],
+  ])("%s affiche sa page, cadre : %s", async (chemin, texte, cadre) => {
+    const { conteneur } = await ouvrir(chemin);
+    expect(conteneur.textContent).toContain(texte);
+    expect(conteneur.querySelector('nav[aria-label="Navigation principale"]') != null).toBe(cadre);
+  });
+});

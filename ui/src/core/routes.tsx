@@ -1,0 +1,110 @@
+import { Suspense, type ReactNode } from "react";
+import { Navigate, Route, Routes } from "react-router";
+import { CadreApplication } from "./CadreApplication";
+import { EcranChargement } from "./EcranChargement";
+import { ErrorBoundary } from "./ErrorBoundary";
+import { pageAVenir } from "./PageAVenir";
+
+export const CLE_JETON_INTERNE = "merovak_admin_token";
+
+const PageInterne = pageAVenir("Espace interne");
+const PageCorpusSynthetique = pageAVenir("Corpus synthétique");
+const PageTableauDeBord = pageAVenir("Tableau de bord");
+const PageListeDevis = pageAVenir("Devis");
+const PageEditeurDevis = pageAVenir("Éditeur de devis");
+const PageEditeurPlan = pageAVenir("Éditeur de plan");
+const PageOuvrages = pageAVenir("Ouvrages");
+const PageMateriaux = pageAVenir("Matériaux");
+const PageEngins = pageAVenir("Engins");
+const PageMateriels = pageAVenir("Matériels");
+const PageClients = pageAVenir("Clients");
+const PageTendances = pageAVenir("Tendances");
+const PageParametres = pageAVenir("Paramètres");
+const PageLegale = pageAVenir("Informations légales");
+const PageMentionsLegales = pageAVenir("Mentions légales");
+const PageConfidentialite = pageAVenir("Confidentialité");
+
+function lireJetonInterne(): string | null {
+  try {
+    return sessionStorage.getItem(CLE_JETON_INTERNE);
+  } catch {
+    return null;
+  }
+}
+
+function HorsCadre({ children }: { children: ReactNode }) {
+  return <Suspense fallback={<EcranChargement />}>{children}</Suspense>;
+}
+
+function GardeJetonInterne({ children }: { children: ReactNode }) {
+  return lireJetonInterne() ? <>{children}</> : <Navigate to="/interne" replace />;
+}
+
+const TITRE_ERREUR_DEVIS = "Erreur dans l’éditeur de devis";
+const TITRE_ERREUR_PLAN = "Erreur dans l’éditeur de plan";
+
+/** Every route of the application, for use inside a router. */
+export function RoutesApplication() {
+  return (
+    <Routes>
+      <Route
+        path="/interne"
+        element={
+          <HorsCadre>
+            <PageInterne />
+          </HorsCadre>
+        }
+      />
+      <Route path="/interne/mistral" element={<Navigate to="/interne" replace />} />
+      <Route
+        path="/interne/corpus-synthetique"
+        element={
+          <GardeJetonInterne>
+            <HorsCadre>
+              <PageCorpusSynthetique />
+            </HorsCadre>
+          </GardeJetonInterne>
+        }
+      />
+      <Route path="/" element={<CadreApplication />}>
+        <Route index element={<PageTableauDeBord />} />
+        <Route path="devis" element={<PageListeDevis />} />
+        <Route
+          path="devis/nouveau"
+          element={
+            <ErrorBoundary titre={TITRE_ERREUR_DEVIS}>
+              <PageEditeurDevis />
+            </ErrorBoundary>
+          }
+        />
+        <Route
+          path="devis/:id"
+          element={
+            <ErrorBoundary titre={TITRE_ERREUR_DEVIS}>
+              <PageEditeurDevis />
+            </ErrorBoundary>
+          }
+        />
+        <Route
+          path="plans/:drawingId"
+          element={
+            <ErrorBoundary titre={TITRE_ERREUR_PLAN}>
+              <PageEditeurPlan />
+            </ErrorBoundary>
+          }
+        />
+        <Route path="ouvrages" element={<PageOuvrages />} />
+        <Route path="materiaux" element={<PageMateriaux />} />
+        <Route path="engins" element={<PageEngins />} />
+        <Route path="materiels" element={<PageMateriels />} />
+        <Route path="clients" element={<PageClients />} />
+        <Route path="tendances" element={<PageTendances />} />
+        <Route path="parametres" element={<PageParametres />} />
+        <Route path="legal" element={<PageLegale />} />
+        <Route path="mentions-legales" element={<PageMentionsLegales />} />
+        <Route path="confidentialite" element={<PageConfidentialite />} />
+      </Route>
+      <Route path="*" element={<Navigate to="/" replace />} />
+    </Routes>
+  );
+}

@@ -1,0 +1,1 @@
+export const VERSION_APPLICATION = "0.2.0";
