@@ -132,7 +132,8 @@ TEST(CommandesPricing, ArgumentsMalFormes) {
        "Argument « materiaux » invalide : une liste est attendue."},
       {"rechiffrerLignes",
        json::parse(R"({"lignes": [{}, {"quantite": "3"}], "materiaux": [], "parametres": {}})"),
-       "Argument « lignes » invalide : élément 1 : "},
+       "Argument « lignes » invalide : élément 1 : Ligne de devis : le champ « quantite » doit être un "
+       "nombre."},
       {"decomposerPrix", json::parse(R"({"postes": {"materiaux": 1}, "parametres": {}})"),
        "Argument « postes » invalide : le champ « mainOeuvre » est manquant."},
       {"decomposerPrix", json::parse(R"({"postes": {"debourseSec": "100"}, "parametres": {}})"),
@@ -147,7 +148,11 @@ TEST(CommandesPricing, ArgumentsMalFormes) {
        "Argument « decimales » invalide : un nombre entier est attendu."},
       {"formaterNombre", json::parse(R"({"nombre": 1, "decimales": 1e30})"),
        "Argument « decimales » invalide : un nombre entier est attendu."},
-      {"montantLigne", json::parse(R"({"ligne": {"quantite": true}})"), "Argument « ligne » invalide : "},
+      {"totauxDevis",
+       json::parse(R"({"devis": {"lignes": [{}, {"ouvrage_snapshot": {"composants": [{"type": "outil"}]}}]},
+                       "materiaux": [], "parametres": {}})"),
+       "Argument « devis » invalide : Devis : le champ « lignes[1].ouvrage_snapshot.composants[0].type » "
+       "vaut « outil »"},
       {"chiffrerTout", json::object(), "Commande inconnue : pricing/chiffrerTout"},
   };
   for (const auto& c : cas)
