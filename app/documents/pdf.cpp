@@ -71,6 +71,7 @@ void DocumentPdf::texte(std::string_view texte, double x, double y, Alignement a
   const double largeur = static_cast<double>(logique.width) / PANGO_SCALE;
   if (alignement == Alignement::Droite) x -= largeur;
   if (alignement == Alignement::Centre) x -= largeur / 2;
+  glyphesInconnus_ += pango_layout_get_unknown_glyphs_count(l);
   choisirCouleur(cr_, texte_);
   cairo_move_to(cr_, x, y);
   pango_cairo_show_layout_line(cr_, ligne);

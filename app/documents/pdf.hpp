@@ -55,6 +55,8 @@ class DocumentPdf {
   void nouvellePage();
   // Draws the table from y (header repeated on each page); answers the y where it ends.
   double tableau(const Tableau& t, double y);
+  // Characters drawn so far that the font has no glyph for.
+  int glyphesInconnus() const { return glyphesInconnus_; }
   // The PDF bytes; the document is finished afterwards.
   std::string terminer();
 
@@ -68,6 +70,7 @@ class DocumentPdf {
   PangoContext* contexte_ = nullptr;
   PangoFontDescription* police_ = nullptr;
   Couleur texte_;
+  int glyphesInconnus_ = 0;
 };
 
 }  // namespace merovak::documents
