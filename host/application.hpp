@@ -27,6 +27,8 @@ struct ReglagesApplication {
   std::filesystem::path dossierDonnees;
   std::filesystem::path dossierCache;
   std::string jeton;
+  // Where the native window saves downloads; empty: the user's Downloads folder.
+  std::filesystem::path dossierTelechargements;
 };
 
 class Application {

@@ -5,6 +5,8 @@ namespace merovak::host {
 void enregistrerRoutes(Application& app) {
   enregistrerRoutesNoyau(app);
   enregistrerRoutesParametres(app);
+  enregistrerRoutesDocuments(app);
+  enregistrerRoutesTelechargements(app);
 }
 
 }  // namespace merovak::host

@@ -22,6 +22,7 @@ class HoteTest {
     r.dossierDonnees = donnees.empty() ? dossier.chemin() / "donnees" : donnees;
     r.dossierCache = dossier.chemin() / "cache";
     r.jeton = kJeton;
+    r.dossierTelechargements = dossier.chemin() / "telechargements";
     app = std::make_unique<host::Application>(r);
     port = app->demarrer();
   }
