@@ -48,14 +48,31 @@ fs::path dossierTelechargementsUtilisateur() {
   return maison / "Downloads";
 }
 
+namespace {
+
+constexpr int kEssaisMax = 1000;
+
+fs::path candidat(const fs::path& dossier, const fs::path& sur, int n) {
+  if (n == 0) return dossier / sur;
+  return dossier / (sur.stem().string() + " (" + std::to_string(n) + ")" + sur.extension().string());
+}
+
+}  // namespace
+
+fs::path cheminLibre(const fs::path& dossier, std::string_view nom) {
+  const fs::path sur = documents::nomFichierSur(nom);
+  std::error_code e;
+  for (int n = 0; n < kEssaisMax; ++n)
+    if (auto chemin = candidat(dossier, sur, n); !fs::exists(fs::symlink_status(chemin, e))) return chemin;
+  throw Erreur("Impossible d’enregistrer le fichier : trop de fichiers portent déjà le nom « " + sur.string() + " ».");
+}
+
 fs::path enregistrerTelechargement(const fs::path& dossier, std::string_view nom, std::string_view octets) {
   std::error_code e;
   fs::create_directories(dossier, e);
   const fs::path sur = documents::nomFichierSur(nom);
-  const std::string base = sur.stem().string();
-  const std::string extension = sur.extension().string();
-  for (int n = 0; n < 1000; ++n) {
-    const fs::path chemin = dossier / (n == 0 ? sur.string() : base + " (" + std::to_string(n) + ")" + extension);
+  for (int n = 0; n < kEssaisMax; ++n) {
+    const fs::path chemin = candidat(dossier, sur, n);
     // O_EXCL: a file created meanwhile by someone else is never overwritten.
     const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {

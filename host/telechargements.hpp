@@ -14,6 +14,9 @@ std::filesystem::path dossierDepuisUserDirs(std::string_view userDirs, const std
 // The user's Downloads folder: the XDG one, else ~/Téléchargements when it exists, else ~/Downloads.
 std::filesystem::path dossierTelechargementsUtilisateur();
 
+// The first of `nom` made safe, "nom (1).ext", "nom (2).ext"… that names no file in `dossier`.
+std::filesystem::path cheminLibre(const std::filesystem::path& dossier, std::string_view nom);
+
 // Writes `octets` into `dossier` (created when missing) as `nom` made safe, or "nom (1).ext",
 // "nom (2).ext"… when taken; answers the path written. Raises `Erreur` when it cannot be written.
 std::filesystem::path enregistrerTelechargement(const std::filesystem::path& dossier, std::string_view nom,

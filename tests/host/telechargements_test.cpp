@@ -33,6 +33,7 @@ TEST(Telechargements, NomsNumerotesEtSurs) {
   EXPECT_EQ(enregistrerTelechargement(dossier, "devis.pdf", "b"), dossier / "devis (1).pdf");
   EXPECT_EQ(enregistrerTelechargement(dossier, "../devis.pdf", "c"), dossier / "_devis.pdf");
   EXPECT_EQ(enregistrerTelechargement(dossier, "sans-extension", ""), dossier / "sans-extension");
+  EXPECT_EQ(cheminLibre(dossier, "devis.pdf"), dossier / "devis (2).pdf");
   std::ifstream f(dossier / "devis.pdf");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "a");  // never overwritten
 }
