@@ -3,6 +3,9 @@
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "app/core/erreurs.hpp"
 #include "app/documents/polices.hpp"
 
@@ -63,18 +66,25 @@ PangoLayout* DocumentPdf::mettreEnPage(std::string_view texte) {
   return l;
 }
 
-void DocumentPdf::texte(std::string_view texte, double x, double y, Alignement alignement) {
-  PangoLayout* l = mettreEnPage(texte);
-  PangoRectangle logique;
-  PangoLayoutLine* ligne = pango_layout_get_line_readonly(l, 0);
-  pango_layout_line_get_extents(ligne, nullptr, &logique);
-  const double largeur = static_cast<double>(logique.width) / PANGO_SCALE;
-  if (alignement == Alignement::Droite) x -= largeur;
-  if (alignement == Alignement::Centre) x -= largeur / 2;
+void DocumentPdf::dessinerLignes(PangoLayout* l, double x, double y, double pas, Alignement alignement,
+                                 int maxLignes) {
   glyphesInconnus_ += pango_layout_get_unknown_glyphs_count(l);
   choisirCouleur(cr_, texte_);
-  cairo_move_to(cr_, x, y);
-  pango_cairo_show_layout_line(cr_, ligne);
+  int i = 0;
+  for (GSList* it = pango_layout_get_lines_readonly(l); it && i < maxLignes; it = it->next, ++i) {
+    auto* ligne = static_cast<PangoLayoutLine*>(it->data);
+    PangoRectangle logique;
+    pango_layout_line_get_extents(ligne, nullptr, &logique);
+    const double largeur = static_cast<double>(logique.width) / PANGO_SCALE;
+    const double xl = alignement == Alignement::Droite ? x - largeur : alignement == Alignement::Centre ? x - largeur / 2 : x;
+    cairo_move_to(cr_, xl, y + i * pas);
+    pango_cairo_show_layout_line(cr_, ligne);
+  }
+}
+
+void DocumentPdf::texte(std::string_view texte, double x, double y, Alignement alignement) {
+  PangoLayout* l = mettreEnPage(texte);
+  dessinerLignes(l, x, y, 0, alignement, 1);
   g_object_unref(l);
 }
 
@@ -116,9 +126,25 @@ double DocumentPdf::tableau(const Tableau& t, double y) {
   const double pas = em * kInterligne;
   // Baseline of the first line inside a cell, the line box centred on the font's height.
   const double baseline = t.margeCellule + (pas - (kAscendant + kDescendant) * em) / 2 + kAscendant * em;
-  const Couleur encre = Couleur::gris(20);
+  double largeurTotale = 0;
+  for (const auto& col : t.colonnes) largeurTotale += col.largeur;
 
-  auto dessinerLigne = [&](const std::vector<std::vector<std::string>>& cellules, double haut, bool entete) {
+  // Each cell is laid out once, cut to its column, then drawn from that layout.
+  using Mise = std::unique_ptr<PangoLayout, void (*)(gpointer)>;
+  std::vector<Mise> cellules;
+  auto preparer = [&](const std::vector<std::string>& valeurs) {
+    cellules.clear();
+    int nLignes = 1;
+    for (std::size_t c = 0; c < t.colonnes.size(); ++c) {
+      Mise l(mettreEnPage(c < valeurs.size() ? valeurs[c] : std::string()), g_object_unref);
+      pango_layout_set_width(l.get(), static_cast<int>((t.colonnes[c].largeur - 2 * t.margeCellule) * PANGO_SCALE));
+      pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
+      nLignes = std::max(nLignes, pango_layout_get_line_count(l.get()));
+      cellules.push_back(std::move(l));
+    }
+    return nLignes * pas + 2 * t.margeCellule;
+  };
+  auto dessiner = [&](double haut, bool entete) {
     double x = t.margePage;
     for (std::size_t c = 0; c < t.colonnes.size(); ++c) {
       const auto& col = t.colonnes[c];
@@ -126,49 +152,33 @@ double DocumentPdf::tableau(const Tableau& t, double y) {
       const double xt = a == Alignement::Gauche  ? x + t.margeCellule
                         : a == Alignement::Droite ? x + col.largeur - t.margeCellule
                                                   : x + col.largeur / 2;
-      for (std::size_t i = 0; i < cellules[c].size(); ++i) texte(cellules[c][i], xt, haut + baseline + i * pas, a);
+      dessinerLignes(cellules[c].get(), xt, haut + baseline, pas, a);
       x += col.largeur;
     }
   };
-
+  std::vector<std::string> titres;
+  for (const auto& col : t.colonnes) titres.push_back(col.titre);
   auto entete = [&](double haut) {
     police(true, t.taillePolice);
-    std::vector<std::vector<std::string>> cellules;
-    double largeurTotale = 0;
-    for (const auto& col : t.colonnes) {
-      cellules.push_back({col.titre});
-      largeurTotale += col.largeur;
-    }
-    const double hauteur = pas + 2 * t.margeCellule;
+    const double hauteur = preparer(titres);
     rectanglePlein(t.margePage, haut, largeurTotale, hauteur, t.fondEntete);
     couleurTexte(Couleur::gris(255));
-    dessinerLigne(cellules, haut, true);
+    dessiner(haut, true);
+    police(false, t.taillePolice);
     return haut + hauteur;
   };
 
-  double largeurTotale = 0;
-  for (const auto& col : t.colonnes) largeurTotale += col.largeur;
-
   y = entete(y);
   for (std::size_t r = 0; r < t.lignes.size(); ++r) {
-    police(false, t.taillePolice);
-    std::vector<std::vector<std::string>> cellules;
-    std::size_t nLignes = 1;
-    for (std::size_t c = 0; c < t.colonnes.size(); ++c) {
-      const std::string& valeur = c < t.lignes[r].size() ? t.lignes[r][c] : std::string();
-      cellules.push_back(decouper(valeur, t.colonnes[c].largeur - 2 * t.margeCellule));
-      if (cellules.back().empty()) cellules.back().push_back("");
-      nLignes = std::max(nLignes, cellules.back().size());
-    }
-    const double hauteur = nLignes * pas + 2 * t.margeCellule;
+    double hauteur = preparer(t.lignes[r]);
     if (y + hauteur > kHauteur - t.margePage) {
       nouvellePage();
       y = entete(t.margePage);
-      police(false, t.taillePolice);
+      hauteur = preparer(t.lignes[r]);
     }
     if (r % 2 == 1) rectanglePlein(t.margePage, y, largeurTotale, hauteur, Couleur::gris(245));
-    couleurTexte(encre);
-    dessinerLigne(cellules, y, false);
+    couleurTexte(Couleur::gris(20));
+    dessiner(y, false);
     y += hauteur;
   }
   couleurTexte(Couleur::gris(0));
