@@ -5,6 +5,7 @@ namespace merovak::host {
 void enregistrerRoutes(Application& app) {
   enregistrerRoutesNoyau(app);
   enregistrerRoutesParametres(app);
+  enregistrerRoutesPricing(app);
   enregistrerRoutesDocuments(app);
   enregistrerRoutesTelechargements(app);
 }

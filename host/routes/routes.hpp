@@ -8,6 +8,7 @@ void enregistrerRoutes(Application& app);
 
 void enregistrerRoutesNoyau(Application& app);
 void enregistrerRoutesParametres(Application& app);
+void enregistrerRoutesPricing(Application& app);
 void enregistrerRoutesDocuments(Application& app);
 void enregistrerRoutesTelechargements(Application& app);
 
