@@ -6,6 +6,8 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesNoyau(app);
   enregistrerRoutesParametres(app);
   enregistrerRoutesPricing(app);
+  enregistrerRoutesDevis(app);
+  enregistrerRoutesCatalogues(app);
   enregistrerRoutesDocuments(app);
   enregistrerRoutesTelechargements(app);
 }

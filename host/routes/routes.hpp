@@ -9,6 +9,8 @@ void enregistrerRoutes(Application& app);
 void enregistrerRoutesNoyau(Application& app);
 void enregistrerRoutesParametres(Application& app);
 void enregistrerRoutesPricing(Application& app);
+void enregistrerRoutesDevis(Application& app);
+void enregistrerRoutesCatalogues(Application& app);
 void enregistrerRoutesDocuments(Application& app);
 void enregistrerRoutesTelechargements(Application& app);
 
