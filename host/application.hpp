@@ -32,6 +32,8 @@ struct ReglagesApplication {
   // Where the AI runtime listens, the resource folder, timings and the children's environment;
   // the directories and the release values are filled in by the application.
   ollama::ConfigurationRuntime runtime;
+  // Where the native window saves downloads; empty: the user's Downloads folder.
+  std::filesystem::path dossierTelechargements;
 };
 
 class Application {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "host/application.hpp"
+#include "host/telechargements.hpp"
 
 namespace merovak::host {
 
@@ -17,6 +18,32 @@ WebKitWebView* vueCourante = nullptr;
 gboolean quitter(gpointer) {
   gtk_main_quit();
   return G_SOURCE_REMOVE;
+}
+
+// The web view has no save dialog: a download the page starts itself (a link with `download`) goes to
+// the Downloads folder under its own name, numbered when taken. The interface's own documents are
+// saved by the host (native/enregistrer_telechargement) and never come through here.
+gboolean deciderDestination(WebKitDownload* telechargement, gchar* nomPropose, gpointer donnees) {
+  const auto* app = static_cast<Application*>(donnees);
+  try {
+    const auto dossier = app->reglages().dossierTelechargements.empty() ? dossierTelechargementsUtilisateur()
+                                                                        : app->reglages().dossierTelechargements;
+    std::filesystem::create_directories(dossier);
+    const auto chemin = cheminLibre(dossier, nomPropose ? nomPropose : "");
+    gchar* uri = g_filename_to_uri(chemin.c_str(), nullptr, nullptr);
+    if (!uri) return FALSE;
+    webkit_download_set_destination(telechargement, uri);
+    g_free(uri);
+    g_print("Fichier enregistré dans %s\n", chemin.c_str());
+  } catch (const std::exception& e) {
+    g_printerr("Téléchargement impossible : %s\n", e.what());
+    webkit_download_cancel(telechargement);
+  }
+  return TRUE;
+}
+
+void telechargementCommence(WebKitWebContext*, WebKitDownload* telechargement, gpointer donnees) {
+  g_signal_connect(telechargement, "decide-destination", G_CALLBACK(deciderDestination), donnees);
 }
 
 }  // namespace
@@ -45,6 +72,7 @@ void executerFenetre(Application& app, const std::string& url) {
   webkit_settings_set_enable_developer_extras(reglages, std::getenv("MEROVAK_DEVTOOLS") != nullptr);
   // The page's console on standard output, for diagnosing a blank window.
   webkit_settings_set_enable_write_console_messages_to_stdout(reglages, std::getenv("MEROVAK_CONSOLE") != nullptr);
+  g_signal_connect(webkit_web_view_get_context(vue), "download-started", G_CALLBACK(telechargementCommence), &app);
   gtk_container_add(GTK_CONTAINER(fenetre), GTK_WIDGET(vue));
   vueCourante = vue;
 

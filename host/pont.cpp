@@ -212,6 +212,12 @@ bool Pont::sessionValide(const httplib::Request& req) const {
   return egauxTempsConstant(valeurCookie(req.get_header_value("Cookie"), kCookie), reglages_.jeton);
 }
 
+Reponse Pont::executer(const std::string& nom, const json& arguments) const {
+  auto it = commandes_.find(nom);
+  if (it == commandes_.end()) throw Erreur("Commande inconnue : " + nom + ".");
+  return it->second.commande(arguments);
+}
+
 void Pont::repondreCommande(const httplib::Request& req, httplib::Response& res) {
   const std::string nom = req.matches[1].str();
   auto it = commandes_.find(nom);

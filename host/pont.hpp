@@ -52,6 +52,10 @@ class Pont {
   // A read answered to GET /api/<nom> (same session rules, no body).
   void enregistrerLecture(const std::string& nom, std::function<nlohmann::json()> lecture);
 
+  // Runs a registered command in the host itself (the same answer it gives over HTTP). Raises `Erreur`
+  // for an unknown name.
+  Reponse executer(const std::string& nom, const nlohmann::json& arguments) const;
+
   Evenements& evenements() { return evenements_; }
   Mode mode() const { return reglages_.mode; }
 

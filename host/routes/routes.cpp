@@ -9,6 +9,8 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesDevis(app);
   enregistrerRoutesCatalogues(app);
   enregistrerRoutesIa(app);
+  enregistrerRoutesDocuments(app);
+  enregistrerRoutesTelechargements(app);
 }
 
 }  // namespace merovak::host

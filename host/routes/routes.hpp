@@ -12,5 +12,7 @@ void enregistrerRoutesPricing(Application& app);
 void enregistrerRoutesDevis(Application& app);
 void enregistrerRoutesCatalogues(Application& app);
 void enregistrerRoutesIa(Application& app);
+void enregistrerRoutesDocuments(Application& app);
+void enregistrerRoutesTelechargements(Application& app);
 
 }  // namespace merovak::host

@@ -33,6 +33,7 @@ class HoteTest {
     r.runtime.environnement = {"PATH=" + (dossier.chemin() / "bin-vide").string() + ":/usr/bin:/bin"};
     std::filesystem::create_directories(r.dossierDonnees);
     if (preparer) preparer(r);
+    r.dossierTelechargements = dossier.chemin() / "telechargements";
     app = std::make_unique<host::Application>(r);
     port = app->demarrer();
   }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ecrirePref, ErreurHote, invoke, lirePref, nomFichier } from "./bridge";
+import { ecrirePref, ErreurHote, invoke, lirePref, messageTelechargement, nomFichier, telecharger } from "./bridge";
 
 function repondre(statut: number, corps: unknown) {
   const f = vi.fn(async (..._args: unknown[]) =>
@@ -38,6 +38,42 @@ describe("invoke", () => {
     const ecriture = ecrirePref("merovak.test", "1");
     expect(lirePref("merovak.test")).toBe("1");
     await ecriture;
+  });
+});
+
+describe("telecharger", () => {
+  afterEach(() => {
+    delete window.__MEROVAK_HOST__;
+  });
+
+  it("dans la fenêtre de bureau, l’hôte enregistre le fichier et rend son chemin", async () => {
+    window.__MEROVAK_HOST__ = { mode: "desktop", version: "0" };
+    const f = repondre(200, { result: { nom: "DEV-1-bordereau.pdf", chemin: "/home/a/Téléchargements/DEV-1-bordereau.pdf" } });
+    const t = await telecharger("documents/genererPdfListeCourses", { devis: { numero: "DEV-1" } });
+    const [url, init] = f.mock.calls[0] as [string, RequestInit];
+    expect(url).toBe("/api/native/enregistrer_telechargement");
+    expect(JSON.parse(init.body as string)).toEqual({
+      commande: "documents/genererPdfListeCourses",
+      arguments: { devis: { numero: "DEV-1" } },
+    });
+    expect(messageTelechargement(t)).toBe("Fichier enregistré dans /home/a/Téléchargements/DEV-1-bordereau.pdf");
+  });
+
+  it("dans un navigateur, c’est un téléchargement ordinaire sous le nom de l’hôte", async () => {
+    const { createObjectURL, revokeObjectURL } = URL;
+    Object.assign(URL, { createObjectURL: () => "blob:x", revokeObjectURL: () => undefined });
+    const f = vi.fn(async () =>
+      new Response("%PDF-", { status: 200, headers: { "Content-Disposition": "attachment; filename=\"DEV-1-devis.pdf\"" } }),
+    );
+    vi.stubGlobal("fetch", f);
+    const clic = vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(() => undefined);
+    const t = await telecharger("documents/genererPdfDevisClient", {});
+    expect((f.mock.calls[0] as unknown as [string])[0]).toBe("/api/documents/genererPdfDevisClient");
+    expect(clic).toHaveBeenCalled();
+    expect(t).toEqual({ nom: "DEV-1-devis.pdf", chemin: null });
+    expect(messageTelechargement(t)).toBeNull();
+    clic.mockRestore();
+    Object.assign(URL, { createObjectURL, revokeObjectURL });
   });
 });
 

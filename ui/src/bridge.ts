@@ -135,8 +135,21 @@ export function publierBus(canal: string, message: unknown): Promise<void> {
 
 // ----------------------------------------------------------------- files
 
-/** Runs a document command and saves the answered file under the host's file name. */
-export async function telecharger(commande: string, args: Record<string, unknown> = {}): Promise<string> {
+/** Where a downloaded file went: the saved path in the desktop window, null when the browser saved it. */
+export interface Telechargement {
+  nom: string;
+  chemin: string | null;
+}
+
+/**
+ * Runs a document command and saves the answered file under the host's file name. The desktop
+ * window's web view has no save dialog: there the host runs the command and writes the file into the
+ * user's Downloads folder itself (numbered when the name is taken). Elsewhere it is a browser download.
+ */
+export async function telecharger(commande: string, args: Record<string, unknown> = {}): Promise<Telechargement> {
+  if (estHote() && window.__MEROVAK_HOST__?.mode === "desktop") {
+    return invoke<Telechargement>("native/enregistrer_telechargement", { commande, arguments: args });
+  }
   const reponse = await envoyer(`/api/${commande}`, {
     method: "POST",
     headers: ENTETES_COMMANDE,
@@ -154,7 +167,12 @@ export async function telecharger(commande: string, args: Record<string, unknown
   } finally {
     setTimeout(() => URL.revokeObjectURL(url), 0);
   }
-  return nom;
+  return { nom, chemin: null };
+}
+
+/** The message shown after a download, when the application itself saved the file. */
+export function messageTelechargement(t: Telechargement): string | null {
+  return t.chemin ? `Fichier enregistré dans ${t.chemin}` : null;
 }
 
 /** File name from a Content-Disposition header, preferring the UTF-8 form. */

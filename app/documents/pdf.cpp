@@ -1,0 +1,200 @@
+#include "app/documents/pdf.hpp"
+
+#include <cairo-pdf.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/core/erreurs.hpp"
+#include "app/documents/polices.hpp"
+
+namespace merovak::documents {
+
+namespace {
+
+constexpr double kMmParPoint = 25.4 / 72;
+// Liberation Sans vertical metrics (em fractions), as Helvetica's.
+constexpr double kAscendant = 0.905;
+constexpr double kDescendant = 0.212;
+constexpr double kInterligne = 1.15;
+
+cairo_status_t ajouterOctets(void* sortie, const unsigned char* donnees, unsigned int n) {
+  static_cast<std::string*>(sortie)->append(reinterpret_cast<const char*>(donnees), n);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void choisirCouleur(cairo_t* cr, Couleur c) { cairo_set_source_rgb(cr, c.r / 255, c.v / 255, c.b / 255); }
+
+}  // namespace
+
+DocumentPdf::DocumentPdf() : verrou_(verrouPolices()) {
+  PangoFontMap* carte = carteDesPolices();
+  surface_ = cairo_pdf_surface_create_for_stream(ajouterOctets, &octets_, kLargeur / kMmParPoint,
+                                                 kHauteur / kMmParPoint);
+  cr_ = cairo_create(surface_);
+  cairo_scale(cr_, 1 / kMmParPoint, 1 / kMmParPoint);
+  contexte_ = pango_font_map_create_context(carte);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(contexte_, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(contexte_, FALSE);
+  pango_cairo_update_context(cr_, contexte_);
+  police_ = pango_font_description_new();
+  pango_font_description_set_family(police_, kFamillePolice);
+  police(false, 10);
+}
+
+DocumentPdf::~DocumentPdf() {
+  pango_font_description_free(police_);
+  g_object_unref(contexte_);
+  if (cr_) cairo_destroy(cr_);
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+void DocumentPdf::police(bool gras, double taillePoints) {
+  pango_font_description_set_weight(police_, gras ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_absolute_size(police_, taillePoints * kMmParPoint * PANGO_SCALE);
+}
+
+PangoLayout* DocumentPdf::mettreEnPage(std::string_view texte) {
+  PangoLayout* l = pango_layout_new(contexte_);
+  pango_layout_set_font_description(l, police_);
+  pango_layout_set_text(l, texte.data(), static_cast<int>(texte.size()));
+  return l;
+}
+
+void DocumentPdf::dessinerLignes(PangoLayout* l, double x, double y, double pas, Alignement alignement,
+                                 int maxLignes) {
+  glyphesInconnus_ += pango_layout_get_unknown_glyphs_count(l);
+  choisirCouleur(cr_, texte_);
+  int i = 0;
+  for (GSList* it = pango_layout_get_lines_readonly(l); it && i < maxLignes; it = it->next, ++i) {
+    auto* ligne = static_cast<PangoLayoutLine*>(it->data);
+    PangoRectangle logique;
+    pango_layout_line_get_extents(ligne, nullptr, &logique);
+    const double largeur = static_cast<double>(logique.width) / PANGO_SCALE;
+    const double xl = alignement == Alignement::Droite ? x - largeur : alignement == Alignement::Centre ? x - largeur / 2 : x;
+    cairo_move_to(cr_, xl, y + i * pas);
+    pango_cairo_show_layout_line(cr_, ligne);
+  }
+}
+
+void DocumentPdf::texte(std::string_view texte, double x, double y, Alignement alignement) {
+  PangoLayout* l = mettreEnPage(texte);
+  dessinerLignes(l, x, y, 0, alignement, 1);
+  g_object_unref(l);
+}
+
+std::vector<std::string> DocumentPdf::decouper(std::string_view texte, double largeur) {
+  std::vector<std::string> lignes;
+  PangoLayout* l = mettreEnPage(texte);
+  pango_layout_set_width(l, static_cast<int>(largeur * PANGO_SCALE));
+  pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+  const char* debut = pango_layout_get_text(l);
+  for (GSList* i = pango_layout_get_lines_readonly(l); i; i = i->next) {
+    const auto* ligne = static_cast<PangoLayoutLine*>(i->data);
+    std::string morceau(debut + ligne->start_index, static_cast<std::size_t>(ligne->length));
+    while (!morceau.empty() && (morceau.back() == ' ' || morceau.back() == '\n' || morceau.back() == '\r'))
+      morceau.pop_back();
+    lignes.push_back(std::move(morceau));
+  }
+  g_object_unref(l);
+  return lignes;
+}
+
+void DocumentPdf::rectanglePlein(double x, double y, double l, double h, Couleur c) {
+  choisirCouleur(cr_, c);
+  cairo_rectangle(cr_, x, y, l, h);
+  cairo_fill(cr_);
+}
+
+void DocumentPdf::ligne(double x1, double y1, double x2, double y2, Couleur c) {
+  choisirCouleur(cr_, c);
+  cairo_set_line_width(cr_, 0.2);
+  cairo_move_to(cr_, x1, y1);
+  cairo_line_to(cr_, x2, y2);
+  cairo_stroke(cr_);
+}
+
+void DocumentPdf::nouvellePage() { cairo_show_page(cr_); }
+
+double DocumentPdf::tableau(const Tableau& t, double y) {
+  const double em = t.taillePolice * kMmParPoint;
+  const double pas = em * kInterligne;
+  // Baseline of the first line inside a cell, the line box centred on the font's height.
+  const double baseline = t.margeCellule + (pas - (kAscendant + kDescendant) * em) / 2 + kAscendant * em;
+  double largeurTotale = 0;
+  for (const auto& col : t.colonnes) largeurTotale += col.largeur;
+
+  // Each cell is laid out once, cut to its column, then drawn from that layout.
+  using Mise = std::unique_ptr<PangoLayout, void (*)(gpointer)>;
+  std::vector<Mise> cellules;
+  auto preparer = [&](const std::vector<std::string>& valeurs) {
+    cellules.clear();
+    int nLignes = 1;
+    for (std::size_t c = 0; c < t.colonnes.size(); ++c) {
+      Mise l(mettreEnPage(c < valeurs.size() ? valeurs[c] : std::string()), g_object_unref);
+      pango_layout_set_width(l.get(), static_cast<int>((t.colonnes[c].largeur - 2 * t.margeCellule) * PANGO_SCALE));
+      pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
+      nLignes = std::max(nLignes, pango_layout_get_line_count(l.get()));
+      cellules.push_back(std::move(l));
+    }
+    return nLignes * pas + 2 * t.margeCellule;
+  };
+  auto dessiner = [&](double haut, bool entete) {
+    double x = t.margePage;
+    for (std::size_t c = 0; c < t.colonnes.size(); ++c) {
+      const auto& col = t.colonnes[c];
+      const Alignement a = entete ? Alignement::Gauche : col.alignement;
+      const double xt = a == Alignement::Gauche  ? x + t.margeCellule
+                        : a == Alignement::Droite ? x + col.largeur - t.margeCellule
+                                                  : x + col.largeur / 2;
+      dessinerLignes(cellules[c].get(), xt, haut + baseline, pas, a);
+      x += col.largeur;
+    }
+  };
+  std::vector<std::string> titres;
+  for (const auto& col : t.colonnes) titres.push_back(col.titre);
+  auto entete = [&](double haut) {
+    police(true, t.taillePolice);
+    const double hauteur = preparer(titres);
+    rectanglePlein(t.margePage, haut, largeurTotale, hauteur, t.fondEntete);
+    couleurTexte(Couleur::gris(255));
+    dessiner(haut, true);
+    police(false, t.taillePolice);
+    return haut + hauteur;
+  };
+
+  y = entete(y);
+  for (std::size_t r = 0; r < t.lignes.size(); ++r) {
+    double hauteur = preparer(t.lignes[r]);
+    if (y + hauteur > kHauteur - t.margePage) {
+      nouvellePage();
+      y = entete(t.margePage);
+      hauteur = preparer(t.lignes[r]);
+    }
+    if (r % 2 == 1) rectanglePlein(t.margePage, y, largeurTotale, hauteur, Couleur::gris(245));
+    couleurTexte(Couleur::gris(20));
+    dessiner(y, false);
+    y += hauteur;
+  }
+  couleurTexte(Couleur::gris(0));
+  return y;
+}
+
+std::string DocumentPdf::terminer() {
+  cairo_destroy(cr_);
+  cr_ = nullptr;
+  cairo_surface_finish(surface_);
+  const cairo_status_t statut = cairo_surface_status(surface_);
+  cairo_surface_destroy(surface_);
+  surface_ = nullptr;
+  if (statut != CAIRO_STATUS_SUCCESS)
+    throw Erreur(std::string("Écriture du PDF impossible : ") + cairo_status_to_string(statut) + ".");
+  return std::move(octets_);
+}
+
+}  // namespace merovak::documents

@@ -1,0 +1,78 @@
+#pragma once
+// A small PDF writer over Cairo + Pango: A4 portrait pages measured in millimetres from the top-left
+// corner, text placed on its baseline, font sizes in points, and a table with automatic page breaks.
+// Only one document is written at a time in the process (the font map is shared).
+#include <cairo.h>
+#include <pango/pango.h>
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace merovak::documents {
+
+enum class Alignement { Gauche, Centre, Droite };
+
+struct Couleur {
+  double r = 0, v = 0, b = 0;  // 0–255
+  static Couleur gris(double niveau) { return {niveau, niveau, niveau}; }
+};
+
+struct ColonneTableau {
+  std::string titre;
+  double largeur = 0;  // mm
+  Alignement alignement = Alignement::Gauche;
+};
+
+struct Tableau {
+  std::vector<ColonneTableau> colonnes;
+  std::vector<std::vector<std::string>> lignes;
+  Couleur fondEntete;
+  double taillePolice = 9;
+  double margeCellule = 2;
+  double margePage = 15;  // left, right, top of continued pages and bottom
+};
+
+class DocumentPdf {
+ public:
+  DocumentPdf();
+  ~DocumentPdf();
+  DocumentPdf(const DocumentPdf&) = delete;
+  DocumentPdf& operator=(const DocumentPdf&) = delete;
+
+  static constexpr double kLargeur = 210;
+  static constexpr double kHauteur = 297;
+
+  void police(bool gras, double taillePoints);
+  void couleurTexte(Couleur c) { texte_ = c; }
+  // Baseline at y; x is the left edge, the centre or the right edge.
+  void texte(std::string_view texte, double x, double y, Alignement alignement = Alignement::Gauche);
+  // The text cut into lines that fit `largeur` with the current font.
+  std::vector<std::string> decouper(std::string_view texte, double largeur);
+  void rectanglePlein(double x, double y, double l, double h, Couleur c);
+  void ligne(double x1, double y1, double x2, double y2, Couleur c);
+  void nouvellePage();
+  // Draws the table from y (header repeated on each page); answers the y where it ends.
+  double tableau(const Tableau& t, double y);
+  // Characters drawn so far that the font has no glyph for.
+  int glyphesInconnus() const { return glyphesInconnus_; }
+  // The PDF bytes; the document is finished afterwards.
+  std::string terminer();
+
+ private:
+  PangoLayout* mettreEnPage(std::string_view texte);
+  // Draws the layout's lines (at most `maxLignes`), the first baseline at y, `pas` apart.
+  void dessinerLignes(PangoLayout* l, double x, double y, double pas, Alignement alignement, int maxLignes = 1 << 30);
+
+  std::unique_lock<std::mutex> verrou_;
+  std::string octets_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_t* cr_ = nullptr;
+  PangoContext* contexte_ = nullptr;
+  PangoFontDescription* police_ = nullptr;
+  Couleur texte_;
+  int glyphesInconnus_ = 0;
+};
+
+}  // namespace merovak::documents

@@ -1,0 +1,19 @@
+#pragma once
+// The client quote and the purchase list as A4 PDF documents (bytes).
+#include <string>
+
+#include "app/core/records.hpp"
+#include "app/documents/modele_devis.hpp"
+#include "app/pricing/composants.hpp"
+
+namespace merovak::documents {
+
+// The quote with its priced lines; the materials index is not used by the drawing.
+std::string genererPdfDevisClient(const Devis& devis, const pricing::IndexMateriaux& materiaux,
+                                  const Parametres& parametres);
+std::string dessinerPdfDevis(const ModelePdfDevis& modele);
+
+// The bill of materials of the quote; `aujourdhui` is the printing date.
+std::string genererPdfListeCourses(const Devis& devis, const pricing::IndexMateriaux& materiaux, Horodatage aujourdhui);
+
+}  // namespace merovak::documents

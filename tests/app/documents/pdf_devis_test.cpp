@@ -1,0 +1,166 @@
+#include "app/documents/pdf_devis.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tests/app/documents/exemples.hpp"
+
+namespace merovak::documents {
+namespace {
+
+using namespace test;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<std::string> pages(const std::string& texte) {
+  std::vector<std::string> p;
+  std::size_t debut = 0;
+  for (std::size_t i; (i = texte.find('\f', debut)) != std::string::npos; debut = i + 1)
+    p.push_back(texte.substr(debut, i - debut));
+  if (debut < texte.size() && texte.find_first_not_of("\n ", debut) != std::string::npos) p.push_back(texte.substr(debut));
+  return p;
+}
+
+class PdfDevisTest : public ::testing::Test {
+ protected:
+  std::string texteDevis(const Devis& d, const Parametres& p) {
+    return texteDe(ecrirePdf(dossier, genererPdfDevisClient(d, {}, p)));
+  }
+  merovak::test::DossierTemp dossier;
+};
+
+TEST_F(PdfDevisTest, RemiseSansClientSansIdentifiants) {
+  const std::string texte = texteDevis(devisRemise(), Parametres{});
+  EXPECT_THAT(texte, HasSubstr("Votre entreprise"));
+  EXPECT_THAT(texte, HasSubstr("N° DEV-2026-0042"));
+  EXPECT_THAT(texte, HasSubstr("Validité : 30 jours"));
+  EXPECT_THAT(texte, HasSubstr("CLIENT"));
+  EXPECT_THAT(texte, HasSubstr("\n—"));  // the name under CLIENT
+  EXPECT_THAT(texte, HasSubstr("Rénovation cuisine – Mme Dupré"));
+  EXPECT_THAT(texte, HasSubstr("Remise (10 %)"));
+  // A minus sign U+2212; pdftotext prints the no-break spaces of the amounts as plain spaces (their
+  // glyphs are checked in pdf_test.cpp).
+  EXPECT_THAT(texte, HasSubstr("\u2212 100,00 €"));
+  EXPECT_THAT(texte, HasSubstr("900,00 €"));
+  EXPECT_THAT(texte, HasSubstr("TVA (20 %)"));
+  EXPECT_THAT(texte, HasSubstr("180,00 €"));
+  EXPECT_THAT(texte, HasSubstr("1 080,00 €"));
+  EXPECT_THAT(texte, HasSubstr("Bon pour accord"));
+  EXPECT_THAT(texte, HasSubstr("Devis valable jusqu’à signature."));
+  EXPECT_THAT(texte, HasSubstr("Document généré à titre d’offre commerciale."));
+  for (const char* absent : {"SIRET", "Capital", "IBAN", "Conditions de paiement", "Assurance"})
+    EXPECT_THAT(texte, Not(HasSubstr(absent))) << absent;
+  EXPECT_EQ(pages(texte).size(), 1u);
+}
+
+TEST_F(PdfDevisTest, CoutDirectSansDecompositionEtIdentifiants) {
+  Devis d;
+  d.numero = "DEV-2026-0007";
+  LigneDevis l;
+  l.id = "l";
+  l.designation = "Pose de plinthes";
+  l.quantite = 1;
+  l.prix_unitaire_ht = 50;
+  d.lignes = {l};
+  Parametres p;
+  p.siret = "123 456 789 00012";
+  p.iban = "FR76 3000 6000 0112 3456 7890 189";
+  const std::string texte = texteDevis(d, p);
+  EXPECT_THAT(texte, HasSubstr("69,50 €"));
+  EXPECT_THAT(texte, HasSubstr("SIRET 123 456 789 00012"));
+  EXPECT_THAT(texte, HasSubstr("IBAN : FR76 3000 6000 0112 3456 7890 189"));
+  EXPECT_THAT(texte, Not(HasSubstr("Remise")));
+}
+
+TEST_F(PdfDevisTest, ToutesLesPolicesSontIncorporees) {
+  const auto pdf = ecrirePdf(dossier, genererPdfDevisClient(devisRemise(), {}, Parametres{}));
+  const std::string polices = sortieDe("pdffonts '" + pdf.string() + "'");
+  std::size_t lignes = 0;
+  std::istringstream flux(polices);
+  std::string ligne;
+  for (int entete = 0; entete < 2 && std::getline(flux, ligne); ++entete) {
+  }
+  while (std::getline(flux, ligne)) {
+    ++lignes;
+    EXPECT_THAT(ligne, HasSubstr("LiberationSans"));
+    EXPECT_THAT(ligne, ::testing::ContainsRegex(" yes +yes +yes ")) << ligne;  // embedded, subset, unicode
+  }
+  EXPECT_GT(lignes, 0u);
+}
+
+TEST_F(PdfDevisTest, LongDevisSurPlusieursPages) {
+  Devis d = devisRemise();
+  d.lignes.clear();
+  for (int i = 1; i <= 300; ++i) d.lignes.push_back(lignePrix("n" + std::to_string(i), 1, 10, i));
+  const auto p = pages(texteDevis(d, Parametres{}));
+  ASSERT_GT(p.size(), 5u);
+  for (const auto& page : p) EXPECT_THAT(page, HasSubstr("Désignation"));  // header on every page
+  EXPECT_THAT(p.front(), HasSubstr("Prestation n1 "));
+  EXPECT_THAT(p.back(), HasSubstr("Prestation n300"));
+  EXPECT_THAT(p.back(), HasSubstr("Total TTC"));
+}
+
+// Each closing block moves to a new page when it does not fit under the table; with the table ending
+// low enough, all of them do.
+TEST_F(PdfDevisTest, BlocsFinauxSurUneNouvellePage) {
+  Parametres p;
+  p.conditions_paiement = "30 % à la commande.";
+  bool vu = false;
+  for (int n = 20; n <= 40 && !vu; ++n) {
+    Devis d = devisRemise();
+    d.lignes.clear();
+    for (int i = 1; i <= n; ++i) d.lignes.push_back(lignePrix("n" + std::to_string(i), 1, 10, i));
+    const auto pp = pages(texteDevis(d, p));
+    if (pp.size() < 2 || pp.back().find("Prestation") != std::string::npos ||
+        pp.back().find("Total TTC") == std::string::npos)
+      continue;
+    vu = true;
+    EXPECT_THAT(pp.front(), HasSubstr("Prestation n" + std::to_string(n)));
+    EXPECT_THAT(pp.front(), Not(HasSubstr("Total TTC")));
+    for (const char* bloc : {"Total TTC", "Conditions de paiement", "Bon pour accord", "Devis valable"})
+      EXPECT_THAT(pp.back(), HasSubstr(bloc));
+  }
+  EXPECT_TRUE(vu) << "no line count put the totals alone on a page";
+}
+
+TEST_F(PdfDevisTest, BordereauAchats) {
+  Devis d;
+  d.numero = "DEV-2026-0009";
+  d.nom_chantier = "Salle de bains";
+  LigneDevis l;
+  l.id = "l";
+  l.type_ligne = TypeLigne::prestation;
+  l.quantite = 2;
+  Composant c;
+  c.type = TypeComposant::materiau;
+  c.nom = "Ciment";
+  c.unite = "sac";
+  c.quantite = 1.25;
+  c.ref_id = "ciment";
+  Composant colle = c;
+  colle.nom = "Colle carrelage";
+  colle.ref_id.reset();
+  colle.prix_unitaire_override = 18.4;
+  l.manuel_recette = std::vector<Composant>{c, colle};
+  d.lignes = {l};
+  Materiau m;
+  m.id = "ciment";
+  m.nom = "Ciment 35 kg";
+  m.unite = "sac";
+  m.prix_achat_ht = 9.9;
+  m.fournisseur = "Point P";
+  const std::string texte =
+      texteDe(ecrirePdf(dossier, genererPdfListeCourses(d, {{"ciment", m}}, 1767268800000)));
+  EXPECT_THAT(texte, HasSubstr("Bordereau d’achats"));
+  EXPECT_THAT(texte, HasSubstr("Imprimé le 01/01/2026"));
+  EXPECT_THAT(texte, HasSubstr("Chantier : Salle de bains"));
+  EXPECT_THAT(texte, HasSubstr("Devis : DEV-2026-0009"));
+  EXPECT_THAT(texte, ::testing::ContainsRegex("Ciment 35 kg +Point P +2\\.50 +sac"));
+  EXPECT_THAT(texte, ::testing::ContainsRegex("Colle carrelage +— +2\\.50"));
+  EXPECT_THAT(texte, HasSubstr("46,00 €"));  // 2.5 × 18.40
+}
+
+}  // namespace
+}  // namespace merovak::documents
