@@ -70,13 +70,23 @@ json encoder(const T& valeur, bool stocke) {
 // Where a value sits, for error messages: the record's name and the path inside it.
 struct Position {
   std::string_view enregistrement;
-  std::string chemin;
+  // The path is built only when an error names it: a chain of keys and list indexes.
+  const Position* parent = nullptr;
+  const char* cle = nullptr;
+  std::ptrdiff_t indice = -1;
+
+  std::string chemin() const {
+    std::string c = parent ? parent->chemin() : std::string();
+    if (cle) c += (c.empty() ? "" : ".") + std::string(cle);
+    if (indice >= 0) c += "[" + std::to_string(indice) + "]";
+    return c;
+  }
 };
 
 [[noreturn]] void invalide(const Position& p, std::string_view attendu) {
-  if (p.chemin.empty())
+  if (p.chemin().empty())
     throw Erreur(std::string(p.enregistrement) + " : " + std::string(attendu) + " est attendu.");
-  throw Erreur(std::string(p.enregistrement) + " : le champ « " + p.chemin + " » doit être " +
+  throw Erreur(std::string(p.enregistrement) + " : le champ « " + p.chemin() + " » doit être " +
                std::string(attendu) + ".");
 }
 
@@ -130,7 +140,7 @@ std::optional<E> decoderCode(const json& j, const Position& p) {
   if (absentSiInconnu<E>) return std::nullopt;
   std::string possibles;
   for (const auto& c : listeCodes(E{})) possibles += (possibles.empty() ? "" : ", ") + std::string(c.code);
-  throw Erreur(std::string(p.enregistrement) + " : le champ « " + p.chemin + " » vaut « " + texte +
+  throw Erreur(std::string(p.enregistrement) + " : le champ « " + p.chemin() + " » vaut « " + texte +
                " » ; valeurs possibles : " + possibles + ".");
 }
 
@@ -188,7 +198,7 @@ struct Lecteur {
     return it == objet.end() || it->is_null() ? nullptr : &*it;
   }
   Position sous(const char* cle) const {
-    return {position.enregistrement, position.chemin.empty() ? cle : position.chemin + "." + cle};
+    return {position.enregistrement, &position, cle};
   }
 };
 
@@ -229,7 +239,7 @@ void decoder(const json& j, std::vector<T>& valeur, const Position& p) {
   valeur.clear();
   valeur.reserve(j.size());
   for (size_t i = 0; i < j.size(); ++i) {
-    Position q{p.enregistrement, p.chemin + "[" + std::to_string(i) + "]"};
+    Position q{p.enregistrement, &p, nullptr, static_cast<std::ptrdiff_t>(i)};
     if constexpr (std::is_enum_v<T>) {
       if (auto v = decoderCode<T>(j[i], q)) valeur.push_back(*v);
     } else {
@@ -250,7 +260,7 @@ void decoder(const json& j, T& valeur, const Position& p) {
 template <class T>
 void decoderEnregistrement(const json& j, T& valeur) {
   T lu;
-  decoder(j, lu, Position{champs_json::nomEnregistrement(&lu), ""});
+  decoder(j, lu, Position{champs_json::nomEnregistrement(&lu)});
   valeur = std::move(lu);
 }
 

@@ -1,24 +1,29 @@
 #pragma once
-// Small text helpers shared by the subsystems (ASCII rules: model answers and settings are compared
-// on ASCII letters; other bytes pass unchanged).
-#include <algorithm>
-#include <cctype>
+// UTF-8 text helpers: white space as the interface understands it, and a French sort order.
 #include <string>
+#include <string_view>
 
 namespace merovak {
 
-// Without leading and trailing white space.
-inline std::string rogner(const std::string& s) {
-  constexpr const char* blancs = " \t\r\n\f\v";
-  auto debut = s.find_first_not_of(blancs);
-  if (debut == std::string::npos) return {};
-  return s.substr(debut, s.find_last_not_of(blancs) - debut + 1);
-}
+// Decodes the code point at `i` and moves `i` past it; a malformed byte stands for itself.
+char32_t lireCaractere(std::string_view texte, std::size_t& i);
+void ecrireCaractere(std::string& sortie, char32_t c);
 
-// ASCII letters in lower case.
-inline std::string minuscules(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
+// Unicode white space, including the no-break spaces.
+bool estBlanc(char32_t c);
+
+// The text without white space at either end.
+std::string rogner(std::string_view texte);
+
+// ASCII letters in lower case, other bytes unchanged (model names, codes, file endings).
+std::string minuscules(std::string texte);
+
+// Negative, 0 or positive as a sorts before, with or after b in French order: letters compare by
+// their base letter first (é with e, œ as oe), then accents, then case; blanks and punctuation come
+// before digits, digits before letters.
+int comparerTexte(std::string_view a, std::string_view b);
+
+// A key whose plain comparison gives the same order, for sorting many texts.
+std::u32string cleTri(std::string_view texte);
 
 }  // namespace merovak

@@ -5,6 +5,9 @@ namespace merovak::host {
 void enregistrerRoutes(Application& app) {
   enregistrerRoutesNoyau(app);
   enregistrerRoutesParametres(app);
+  enregistrerRoutesPricing(app);
+  enregistrerRoutesDevis(app);
+  enregistrerRoutesCatalogues(app);
   enregistrerRoutesIa(app);
 }
 

@@ -8,6 +8,9 @@ void enregistrerRoutes(Application& app);
 
 void enregistrerRoutesNoyau(Application& app);
 void enregistrerRoutesParametres(Application& app);
+void enregistrerRoutesPricing(Application& app);
+void enregistrerRoutesDevis(Application& app);
+void enregistrerRoutesCatalogues(Application& app);
 void enregistrerRoutesIa(Application& app);
 
 }  // namespace merovak::host

@@ -1,0 +1,59 @@
+#include "app/quotes/arbre.hpp"
+
+#include <algorithm>
+#include <numeric>
+
+namespace merovak::quotes {
+
+bool estLot(const LigneDevis& l) { return l.type_ligne == TypeLigne::section; }
+bool estSousPartie(const LigneDevis& l) { return l.type_ligne == TypeLigne::sous_section; }
+bool estLignePrix(const LigneDevis& l) { return !estLot(l) && !estSousPartie(l); }
+
+std::vector<std::size_t> parOrdre(const Lignes& lignes) {
+  std::vector<std::size_t> ordre(lignes.size());
+  std::iota(ordre.begin(), ordre.end(), std::size_t{0});
+  std::stable_sort(ordre.begin(), ordre.end(),
+                   [&](std::size_t a, std::size_t b) { return lignes[a].ordre < lignes[b].ordre; });
+  return ordre;
+}
+
+Arbre::Arbre(const Lignes& lignes) : lignes_(lignes), parents_(lignes.size()), enfants_(lignes.size()) {
+  for (std::size_t i = 0; i < lignes.size(); ++i) parId_.emplace(lignes[i].id, i);
+  for (std::size_t i = 0; i < lignes.size(); ++i) {
+    if (!lignes[i].ligne_parent_id) continue;
+    auto p = indice(*lignes[i].ligne_parent_id);
+    if (p && *p != i) parents_[i] = p;
+  }
+  for (std::size_t i : parOrdre(lignes)) {
+    if (parents_[i])
+      enfants_[*parents_[i]].push_back(i);
+    else
+      racines_.push_back(i);
+  }
+}
+
+std::optional<std::size_t> Arbre::indice(std::string_view id) const {
+  auto it = parId_.find(id);
+  if (it == parId_.end()) return std::nullopt;
+  return it->second;
+}
+
+const std::vector<std::size_t>& Arbre::freres(std::size_t i) const {
+  return parents_[i] ? enfants_[*parents_[i]] : racines_;
+}
+
+void Arbre::parcourir(std::size_t i, std::vector<std::size_t>& sortie, std::vector<bool>& vu) const {
+  if (vu[i]) return;
+  vu[i] = true;
+  sortie.push_back(i);
+  for (std::size_t e : enfants_[i]) parcourir(e, sortie, vu);
+}
+
+std::vector<std::size_t> Arbre::branche(std::size_t sommet) const {
+  std::vector<std::size_t> sortie;
+  std::vector<bool> vu(lignes_.size(), false);
+  parcourir(sommet, sortie, vu);
+  return sortie;
+}
+
+}  // namespace merovak::quotes
