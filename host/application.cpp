@@ -98,8 +98,10 @@ void Application::ouvrirBase() {
   try {
     auto base = std::make_unique<store::Database>(reglages_.dossierDonnees / std::string(store::kNomFichierBase));
     store::preparerSchema(*base);
+    auto graphe = std::make_unique<graph::ServiceGraphe>(*base);
     std::lock_guard verrou(mutexBase_);
     base_ = std::move(base);
+    graphe_ = std::move(graphe);
   } catch (const std::exception& e) {
     std::lock_guard verrou(mutexBase_);
     erreurBase_ = e.what();
@@ -117,7 +119,7 @@ std::vector<EtapeDemarrage> Application::etapesDemarrage() {
       {"assurerParametres",
        [this] {
          ouvrirBase();
-         store::assurerParametres(*base_);
+         store::assurerParametres(*graphe_);
          signalerTables({"parametres"});
        }},
   };
@@ -128,6 +130,11 @@ store::Database& Application::base() {
   baseCv_.wait(verrou, [this] { return basePrete_; });
   if (!base_) throw Erreur("La base de données locale n'a pas pu être ouverte : " + erreurBase_);
   return *base_;
+}
+
+graph::ServiceGraphe& Application::graphe() {
+  base();
+  return *graphe_;
 }
 
 void Application::definirZoom(std::function<void(double)> appliquer) {

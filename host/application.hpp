@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/graph/commit.hpp"
 #include "app/store/database.hpp"
 #include "host/config.hpp"
 #include "host/demarrage.hpp"
@@ -49,6 +50,8 @@ class Application {
 
   // The store, once the schema step has run; throws `Erreur` when it could not be opened.
   store::Database& base();
+  // The graph write service over the same store; waits like base().
+  graph::ServiceGraphe& graphe();
 
   Pont& pont() { return pont_; }
   OllamaProcess& ollama() { return ollama_; }
@@ -81,6 +84,7 @@ class Application {
   std::condition_variable baseCv_;
   bool basePrete_ = false;
   std::unique_ptr<store::Database> base_;
+  std::unique_ptr<graph::ServiceGraphe> graphe_;
   std::string erreurBase_;
 
   std::mutex mutexZoom_;

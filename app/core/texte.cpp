@@ -119,12 +119,8 @@ std::u32string cleTri(std::string_view texte) {
 
 int comparerTexte(std::string_view a, std::string_view b) { return cleTri(a).compare(cleTri(b)); }
 
-}  // namespace merovak
-
-namespace merovak {
-
 std::string minuscules(std::string texte) {
-  for (char& c : texte)
+  for (auto& c : texte)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return texte;
 }

@@ -15,7 +15,7 @@ bool estBlanc(char32_t c);
 // The text without white space at either end.
 std::string rogner(std::string_view texte);
 
-// ASCII letters in lower case, other bytes unchanged (model names, codes, file endings).
+// ASCII letters in lower case, other bytes unchanged (model answers and codes are compared this way).
 std::string minuscules(std::string texte);
 
 // Negative, 0 or positive as a sorts before, with or after b in French order: letters compare by

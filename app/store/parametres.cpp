@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "app/graph/commit.hpp"
+#include "app/graph/synchronisation.hpp"
 #include "app/store/tables.hpp"
 
 namespace merovak::store {
@@ -27,17 +29,20 @@ Parametres lireParametres(Database& db) {
   return db.lire([](Connexion& cx) { return lireLigne<Parametres>(cx, 1).value_or(parametresParDefaut()); });
 }
 
-Parametres creerParametresSiAbsents(Database& db) {
-  return db.ecrire([](Connexion& cx) {
-    if (auto stockes = lireLigne<Parametres>(cx, 1)) return *stockes;
-    Parametres p = parametresParDefaut();
-    ecrireLigne(cx, p);
-    // Next, with the graph: synchroniserParametresVersRdf(p), then assurerReglesChiffrageRdf().
-    return p;
+Parametres creerParametresSiAbsents(graph::ServiceGraphe& graphe) {
+  auto cree = graphe.base().ecrire([](Connexion& cx) -> std::optional<Parametres> {
+    if (auto stockes = lireLigne<Parametres>(cx, 1)) return std::nullopt;
+    ecrireLigne(cx, parametresParDefaut());
+    return parametresParDefaut();
   });
+  if (!cree) return lireParametres(graphe.base());
+  graph::synchroniserParametresVersRdf(graphe, *cree);
+  graph::assurerReglesChiffrageRdf(graphe);
+  return *cree;
 }
 
-void assurerParametres(Database& db) {
+void assurerParametres(graph::ServiceGraphe& graphe) {
+  auto& db = graphe.base();
   db.ecrire([](Connexion& cx) {
     auto doc = lireDocument(cx, Table<Parametres>::nom, 1);
     if (!doc) {
@@ -53,8 +58,8 @@ void assurerParametres(Database& db) {
     }
     if (complete) ecrireDocument(cx, Table<Parametres>::nom, Table<Parametres>::index, *doc);
   });
-  // Next, with the graph: synchroniserParametresVersRdf(lireParametres(db)), which also rewrites the row
-  // from the graph, then assurerReglesChiffrageRdf(). A failure there leaves the row stored above.
+  graph::synchroniserParametresVersRdf(graphe, lireParametres(db));
+  graph::assurerReglesChiffrageRdf(graphe);
 }
 
 }  // namespace merovak::store

@@ -3,6 +3,10 @@
 #include "app/core/records.hpp"
 #include "app/store/database.hpp"
 
+namespace merovak::graph {
+class ServiceGraphe;
+}
+
 namespace merovak::store {
 
 // A new settings record: the read defaults plus the default payment terms and remote model.
@@ -11,11 +15,14 @@ Parametres parametresParDefaut();
 // The stored settings, or the defaults when none is stored; writes nothing.
 Parametres lireParametres(Database& db);
 
-// The stored settings; when none is stored, stores the defaults and returns them.
-Parametres creerParametresSiAbsents(Database& db);
+// The stored settings; when none is stored, stores the defaults, mirrors them into the graph, seeds the
+// pricing rules and returns them.
+Parametres creerParametresSiAbsents(graph::ServiceGraphe& graphe);
 
 // First step of the start-up chain (after `preparerSchema`): stores the defaults when no settings row
-// exists, otherwise fills whichever of the four markup defaults the row lacks, in one update.
-void assurerParametres(Database& db);
+// exists, otherwise fills whichever of the four markup defaults the row lacks, in one update; then
+// mirrors the row into the graph (which rewrites the row from the graph) and seeds the pricing rules.
+// A failure in the graph steps leaves the row stored by the first.
+void assurerParametres(graph::ServiceGraphe& graphe);
 
 }  // namespace merovak::store

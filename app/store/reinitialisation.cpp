@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/graph/commit.hpp"
 #include "app/store/parametres.hpp"
 
 namespace merovak::store {
@@ -17,9 +18,9 @@ void effacerToutesLesDonnees(Database& db) {
   });
 }
 
-void reinitialiserToutesLesDonnees(Database& db) {
-  effacerToutesLesDonnees(db);
-  assurerParametres(db);
+void reinitialiserToutesLesDonnees(graph::ServiceGraphe& graphe) {
+  effacerToutesLesDonnees(graphe.base());
+  assurerParametres(graphe);
 }
 
 }  // namespace merovak::store

@@ -2,6 +2,10 @@
 // Wiping the user's data.
 #include "app/store/database.hpp"
 
+namespace merovak::graph {
+class ServiceGraphe;
+}
+
 namespace merovak::store {
 
 // Empties the twelve data tables in one transaction, without the graph write service. `local_backups`
@@ -9,6 +13,6 @@ namespace merovak::store {
 void effacerToutesLesDonnees(Database& db);
 
 // `effacerToutesLesDonnees` then `assurerParametres`; what the wipe did stays if the second fails.
-void reinitialiserToutesLesDonnees(Database& db);
+void reinitialiserToutesLesDonnees(graph::ServiceGraphe& graphe);
 
 }  // namespace merovak::store

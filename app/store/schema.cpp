@@ -97,8 +97,14 @@ constexpr Version kVersions[] = {
     )sql",
      etapeVersion3GrapheDesMateriaux},
     {4, "", etapeVersion4GrapheDesEnregistrements},
+    // The two compound indexes serve every lookup by subject, subject+predicate and predicate+object;
+    // the single-column ones would only slow the writes.
     {5, R"sql(
       CREATE INDEX rdf_quads_subject_predicate ON rdf_quads (subject, predicate);
+      CREATE INDEX rdf_quads_predicate_object ON rdf_quads (predicate, object);
+      DROP INDEX rdf_quads_subject;
+      DROP INDEX rdf_quads_predicate;
+      DROP INDEX rdf_quads_object;
       CREATE TABLE rdf_change_log (id INTEGER PRIMARY KEY AUTOINCREMENT, at INTEGER NOT NULL, kind TEXT NOT NULL,
                                    tripleCount INTEGER NOT NULL, note TEXT);
       CREATE INDEX rdf_change_log_at ON rdf_change_log (at);

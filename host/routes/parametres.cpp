@@ -14,7 +14,7 @@ void enregistrerRoutesParametres(Application& app) {
   pont.enregistrer("settings/get", [&app](const json&) -> Reponse { return json(store::lireParametres(app.base())); });
 
   pont.enregistrer("settings/resetAll", [&app](const json&) -> Reponse {
-    store::reinitialiserToutesLesDonnees(app.base());
+    store::reinitialiserToutesLesDonnees(app.graphe());
     app.signalerTables({"parametres", "clients", "materiaux", "engins", "materiels_reutilisables", "ouvrages",
                         "projets", "rdf_quads", "rdf_change_log", "app_meta", "drawing_documents", "drawing_blobs"});
     return nullptr;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/graph/commit.hpp"
 #include "app/store/schema.hpp"
 #include "app/store/tables.hpp"
 #include "tests/support/fichiers_temp.hpp"
@@ -27,6 +28,7 @@ class ParametresStockes : public ::testing::Test {
 
   test::DossierTemp dir;
   Database db{dir / "base.sqlite3"};
+  graph::ServiceGraphe graphe{db};
 };
 
 TEST_F(ParametresStockes, LesValeursParDefautSontCellesDUneEntrepriseNeuve) {
@@ -45,10 +47,11 @@ TEST_F(ParametresStockes, SansLigneLaLectureDonneLesDefautsSansRienEcrire) {
 }
 
 TEST_F(ParametresStockes, AuPremierDemarrageLaLigneEstCreeeAvecLesDefauts) {
-  assurerParametres(db);
+  assurerParametres(graphe);
   EXPECT_EQ(documentStocke(), json(parametresParDefaut()));
-  assurerParametres(db);
+  assurerParametres(graphe);
   EXPECT_EQ(documentStocke(), json(parametresParDefaut()));
+  EXPECT_EQ(lireParametres(db), parametresParDefaut());
 }
 
 TEST_F(ParametresStockes, LeDemarrageCompleteSeulementLesMajorationsAbsentes) {
@@ -73,13 +76,14 @@ TEST_F(ParametresStockes, LeDemarrageCompleteSeulementLesMajorationsAbsentes) {
     SCOPED_TRACE(c.stocke);
     db.ecrire([](Connexion& cx) { cx.exec("DELETE FROM parametres"); });
     stocker(json::parse(c.stocke));
-    assurerParametres(db);
-    EXPECT_EQ(documentStocke(), json::parse(c.attendu));
+    assurerParametres(graphe);
+    // The row is read back from the graph: the expected record, complete.
+    EXPECT_EQ(lireParametres(db), json::parse(c.attendu).get<Parametres>());
   }
 }
 
 TEST_F(ParametresStockes, CreerSiAbsentsNeRemplacePasDesParametresStockes) {
-  Parametres cree = creerParametresSiAbsents(db);
+  Parametres cree = creerParametresSiAbsents(graphe);
   EXPECT_EQ(cree, parametresParDefaut());
   EXPECT_EQ(documentStocke(), json(cree));
 
@@ -87,7 +91,7 @@ TEST_F(ParametresStockes, CreerSiAbsentsNeRemplacePasDesParametresStockes) {
   modifies.nom_entreprise = "Durand BTP";
   modifies.taux_horaire_moyen = 48;
   db.ecrire([&](Connexion& cx) { ecrireLigne(cx, modifies); });
-  EXPECT_EQ(creerParametresSiAbsents(db), modifies);
+  EXPECT_EQ(creerParametresSiAbsents(graphe), modifies);
   EXPECT_EQ(lireParametres(db), modifies);
 }
 

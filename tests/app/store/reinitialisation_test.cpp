@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "app/core/erreurs.hpp"
+#include "app/graph/commit.hpp"
+
+#include "app/core/erreurs.hpp"
 #include "app/store/app_meta.hpp"
 #include "app/store/parametres.hpp"
 #include "app/store/preferences.hpp"
@@ -73,9 +76,15 @@ TEST_F(BaseRemplie, UnEffacementInterrompuNEffaceRien) {
 }
 
 TEST_F(BaseRemplie, LaReinitialisationRemetLesParametresParDefaut) {
-  reinitialiserToutesLesDonnees(db);
+  graph::ServiceGraphe graphe(db);
+  reinitialiserToutesLesDonnees(graphe);
   EXPECT_EQ(lireParametres(db), parametresParDefaut());
-  for (const auto& t : kTablesEffacees) EXPECT_EQ(lignes(t), t == "parametres" ? 1 : 0) << t;
+  // The settings and the pricing rules are back in the graph, through two commits.
+  for (const auto& t : kTablesEffacees) {
+    if (t == "rdf_quads") continue;
+    EXPECT_EQ(lignes(t), t == "parametres" ? 1 : t == "rdf_change_log" ? 2 : 0) << t;
+  }
+  EXPECT_GT(lignes("rdf_quads"), 0);
   EXPECT_EQ(lignes("local_backups"), 1);
 }
 

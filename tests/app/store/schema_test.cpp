@@ -63,7 +63,7 @@ TEST(Schema, UneBaseNeuveAToutesSesTablesEtSesIndexEnVersion10) {
                                      {"ouvrages", S{"nom", "code", "cree_le"}},
                                      {"projets", S{"numero", "nom_chantier", "statut", "client_id", "region",
                                                    "modifie_le", "date_envoi", "date_facturation"}},
-                                     {"rdf_quads", S{"subject+predicate", "subject", "predicate", "object"}},
+                                     {"rdf_quads", S{"subject+predicate", "predicate+object"}},
                                      {"rdf_change_log", S{"at", "kind"}},
                                      {"drawing_documents", S{"projet_id", "modifie_le"}},
                                      {"drawing_blobs", S{"cree_le"}},

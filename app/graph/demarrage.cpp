@@ -1,0 +1,98 @@
+#include "app/graph/demarrage.hpp"
+
+#include <iostream>
+
+#include "app/core/erreurs.hpp"
+#include "app/core/horloge.hpp"
+#include "app/graph/iri.hpp"
+#include "app/graph/lecture_lignes.hpp"
+#include "app/graph/stockage_quads.hpp"
+#include "app/graph/synchronisation.hpp"
+#include "app/graph/validation.hpp"
+#include "app/store/app_meta.hpp"
+#include "app/store/tables.hpp"
+
+namespace merovak::graph {
+
+namespace {
+using store::Connexion;
+
+bool tableVide(Connexion& cx, std::string_view table) {
+  auto st = cx.prepare("SELECT EXISTS (SELECT 1 FROM " + std::string(table) + ")");
+  st.step();
+  return st.int64(0) == 0;
+}
+}  // namespace
+
+ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte) {
+  auto quads = lireLignesQuads(texte);
+  if (quads.empty()) throw Erreur("Aucun triplet RDF reconnu dans le fichier.");
+  exigerGrapheComplet(quads);
+  auto res = service.aSonTour([&] {
+    return service.base().ecrire([&](Connexion& cx) {
+      cx.exec("DELETE FROM rdf_quads");
+      insererQuads(cx, quads);
+      cx.prepare("INSERT INTO rdf_change_log (at, kind, tripleCount) VALUES (?, 'graph_replace_rebuild', ?)")
+          .bind(1, maintenant())
+          .bind(2, static_cast<std::int64_t>(quads.size()))
+          .run();
+      return ResultatRemplacement{quads.size(), reconstruireToutDansTransaction(cx)};
+    });
+  });
+  service.signalerTables(tablesProjetees());
+  return res;
+}
+
+void runPhase5MigrationIfNeeded(ServiceGraphe& service) {
+  auto& db = service.base();
+  if (!db.lire([](Connexion& cx) { return store::lireMeta(cx, store::kMetaPhase5).has_value(); })) return;
+  try {
+    auto [parametres, clients, materiaux, ouvrages, devis] = db.lire([](Connexion& cx) {
+      return std::tuple(store::lireLigne<Parametres>(cx, 1), store::lireTable<Client>(cx),
+                        store::lireTable<Materiau>(cx), store::lireTable<Ouvrage>(cx),
+                        store::lireTable<Devis>(cx));
+    });
+    if (parametres) synchroniserParametresVersRdf(service, *parametres);
+    for (const auto& c : clients) synchroniserClientVersRdf(service, c);
+    for (const auto& m : materiaux) synchroniserMateriauVersRdf(service, m);
+    for (const auto& o : ouvrages) synchroniserOuvrageVersRdf(service, o);
+    for (const auto& d : devis) synchroniserProjetVersRdf(service, d);
+    db.ecrire([](Connexion& cx) { store::supprimerMeta(cx, store::kMetaPhase5); });
+  } catch (const std::exception& e) {
+    std::cerr << "[merovak] Migration phase 5 (JSON → RDF) échouée ; nouvel essai au prochain chargement. "
+              << e.what() << std::endl;
+    throw;
+  }
+}
+
+void purgePointPResiduelSiBesoin(ServiceGraphe& service) {
+  auto& db = service.base();
+  if (db.lire([](Connexion& cx) { return store::lireMeta(cx, store::kMetaPurgePointP).has_value(); })) return;
+  auto ids = db.lire([](Connexion& cx) {
+    std::vector<std::string> res;
+    auto st = cx.prepare("SELECT id FROM materiaux WHERE fournisseur = ? ORDER BY id");
+    st.bind(1, "Point P Normandie");
+    while (st.step()) res.push_back(st.text(0));
+    return res;
+  });
+  for (const auto& id : ids) graphCommit(service, {DeleteSubject{iriMateriau(id)}});
+  db.ecrire([](Connexion& cx) {
+    for (auto cle : {"seed_materiaux_pointp_normandie_2026", "seed_outillage_pointp_2026",
+                     "pointp_catalogue_supprime_par_user"})
+      store::supprimerMeta(cx, cle);
+    store::ecrireMeta(cx, store::kMetaPurgePointP, maintenant());
+  });
+}
+
+bool reconcileProjectionsIfNeeded(ServiceGraphe& service) {
+  const bool requis = service.base().lire([](Connexion& cx) {
+    if (tableVide(cx, "rdf_quads")) return false;
+    for (auto t : {"projets", "clients", "materiaux", "ouvrages"})
+      if (!tableVide(cx, t)) return false;
+    return true;
+  });
+  if (requis) reconstruireToutDepuisRdfQuads(service);
+  return requis;
+}
+
+}  // namespace merovak::graph

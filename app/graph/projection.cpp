@@ -1,0 +1,251 @@
+#include "app/graph/projection.hpp"
+
+#include <map>
+#include <set>
+
+#include "app/graph/iri.hpp"
+#include "app/graph/stockage_quads.hpp"
+#include "app/graph/vocabulaire.hpp"
+#include "app/store/parametres.hpp"
+#include "app/store/tables.hpp"
+
+namespace merovak::graph {
+
+namespace {
+
+using store::Connexion;
+using store::Table;
+
+// Records to delete and to refresh, per kind, from the resources a commit touched.
+struct Cibles {
+  bool parametres = false;
+  bool inconnu = false;
+  struct Ensemble {
+    std::set<std::string> rafraichir, supprimer;
+    void marquer(const std::string& id, bool supprime) { (supprime ? supprimer : rafraichir).insert(id); }
+  };
+  Ensemble devis, clients, materiaux, engins, outils, ouvrages;
+  std::map<std::string, std::string> plansRafraichir, plansSupprimer;  // plan id -> quote id
+  std::set<std::string> ressourcesCatalogue;                           // touched catalogue item IRIs
+
+  // `sujet`: the resource itself is written or deleted (not merely pointed to).
+  void classer(const std::string& iri, bool supprime, bool sujet = true) {
+    if (!iri.starts_with(kBase)) return;
+    if (estIriParametres(iri)) {
+      parametres = true;
+    } else if (auto l = idsLigne(iri)) {
+      devis.rafraichir.insert(l->devis);
+    } else if (auto z = idsZone(iri)) {
+      devis.rafraichir.insert(z->devis);
+    } else if (auto b = idsLotTravaux(iri)) {
+      devis.rafraichir.insert(b->devis);
+    } else if (auto s = idDevisDuClientSnapshot(iri)) {
+      devis.rafraichir.insert(*s);
+    } else if (auto m = idsMesure(iri)) {
+      plansRafraichir.emplace(m->plan, m->devis);
+    } else if (auto pg = idsPagePlan(iri)) {
+      plansRafraichir.emplace(pg->plan, pg->devis);
+    } else if (auto p = idsPlan(iri)) {
+      (supprime ? plansSupprimer : plansRafraichir).emplace(p->autre, p->devis);
+    } else if (auto d = idDevis(iri)) {
+      devis.marquer(*d, supprime);
+    } else if (auto id = idMateriau(iri)) {
+      materiaux.marquer(*id, supprime);
+      if (sujet) ressourcesCatalogue.insert(iri);
+    } else if (auto id = idEngin(iri)) {
+      engins.marquer(*id, supprime);
+      if (sujet) ressourcesCatalogue.insert(iri);
+    } else if (auto id = idMaterielReutilisable(iri)) {
+      outils.marquer(*id, supprime);
+      if (sujet) ressourcesCatalogue.insert(iri);
+    } else if (auto id = idOrganisation(iri)) {
+      clients.marquer(*id, supprime);
+    } else if (auto w = idOuvrage(iri)) {
+      ouvrages.marquer(w->id, supprime && w->racine);
+    } else {
+      inconnu = true;
+    }
+  }
+
+  void toucherQuads(const Quads& quads) {
+    for (const auto& q : quads) {
+      classer(q.subject, false);
+      if (q.objectTerm == TermeObjet::iri) classer(q.object, false, false);
+    }
+  }
+
+  bool vide() const {
+    auto v = [](const Ensemble& e) { return e.rafraichir.empty() && e.supprimer.empty(); };
+    return !parametres && v(devis) && v(clients) && v(materiaux) && v(engins) && v(outils) && v(ouvrages) &&
+           plansRafraichir.empty() && plansSupprimer.empty();
+  }
+};
+
+std::size_t nombreQuads(const Operations& operations) {
+  std::size_t n = 0;
+  for (const auto& op : operations) {
+    if (auto* r = std::get_if<ReplaceResource>(&op)) n += r->quads.size();
+    if (auto* a = std::get_if<AddQuads>(&op)) n += a->quads.size();
+  }
+  return n;
+}
+
+Parametres parametresAStocker(Connexion& cx, const std::optional<Parametres>& lus) {
+  if (lus) return *lus;
+  return store::lireLigne<Parametres>(cx, 1).value_or(store::parametresParDefaut());
+}
+
+// Deletes the rows of `supprimer`, then reads and writes (or deletes) each of `rafraichir`.
+template <class T, class Lire>
+bool rafraichir(Connexion& cx, Cibles::Ensemble& e, Lire&& lire) {
+  for (const auto& id : e.supprimer) {
+    e.rafraichir.erase(id);
+    store::supprimerLigne<T>(cx, id);
+  }
+  for (const auto& id : e.rafraichir) {
+    if (auto r = lire(id))
+      store::ecrireLigne(cx, *r);
+    else
+      store::supprimerLigne<T>(cx, id);
+  }
+  return !e.supprimer.empty() || !e.rafraichir.empty();
+}
+
+ResultatProjection complete(Connexion& cx) {
+  auto comptes = reconstruireToutDansTransaction(cx);
+  return {std::move(comptes.avertissements), ModeProjection::full, tablesProjetees()};
+}
+
+}  // namespace
+
+const std::vector<std::string>& tablesProjetees() {
+  static const std::vector<std::string> kTables{
+      "clients",  "materiaux", "engins",     "materiels_reutilisables",
+      "ouvrages", "projets",   "parametres", "drawing_documents"};
+  return kTables;
+}
+
+ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operations& operations) {
+  if (nombreQuads(operations) > kSeuilReconstructionComplete) return complete(cx);
+  Cibles c;
+  for (const auto& op : operations) {
+    if (auto* r = std::get_if<ReplaceResource>(&op)) {
+      c.classer(r->subject, false);
+      c.toucherQuads(r->quads);
+    } else if (auto* a = std::get_if<AddQuads>(&op)) {
+      c.toucherQuads(a->quads);
+    } else if (auto* d = std::get_if<DeleteSubject>(&op)) {
+      c.classer(d->subject, true);
+    } else if (auto* w = std::get_if<DeleteWhere>(&op)) {
+      c.classer(w->subject, false);
+    }
+  }
+  if (c.inconnu) return complete(cx);
+
+  SelectionQuads sel(cx);
+  // Records whose components name a touched catalogue item show its current name: refresh them too.
+  for (const auto& iri : c.ressourcesCatalogue)
+    for (const auto& composant : sel.sujetsVers(btp::concerneRessource, iri)) c.classer(composant, false);
+  if (c.vide()) return {};
+
+  // Only the statements the readers need, through the subject and predicate+object indexes.
+  for (const auto& id : c.devis.rafraichir) {
+    const auto iri = iriDevis(id);
+    sel.sujet(iri);
+    sel.prefixe(iri + "/");
+    sel.prefixe(std::string(kBase) + "/quote-line/" + encoderComposant(id) + "/");
+    for (const auto& ligne : sel.sujetsVers(btp::belongsToQuote, iri))
+      if (!sel.aSujet(ligne)) {
+        sel.sujet(ligne);
+        sel.prefixe(ligne + "/");
+      }
+  }
+  for (const auto& id : c.ouvrages.rafraichir) {
+    sel.sujet(iriOuvrage(id));
+    sel.prefixe(iriOuvrage(id) + "/");
+  }
+  for (const auto& id : c.clients.rafraichir) sel.sujet(iriOrganisation(id));
+  for (const auto& id : c.materiaux.rafraichir) sel.sujet(iriMateriau(id));
+  for (const auto& id : c.engins.rafraichir) sel.sujet(iriEngin(id));
+  for (const auto& id : c.outils.rafraichir) sel.sujet(iriMaterielReutilisable(id));
+  for (const auto& [plan, devis] : c.plansRafraichir) {
+    sel.sujet(iriPlan(devis, plan));
+    sel.prefixe(iriPlan(devis, plan) + "/");
+  }
+  if (c.parametres) sel.sujet(iriParametres());
+  for (const auto& ressource : sel.objetsDe(btp::concerneRessource))
+    if (!sel.aSujet(ressource)) sel.sujet(ressource);
+  const IndexQuads idx(sel.resultat());
+
+  ResultatProjection res;
+  auto table = [&](bool change, std::string_view nom) {
+    if (change) res.tables.emplace_back(nom);
+  };
+  table(rafraichir<Devis>(
+            cx, c.devis,
+            [&](const std::string& id) { return lireDevis(idx, iriDevis(id), res.avertissements); }),
+        Table<Devis>::nom);
+  table(rafraichir<Client>(cx, c.clients,
+                           [&](const std::string& id) { return lireClient(idx, iriOrganisation(id)); }),
+        Table<Client>::nom);
+  table(rafraichir<Materiau>(cx, c.materiaux,
+                             [&](const std::string& id) { return lireMateriau(idx, iriMateriau(id)); }),
+        Table<Materiau>::nom);
+  table(rafraichir<Engin>(cx, c.engins, [&](const std::string& id) { return lireEngin(idx, iriEngin(id)); }),
+        Table<Engin>::nom);
+  table(rafraichir<MaterielReutilisable>(cx, c.outils,
+                                         [&](const std::string& id) {
+                                           return lireMaterielReutilisable(idx, iriMaterielReutilisable(id));
+                                         }),
+        Table<MaterielReutilisable>::nom);
+  table(rafraichir<Ouvrage>(cx, c.ouvrages,
+                            [&](const std::string& id) { return lireOuvrage(idx, iriOuvrage(id)); }),
+        Table<Ouvrage>::nom);
+  bool plans = false;
+  for (const auto& [plan, _] : c.plansSupprimer) {
+    c.plansRafraichir.erase(plan);
+    store::supprimerLigne<Plan>(cx, plan);
+    plans = true;
+  }
+  for (const auto& [plan, devis] : c.plansRafraichir) {
+    plans = true;
+    auto lu = idx.aType(iriPlan(devis, plan), btp::DrawingDocument) ? lirePlan(idx, iriPlan(devis, plan))
+                                                                    : std::nullopt;
+    if (lu)
+      store::ecrireLigne(cx, *lu);
+    else
+      store::supprimerLigne<Plan>(cx, plan);
+  }
+  table(plans, Table<Plan>::nom);
+  if (c.parametres) {
+    store::ecrireLigne(cx, parametresAStocker(cx, lireParametresGraphe(idx)));
+    res.tables.emplace_back(Table<Parametres>::nom);
+  }
+  return res;
+}
+
+ComptesReconstruction reconstruireToutDansTransaction(Connexion& cx) {
+  const IndexQuads idx(lireToutesQuads(cx));
+  Extraction e = extraireDepuisQuads(idx);
+  const Parametres parametres = parametresAStocker(cx, e.parametres);
+  for (const auto& t : tablesProjetees())
+    if (t != Table<Parametres>::nom) cx.exec("DELETE FROM " + t);
+  for (const auto& r : e.clients) store::ecrireLigne(cx, r);
+  for (const auto& r : e.materiaux) store::ecrireLigne(cx, r);
+  for (const auto& r : e.engins) store::ecrireLigne(cx, r);
+  for (const auto& r : e.materielsReutilisables) store::ecrireLigne(cx, r);
+  for (const auto& r : e.ouvrages) store::ecrireLigne(cx, r);
+  for (const auto& r : e.devis) store::ecrireLigne(cx, r);
+  for (const auto& r : e.plans) store::ecrireLigne(cx, r);
+  store::ecrireLigne(cx, parametres);
+  return {e.clients.size(), e.materiaux.size(), e.ouvrages.size(), e.devis.size(),
+          std::move(e.avertissements)};
+}
+
+ComptesReconstruction reconstruireToutDepuisRdfQuads(ServiceGraphe& service) {
+  auto res = service.aSonTour([&] { return service.base().ecrire(reconstruireToutDansTransaction); });
+  service.signalerTables(tablesProjetees());
+  return res;
+}
+
+}  // namespace merovak::graph

@@ -1,0 +1,132 @@
+#include "app/graph/stockage_quads.hpp"
+
+#include <algorithm>
+
+namespace merovak::graph {
+
+namespace {
+constexpr std::string_view kColonnes = "id, subject, predicate, object, objectTerm, datatype, lang, graph";
+
+Quad quadDeLigne(store::Statement& st) {
+  return Quad{
+      st.text(1),    st.text(2),    st.text(3), st.text(4) == "iri" ? TermeObjet::iri : TermeObjet::literal,
+      st.textOpt(5), st.textOpt(6), st.text(7)};
+}
+
+// The first text after every text that starts with `prefixe`, for an index range.
+std::string bornePrefixe(std::string_view prefixe) {
+  std::string fin(prefixe);
+  while (!fin.empty() && static_cast<unsigned char>(fin.back()) == 0xFF) fin.pop_back();
+  if (!fin.empty()) fin.back() = static_cast<char>(fin.back() + 1);
+  return fin;
+}
+}  // namespace
+
+void insererQuads(store::Connexion& cx, std::span<const Quad> quads) { EcrivainQuads(cx).inserer(quads); }
+
+EcrivainQuads::EcrivainQuads(store::Connexion& cx)
+    : cx_(cx),
+      insertion_(
+          cx.prepare("INSERT INTO rdf_quads (subject, predicate, object, objectTerm, datatype, lang, graph) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?)")),
+      parSujet_(cx.prepare("DELETE FROM rdf_quads WHERE subject = ?")),
+      parSujetPredicat_(cx.prepare("DELETE FROM rdf_quads WHERE subject = ? AND predicate = ?")) {}
+
+void EcrivainQuads::inserer(std::span<const Quad> quads) {
+  for (const auto& q : quads) {
+    insertion_.bind(1, q.subject).bind(2, q.predicate).bind(3, q.object).bind(4, texteTerme(q.objectTerm));
+    insertion_.bind(5, q.datatype).bind(6, q.lang).bind(7, q.graph);
+    insertion_.run();
+    insertion_.reset();
+  }
+}
+
+std::int64_t EcrivainQuads::supprimerSujet(std::string_view sujet) {
+  parSujet_.bind(1, sujet).run();
+  parSujet_.reset();
+  return cx_.changes();
+}
+
+std::int64_t EcrivainQuads::supprimerSujetPredicat(std::string_view sujet, std::string_view predicat) {
+  parSujetPredicat_.bind(1, sujet).bind(2, predicat).run();
+  parSujetPredicat_.reset();
+  return cx_.changes();
+}
+
+LecteurObjets::LecteurObjets(store::Connexion& cx)
+    : st_(cx.prepare("SELECT object FROM rdf_quads WHERE subject = ? AND predicate = ? AND objectTerm = "
+                     "'iri' ORDER BY id")) {}
+
+std::vector<std::string> LecteurObjets::operator()(std::string_view sujet, std::string_view predicat) {
+  std::vector<std::string> res;
+  st_.bind(1, sujet).bind(2, predicat);
+  while (st_.step()) res.push_back(st_.text(0));
+  st_.reset();
+  return res;
+}
+
+std::vector<Quad> lireToutesQuads(store::Connexion& cx) {
+  std::vector<Quad> res;
+  res.reserve(static_cast<std::size_t>(compterQuads(cx)));
+  for (auto st = cx.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads ORDER BY id"); st.step();)
+    res.push_back(quadDeLigne(st));
+  return res;
+}
+
+std::int64_t compterQuads(store::Connexion& cx) {
+  auto st = cx.prepare("SELECT count(*) FROM rdf_quads");
+  st.step();
+  return st.int64(0);
+}
+
+SelectionQuads::SelectionQuads(store::Connexion& cx) : cx_(cx) {}
+
+void SelectionQuads::lire(store::Statement& st) {
+  while (st.step()) {
+    const auto id = st.int64(0);
+    if (!ids_.insert(id).second) continue;
+    lignes_.emplace_back(id, quadDeLigne(st));
+    sujets_.insert(lignes_.back().second.subject);
+  }
+}
+
+void SelectionQuads::sujet(std::string_view s) {
+  auto st = cx_.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject = ?");
+  st.bind(1, s);
+  lire(st);
+}
+
+void SelectionQuads::prefixe(std::string_view p) {
+  auto st =
+      cx_.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject >= ? AND subject < ?");
+  st.bind(1, p).bind(2, bornePrefixe(p));
+  lire(st);
+}
+
+std::vector<std::string> SelectionQuads::sujetsVers(std::string_view predicat, std::string_view objet) {
+  std::vector<std::string> res;
+  auto st = cx_.prepare("SELECT DISTINCT subject FROM rdf_quads WHERE predicate = ? AND object = ?");
+  st.bind(1, predicat).bind(2, objet);
+  while (st.step()) res.push_back(st.text(0));
+  return res;
+}
+
+std::vector<std::string> SelectionQuads::objetsDe(std::string_view predicat) const {
+  std::vector<std::string> res;
+  for (const auto& [_, q] : lignes_)
+    if (q.predicate == predicat && q.objectTerm == TermeObjet::iri) res.push_back(q.object);
+  return res;
+}
+
+bool SelectionQuads::aSujet(std::string_view s) const { return sujets_.contains(std::string(s)); }
+
+std::vector<Quad> SelectionQuads::resultat() const {
+  auto triees = lignes_;
+  std::sort(triees.begin(), triees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Quad> res;
+  res.reserve(triees.size());
+  for (auto& [_, q] : triees) res.push_back(std::move(q));
+  return res;
+}
+
+}  // namespace merovak::graph

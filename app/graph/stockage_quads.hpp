@@ -1,0 +1,66 @@
+#pragma once
+// The `rdf_quads` table: writing statements and reading them through its indexes. Every read answers
+// statements in table order (by `id`).
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "app/graph/quad.hpp"
+#include "app/store/database.hpp"
+
+namespace merovak::graph {
+
+void insererQuads(store::Connexion& cx, std::span<const Quad> quads);
+
+// The writes of one commit, each statement prepared once.
+class EcrivainQuads {
+ public:
+  explicit EcrivainQuads(store::Connexion& cx);
+  void inserer(std::span<const Quad> quads);
+  // Statements removed.
+  std::int64_t supprimerSujet(std::string_view sujet);
+  std::int64_t supprimerSujetPredicat(std::string_view sujet, std::string_view predicat);
+
+ private:
+  store::Connexion& cx_;
+  store::Statement insertion_, parSujet_, parSujetPredicat_;
+};
+
+// IRI objects of (subject, predicate) in table order, through the compound index.
+class LecteurObjets {
+ public:
+  explicit LecteurObjets(store::Connexion& cx);
+  std::vector<std::string> operator()(std::string_view sujet, std::string_view predicat);
+
+ private:
+  store::Statement st_;
+};
+
+std::vector<Quad> lireToutesQuads(store::Connexion& cx);
+std::int64_t compterQuads(store::Connexion& cx);
+
+// Gathers the statements of chosen subjects and subject prefixes, without repeats, in table order.
+class SelectionQuads {
+ public:
+  explicit SelectionQuads(store::Connexion& cx);
+  void sujet(std::string_view s);
+  // Every subject that starts with `prefixe`.
+  void prefixe(std::string_view prefixe);
+  // Subjects of the statements (?, predicat, objet).
+  std::vector<std::string> sujetsVers(std::string_view predicat, std::string_view objet);
+  // IRI objects of `predicat` among the statements gathered so far.
+  std::vector<std::string> objetsDe(std::string_view predicat) const;
+  bool aSujet(std::string_view s) const;
+  std::vector<Quad> resultat() const;
+
+ private:
+  void lire(store::Statement& st);
+  store::Connexion& cx_;
+  std::vector<std::pair<std::int64_t, Quad>> lignes_;
+  std::unordered_set<std::int64_t> ids_;
+  std::unordered_set<std::string> sujets_;
+};
+
+}  // namespace merovak::graph

@@ -1,0 +1,126 @@
+// Graph write service and projection at growing store sizes.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "app/graph/commit.hpp"
+#include "app/graph/projection.hpp"
+#include "app/graph/stockage_quads.hpp"
+#include "app/graph/synchronisation.hpp"
+#include "app/store/schema.hpp"
+
+namespace {
+
+using namespace merovak;
+using namespace merovak::graph;
+
+Materiau materiau(int i) {
+  Materiau m;
+  m.id = "bench-m-" + std::to_string(i);
+  m.nom = "Matériau " + std::to_string(i);
+  m.ref = "R" + std::to_string(i);
+  m.fournisseur = "F";
+  m.tags = std::vector<std::string>{"a", "b"};
+  return m;
+}
+
+// A store holding about `n` statements of materials (8 each), with their rows.
+struct Base {
+  std::filesystem::path fichier;
+  std::unique_ptr<store::Database> db;
+  std::unique_ptr<ServiceGraphe> service;
+  explicit Base(std::int64_t n) {
+    fichier = std::filesystem::temp_directory_path() / ("merovak-bench-" + std::to_string(n) + ".sqlite3");
+    std::filesystem::remove(fichier);
+    std::filesystem::remove(fichier.string() + "-wal");
+    db = std::make_unique<store::Database>(fichier);
+    store::preparerSchema(*db);
+    service = std::make_unique<ServiceGraphe>(*db);
+    db->ecrire([&](store::Connexion& cx) {
+      Quads q;
+      for (int i = 0; static_cast<std::int64_t>(q.size()) < n; ++i) {
+        auto m = quadsMateriau(materiau(i));
+        q.insert(q.end(), m.begin(), m.end());
+      }
+      insererQuads(cx, q);
+      reconstruireToutDansTransaction(cx);
+    });
+  }
+  ~Base() {
+    service.reset();
+    db.reset();
+    std::filesystem::remove(fichier);
+  }
+};
+
+Devis devis200Lignes() {
+  Devis d;
+  d.id = "bench-q";
+  d.nom_chantier = "Bench";
+  for (int i = 0; i < 200; ++i) {
+    LigneDevis l;
+    l.id = "l" + std::to_string(i);
+    l.designation = "Ligne " + std::to_string(i);
+    l.ordre = i;
+    PrixDecompose p;
+    p.cout_matieres_ht = 10;
+    p.cout_main_oeuvre_ht = 20;
+    p.debourse_sec = 30;
+    l.prix_decompose = p;
+    Composant c;
+    c.type = TypeComposant::materiau;
+    c.ref_id = "bench-m-" + std::to_string(i);
+    Composant mo;
+    mo.type = TypeComposant::main_oeuvre;
+    mo.nom = "MO";
+    l.manuel_recette = std::vector<Composant>{c, mo};
+    d.lignes.push_back(l);
+  }
+  return d;
+}
+
+void BM_CommitDevis200Lignes(benchmark::State& state) {
+  Base base(state.range(0));
+  const Devis d = devis200Lignes();
+  for (auto _ : state) synchroniserProjetVersRdf(*base.service, d);
+  state.counters["statements"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_CommitDevis200Lignes)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+void BM_ReconstructionComplete(benchmark::State& state) {
+  Base base(state.range(0));
+  for (auto _ : state) reconstruireToutDepuisRdfQuads(*base.service);
+}
+BENCHMARK(BM_ReconstructionComplete)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1);
+
+// 30,000 statements: one commit (validation, log, full rebuild of a small store) against the bare insert.
+Operations operations30k() {
+  Operations ops;
+  for (int i = 0; i < 3750; ++i) {
+    Materiau m = materiau(1'000'000 + i);
+    ops.emplace_back(ReplaceResource{iriMateriau(m.id), quadsMateriau(m)});
+  }
+  return ops;
+}
+
+void BM_Commit30000(benchmark::State& state) {
+  Base base(0);
+  const auto ops = operations30k();
+  for (auto _ : state) graphCommit(*base.service, ops);
+}
+BENCHMARK(BM_Commit30000)->Unit(benchmark::kMillisecond);
+
+void BM_Insertion30000(benchmark::State& state) {
+  Base base(0);
+  Quads q;
+  for (const auto& op : operations30k()) {
+    const auto& r = std::get<ReplaceResource>(op);
+    q.insert(q.end(), r.quads.begin(), r.quads.end());
+  }
+  for (auto _ : state) base.db->ecrire([&](store::Connexion& cx) { insererQuads(cx, q); });
+}
+BENCHMARK(BM_Insertion30000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

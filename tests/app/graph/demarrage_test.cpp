@@ -1,0 +1,171 @@
+// Full replacement of the graph, the statement-line reader, the pricing-rule seed and the one-time
+// start-up repairs.
+#include "app/graph/demarrage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/erreurs.hpp"
+#include "app/graph/lecture_lignes.hpp"
+#include "app/graph/stockage_quads.hpp"
+#include "app/graph/synchronisation.hpp"
+#include "app/graph/validation.hpp"
+#include "app/graph/vocabulaire.hpp"
+#include "app/store/app_meta.hpp"
+#include "app/store/schema.hpp"
+#include "app/store/tables.hpp"
+#include "tests/app/graph/exemples.hpp"
+#include "tests/support/fichiers_temp.hpp"
+
+namespace merovak::graph {
+namespace {
+
+using nlohmann::json;
+using store::Connexion;
+
+class Demarrage : public ::testing::Test {
+ protected:
+  Demarrage() { store::preparerSchema(db); }
+  std::int64_t lignes(const std::string& table) {
+    return db.lire([&](Connexion& cx) {
+      auto st = cx.prepare("SELECT count(*) FROM " + table);
+      st.step();
+      return st.int64(0);
+    });
+  }
+  bool meta(std::string_view cle) {
+    return db.lire([&](Connexion& cx) { return store::lireMeta(cx, cle).has_value(); });
+  }
+
+  test::DossierTemp dir;
+  store::Database db{dir / "base.sqlite3"};
+  ServiceGraphe service{db};
+};
+
+TEST(LectureLignes, LesLignesDeTripletsEtCeQuiEstIgnore) {
+  const std::string texte =
+      "# merovak\r\n@prefix btp: <https://merovak.fr/onto#> .\n\n"
+      "<https://a/s> <https://a/p> <https://a/o> .\r\n"
+      "  <https://a/s> <https://a/p> \"dit \\\"oui\\\"\\nà \\\\ "
+      "toi\\r\"^^<http://www.w3.org/2001/XMLSchema#string> .\n"
+      "<https://a/s> <https://a/p> \"bonjour\"@fr-FR .\n"
+      "<https://a/s> <https://a/p> \"\" .\n"
+      "<https://a/s> <https://a/p> _:b0 .\n"
+      "<https://a/s> <https://a/p> <https://a/o>\n"
+      "#BLOB\tid\tapplication/pdf\t1\tAAAA\n";
+  auto q = lireLignesQuads(texte);
+  ASSERT_EQ(q.size(), 4u);
+  EXPECT_EQ(q[0], quadIri("https://a/s", "https://a/p", "https://a/o"));
+  EXPECT_EQ(q[1].object, "dit \"oui\"\nà \\ toi\r");
+  EXPECT_EQ(q[1].datatype, xsd::string);
+  EXPECT_EQ(q[2].lang, "fr-FR");
+  EXPECT_EQ(q[2].datatype, std::nullopt);
+  EXPECT_EQ(q[3].object, "");
+}
+
+TEST_F(Demarrage, LeRemplacementDuGrapheEtSesRefus) {
+  synchroniserClientVersRdf(service, test::clientExemple("ancien"));
+  const auto journalAvant = lignes("rdf_change_log");
+  EXPECT_THROW(
+      {
+        try {
+          remplacerGrapheComplet(service, "# rien\n# que des commentaires\n");
+        } catch (const Erreur& e) {
+          EXPECT_STREQ(e.what(), "Aucun triplet RDF reconnu dans le fichier.");
+          throw;
+        }
+      },
+      Erreur);
+  // A line pointing to a quote absent from the file is refused.
+  const std::string q = iriDevis("q"), l = iriLigne("autre", "l");
+  std::string texte = "<" + q + "> <" + rdf::type + "> <" + btp::QuoteProject + "> .\n<" + q + "> <" +
+                      rdfs::label + "> \"Chantier\" .\n<" + q + "> <" + btp::hasClient + "> <" +
+                      iriOrganisation("supprime") + "> .\n";
+  const std::string orpheline = "<" + l + "> <" + rdf::type + "> <" + btp::QuoteLine + "> .\n<" + l + "> <" +
+                                btp::belongsToQuote + "> <" + iriDevis("autre") + "> .\n";
+  try {
+    remplacerGrapheComplet(service, texte + orpheline);
+    ADD_FAILURE();
+  } catch (const GraphValidationError& e) {
+    std::vector<std::string> codes;
+    for (const auto& i : e.issues()) codes.push_back(i.code);
+    EXPECT_EQ(codes, (std::vector<std::string>{"MISSING_ORGANIZATION_REF", "ORPHAN_QUOTE_LINE"}));
+  }
+  EXPECT_EQ(lignes("rdf_change_log"), journalAvant);
+  EXPECT_EQ(lignes("clients"), 1);
+
+  // A quote keeping the link to a deleted client is restored.
+  auto r = remplacerGrapheComplet(service, texte);
+  EXPECT_EQ(r.triplets, 3u);
+  EXPECT_EQ(r.comptes.devis, 1u);
+  EXPECT_EQ(lignes("clients"), 0);
+  EXPECT_EQ(lignes("rdf_quads"), 3);
+  EXPECT_EQ(lignes("rdf_change_log"), journalAvant + 1);
+}
+
+TEST_F(Demarrage, LesReglesDeChiffrageSontSemeesUneFois) {
+  assurerReglesChiffrageRdf(service);
+  const auto n = lignes("rdf_quads");
+  EXPECT_EQ(n, 50);
+  assurerReglesChiffrageRdf(service);
+  EXPECT_EQ(lignes("rdf_change_log"), 1);
+  // Altered: seeded again, replacing the eleven subjects.
+  graphCommit(service, {DeleteWhere{btp::MonetaryBase_DeboursSec, rdf::type}});
+  assurerReglesChiffrageRdf(service);
+  EXPECT_EQ(lignes("rdf_quads"), n);
+}
+
+TEST_F(Demarrage, LaReconciliationNeReconstruitQueDesTablesVides) {
+  EXPECT_FALSE(reconcileProjectionsIfNeeded(service));
+  synchroniserClientVersRdf(service, test::clientExemple());
+  synchroniserMateriauVersRdf(service, test::materiauExemple());
+  EXPECT_FALSE(reconcileProjectionsIfNeeded(service));
+  db.ecrire([](Connexion& cx) { cx.exec("DELETE FROM clients; DELETE FROM materiaux;"); });
+  EXPECT_TRUE(reconcileProjectionsIfNeeded(service));
+  EXPECT_EQ(lignes("clients"), 1);
+  EXPECT_EQ(lignes("materiaux"), 1);
+}
+
+TEST_F(Demarrage, LaMigrationPhase5ReecritLeGrapheEtGardeSonDrapeauEnCasDEchec) {
+  db.ecrire([](Connexion& cx) {
+    store::ecrireLigne(cx, test::clientExemple());
+    store::ecrireLigne(cx, test::materiauExemple());
+    store::ecrireLigne(cx, test::ouvrageExemple());
+    store::ecrireLigne(cx, test::devisExemple());
+    store::ecrireLigne(cx, test::devisExemple("q2"));
+    store::ecrireMeta(cx, store::kMetaPhase5, 1);
+  });
+  // Storage refuses the statements of the second quote.
+  db.ecrire([](Connexion& cx) {
+    cx.exec(
+        "CREATE TRIGGER panne BEFORE INSERT ON rdf_quads WHEN NEW.subject LIKE '%/q2' BEGIN "
+        "SELECT RAISE(ABORT, 'panne simulée'); END;");
+  });
+  EXPECT_THROW(runPhase5MigrationIfNeeded(service), std::exception);
+  EXPECT_TRUE(meta(store::kMetaPhase5));
+  db.ecrire([](Connexion& cx) { cx.exec("DROP TRIGGER panne"); });
+  runPhase5MigrationIfNeeded(service);
+  EXPECT_FALSE(meta(store::kMetaPhase5));
+  auto devis = db.lire([](Connexion& cx) { return store::lireLigne<Devis>(cx, std::string("q1")); });
+  EXPECT_EQ(json(*devis), json(test::devisExemple()));
+  runPhase5MigrationIfNeeded(service);  // flag gone: nothing to do
+}
+
+TEST_F(Demarrage, LaPurgeDuCatalogueFournisseurNePasseQuUneFois) {
+  Materiau pp = test::materiauExemple("pp");
+  pp.fournisseur = "Point P Normandie";
+  synchroniserMateriauVersRdf(service, pp);
+  synchroniserMateriauVersRdf(service, test::materiauExemple("m1"));
+  db.ecrire([](Connexion& cx) { store::ecrireMeta(cx, "seed_outillage_pointp_2026", 1); });
+  purgePointPResiduelSiBesoin(service);
+  EXPECT_EQ(lignes("materiaux"), 1);
+  EXPECT_FALSE(meta("seed_outillage_pointp_2026"));
+  EXPECT_TRUE(meta(store::kMetaPurgePointP));
+  synchroniserMateriauVersRdf(service, pp);
+  purgePointPResiduelSiBesoin(service);
+  EXPECT_EQ(lignes("materiaux"), 2);
+}
+
+}  // namespace
+}  // namespace merovak::graph
