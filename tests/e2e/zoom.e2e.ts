@@ -40,8 +40,9 @@ describe("zoom du bureau", () => {
     const contexte = await navigateur.newContext();
     const page = await contexte.newPage();
     try {
-      await page.goto(hote.urlSession);
+      // Signing in already loads the interface: listen before it.
       const initial = attendreZoomApplique(page);
+      await page.goto(hote.urlSession);
       await page.goto(`${hote.origine}/#/`);
       assert.equal(await initial, 0.7, "sans valeur stockée, le zoom part de 0.7");
 

@@ -44,18 +44,20 @@ function appliquer(facteur: number): Promise<unknown> {
 export async function appliquerZoomBureau(): Promise<void> {
   if (!estHote()) return;
   await chargerPrefs();
-  try {
-    await appliquer(lireFacteurZoom(lirePref(CLE_ZOOM)));
-  } catch (err) {
-    console.warn("Zoom desktop indisponible :", err);
-    return;
-  }
+  // Keys are bound before the first answer: one pressed while it travels is not lost.
+  let disponible = true;
   window.addEventListener("keydown", (ev) => {
     const action = actionZoom(ev);
-    if (!action) return;
+    if (!action || !disponible) return;
     ev.preventDefault();
     void changerZoom(action);
   });
+  try {
+    await appliquer(lireFacteurZoom(lirePref(CLE_ZOOM)));
+  } catch (err) {
+    disponible = false;
+    console.warn("Zoom desktop indisponible :", err);
+  }
 }
 
 async function changerZoom(action: ActionZoom): Promise<void> {
