@@ -3,15 +3,51 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 
 namespace merovak::host {
 
 namespace {
 
+// Interface work: MEROVAK_UI_DIR names a built interface folder served instead of the compiled-in
+// one, so a rebuilt interface needs no relink. Only the files listed at start-up are served.
+struct FichierDisque {
+  std::string octets;
+  Asset asset{};
+};
+
+const std::map<std::string, FichierDisque, std::less<>>& fichiersDisque() {
+  static const auto fichiers = [] {
+    std::map<std::string, FichierDisque, std::less<>> table;
+    const char* dossier = std::getenv("MEROVAK_UI_DIR");
+    if (!dossier || !*dossier) return table;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(dossier, ec)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::ostringstream tampon;
+      tampon << in.rdbuf();
+      std::string chemin = "/" + fs::relative(e.path(), dossier).generic_string();
+      auto& f = table[chemin];
+      f.octets = tampon.str();
+    }
+    for (auto& [chemin, f] : table)
+      f.asset = Asset{chemin.c_str(), reinterpret_cast<const unsigned char*>(f.octets.data()), 0, f.octets.size()};
+    return table;
+  }();
+  return fichiers;
+}
+
 const Asset* chercher(std::string_view chemin) {
+  const auto& disque = fichiersDisque();
+  if (auto d = disque.find(chemin); d != disque.end()) return &d->second.asset;
   auto table = tableAssets();
   auto it = std::lower_bound(table.begin(), table.end(), chemin,
                              [](const Asset& a, std::string_view c) { return std::string_view(a.chemin) < c; });
@@ -34,6 +70,8 @@ const std::string& contenuAsset(const Asset& asset) {
   std::lock_guard verrou(mutex);
   auto it = cache.find(&asset);
   if (it != cache.end()) return it->second;
+  if (asset.tailleCompressee == 0)
+    return cache.emplace(&asset, std::string(reinterpret_cast<const char*>(asset.donnees), asset.taille)).first->second;
   std::string octets(asset.taille, '\0');
   size_t taille = asset.taille;
   if (BrotliDecoderDecompress(asset.tailleCompressee, asset.donnees, &taille,
