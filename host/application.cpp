@@ -6,7 +6,10 @@
 #include <iostream>
 
 #include "app/core/erreurs.hpp"
+#include "app/core/horloge.hpp"
+#include "app/graph/demarrage.hpp"
 #include "app/store/parametres.hpp"
+#include "app/store/sauvegardes.hpp"
 #include "app/store/schema.hpp"
 #include "host/ollama/processus.hpp"
 #include "host/routes/routes.hpp"
@@ -45,7 +48,8 @@ Application::Application(ReglagesApplication reglages)
     : reglages_(std::move(reglages)),
       verrou_(creerDossier(reglages_.dossierDonnees)),
       configuration_(lireConfigurationEditeur(reglages_.dossierDonnees)),
-      pont_(ReglagesPont{reglages_.mode, reglages_.jeton, politiqueSecuriteContenu(configuration_)}) {
+      pont_(ReglagesPont{reglages_.mode, reglages_.jeton, politiqueSecuriteContenu(configuration_),
+                         configuration_.tailleMaxSauvegardeMo << 20}) {
   ollama::ConfigurationRuntime runtime = reglages_.runtime;
   runtime.dossierDonnees = reglages_.dossierDonnees;
   runtime.dossierCache = reglages_.dossierCache;
@@ -63,6 +67,7 @@ Application::~Application() { arreter(); }
 int Application::demarrer() {
   int port = pont_.lier(reglages_.port);
   fileServeur_ = std::thread([this] { pont_.servir(); });
+  fileSauvegardes_ = std::thread([this] { boucleSauvegardes(); });
   pont_.attendreEcoute();
   // The interface is served at once; the chain runs beside it and reports through `boot`.
   fileDemarrage_ = std::thread([this] {
@@ -86,8 +91,36 @@ int Application::demarrer() {
   return port;
 }
 
+void Application::demanderSauvegardeApresMutation() {
+  std::lock_guard verrou(mutexSauvegarde_);
+  sauvegardeDemandee_ = true;
+  sauvegardeCv_.notify_one();
+}
+
+// The post-change backup runs here, after the commit has answered, never inside it.
+void Application::boucleSauvegardes() {
+  std::unique_lock verrou(mutexSauvegarde_);
+  for (;;) {
+    sauvegardeCv_.wait(verrou, [this] { return sauvegardeDemandee_ || arrete_; });
+    if (arrete_) return;
+    sauvegardeDemandee_ = false;
+    verrou.unlock();
+    try {
+      if (store::sauvegardeAutoApresMutation(*base_, maintenant())) signalerTables({"local_backups", "app_meta"});
+    } catch (const std::exception& e) {
+      std::cerr << "[merovak] sauvegarde automatique après modification : " << e.what() << std::endl;
+    }
+    verrou.lock();
+  }
+}
+
 void Application::arreter() {
   if (arrete_.exchange(true)) return;
+  {
+    std::lock_guard verrou(mutexSauvegarde_);
+    sauvegardeCv_.notify_all();
+  }
+  if (fileSauvegardes_.joinable()) fileSauvegardes_.join();
   pont_.arreter();
   if (fileServeur_.joinable()) fileServeur_.join();
   if (fileDemarrage_.joinable()) fileDemarrage_.join();
@@ -98,7 +131,14 @@ void Application::ouvrirBase() {
   try {
     auto base = std::make_unique<store::Database>(reglages_.dossierDonnees / std::string(store::kNomFichierBase));
     store::preparerSchema(*base);
-    auto graphe = std::make_unique<graph::ServiceGraphe>(*base);
+    auto graphe = std::make_unique<graph::ServiceGraphe>(
+        *base, graph::CommitObservateurs{
+                   [this](const std::vector<std::string>& tables) { signalerTables(tables); },
+                   [this](const std::string& id) {
+                     pont_.evenements().publier(
+                         "bus", {{"canal", kCanalProjetsSupprimes}, {"message", {{"type", "projet-supprime"}, {"id", id}}}});
+                   },
+                   [this] { demanderSauvegardeApresMutation(); }});
     std::lock_guard verrou(mutexBase_);
     base_ = std::move(base);
     graphe_ = std::move(graphe);
@@ -121,6 +161,13 @@ std::vector<EtapeDemarrage> Application::etapesDemarrage() {
          ouvrirBase();
          store::assurerParametres(*graphe_);
          signalerTables({"parametres"});
+       }},
+      {"runPhase5MigrationIfNeeded", [this] { graph::runPhase5MigrationIfNeeded(*graphe_); }},
+      {"purgePointPResiduelSiBesoin", [this] { graph::purgePointPResiduelSiBesoin(*graphe_); }},
+      {"reconcileProjectionsIfNeeded", [this] { graph::reconcileProjectionsIfNeeded(*graphe_); }},
+      {"sauvegardeAutoSiBesoin",
+       [this] {
+         if (store::sauvegardeAutoSiBesoin(*base_, maintenant())) signalerTables({"local_backups", "app_meta"});
        }},
   };
 }

@@ -23,6 +23,9 @@
 
 namespace merovak::host {
 
+// Where the host tells every page that a quote was deleted.
+inline constexpr const char* kCanalProjetsSupprimes = "merovak:projet-tombstones";
+
 struct ReglagesApplication {
   Mode mode = Mode::SansFenetre;
   int port = 0;
@@ -72,6 +75,8 @@ class Application {
 
  private:
   std::vector<EtapeDemarrage> etapesDemarrage();
+  void demanderSauvegardeApresMutation();
+  void boucleSauvegardes();
   void ouvrirBase();
 
   ReglagesApplication reglages_;
@@ -93,6 +98,10 @@ class Application {
   std::function<void(double)> appliquerZoom_;
   std::atomic<double> zoom_{0.7};
 
+  std::mutex mutexSauvegarde_;
+  std::condition_variable sauvegardeCv_;
+  bool sauvegardeDemandee_ = false;
+  std::thread fileSauvegardes_;
   std::thread fileServeur_;
   std::thread fileDemarrage_;
   std::atomic<bool> arrete_{false};

@@ -38,6 +38,12 @@ ConfigurationEditeur lireConfigurationEditeur(const std::filesystem::path& dossi
   texte("archiveOllama", config.archiveOllama);
   texte("empreinteArchiveOllama", config.empreinteArchiveOllama);
   texte("urlProxyIa", config.urlProxyIa);
+  if (j.contains("tailleMaxSauvegardeMo")) {
+    const auto& t = j["tailleMaxSauvegardeMo"];
+    if (!t.is_number_unsigned() || t.get<std::size_t>() == 0 || t.get<std::size_t>() > 4096)
+      throw Erreur("tailleMaxSauvegardeMo doit être un nombre entier de 1 à 4096 (" + fichier.string() + ").");
+    config.tailleMaxSauvegardeMo = t.get<std::size_t>();
+  }
   if (j.contains("hotesIaAutorises")) {
     const auto& hotes = j["hotesIaAutorises"];
     if (!hotes.is_array()) throw Erreur("hotesIaAutorises doit être une liste de noms d'hôtes (" + fichier.string() + ").");

@@ -45,6 +45,8 @@ struct ConfigurationEditeur {
   std::vector<std::string> hotesIaAutorises;
   // The web deployment's `/app/api/mistral.php` as the host reaches it; empty: no remote AI.
   std::string urlProxyIa;
+  // Largest backup file a restore accepts, in MiB.
+  std::size_t tailleMaxSauvegardeMo = 512;
 };
 
 ConfigurationEditeur lireConfigurationEditeur(const std::filesystem::path& dossierDonnees);

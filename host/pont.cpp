@@ -1,5 +1,6 @@
 #include "host/pont.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -89,7 +90,7 @@ Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std
   auto& s = *serveur_;
   // Each open page holds one event stream; leave room for many pages plus commands.
   s.new_task_queue = [] { return new httplib::ThreadPool(48); };
-  s.set_payload_max_length(kTaillePlanMax);
+  s.set_payload_max_length(std::max(reglages_.tailleMaxCorps, kTaillePlanMax));
   s.set_keep_alive_timeout(5);
 
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {

@@ -38,6 +38,8 @@ struct ReglagesPont {
   Mode mode = Mode::SansFenetre;
   std::string jeton;
   std::string politiqueSecurite;
+  // The largest body any command accepts (each command has its own cap below it).
+  std::size_t tailleMaxCorps = kTaillePlanMax;
 };
 
 class Pont {

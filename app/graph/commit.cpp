@@ -74,6 +74,11 @@ void ServiceGraphe::recevoirProjetSupprime(const std::string& id) {
   supprimes_.insert(id);
 }
 
+void ServiceGraphe::oublierProjetsSupprimes() {
+  std::lock_guard verrou(marquesMutex_);
+  supprimes_.clear();
+}
+
 bool ServiceGraphe::estProjetSupprime(const std::string& id) const {
   std::lock_guard verrou(marquesMutex_);
   return supprimes_.contains(id);

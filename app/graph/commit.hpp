@@ -77,6 +77,8 @@ class ServiceGraphe {
   // A mark received from another page: kept, not relayed back.
   void recevoirProjetSupprime(const std::string& id);
   bool estProjetSupprime(const std::string& id) const;
+  // After a restore the graph is another one: a quote it brings back may be edited again.
+  void oublierProjetsSupprimes();
 
   // Holds the commit turn while `f` runs (re-entrant on the same thread).
   template <class F>

@@ -24,7 +24,8 @@ bool tableVide(Connexion& cx, std::string_view table) {
 }
 }  // namespace
 
-ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte) {
+ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte,
+                                            const std::function<void(Connexion&)>& aussi) {
   auto quads = lireLignesQuads(texte);
   if (quads.empty()) throw Erreur("Aucun triplet RDF reconnu dans le fichier.");
   exigerGrapheComplet(quads);
@@ -36,7 +37,9 @@ ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_
           .bind(1, maintenant())
           .bind(2, static_cast<std::int64_t>(quads.size()))
           .run();
-      return ResultatRemplacement{quads.size(), reconstruireToutDansTransaction(cx)};
+      ResultatRemplacement r{quads.size(), reconstruireToutDansTransaction(cx)};
+      if (aussi) aussi(cx);
+      return r;
     });
   });
   service.signalerTables(tablesProjetees());

@@ -1,6 +1,7 @@
 #pragma once
 // Full replacement of the graph, and the one-time repairs of the start-up chain (after
 // `assurerParametres`, in this order).
+#include <functional>
 #include <string_view>
 
 #include "app/graph/projection.hpp"
@@ -13,9 +14,11 @@ struct ResultatRemplacement {
 };
 
 // Replaces every statement by those of a graph export text, logs "graph_replace_rebuild" and rebuilds
-// the tables, in one transaction. Raises `Erreur` "Aucun triplet RDF reconnu dans le fichier." or
-// `GraphValidationError`; then nothing has changed.
-ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte);
+// the tables, in one transaction; `aussi` runs last inside that transaction (a restore writes its plan
+// files there). Raises `Erreur` "Aucun triplet RDF reconnu dans le fichier." or `GraphValidationError`;
+// then nothing has changed.
+ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte,
+                                            const std::function<void(store::Connexion&)>& aussi = {});
 
 // While the phase 5 flag is set: rewrites the graph from the tables (settings, clients, materials,
 // work packages, quotes; one commit each) and then clears the flag. On failure writes the console

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/graph/iri.hpp"
+#include "app/graph/retrait.hpp"
 #include "app/graph/stockage_quads.hpp"
 #include "app/graph/vocabulaire.hpp"
 
@@ -12,31 +13,6 @@ namespace merovak::graph {
 namespace {
 
 using store::Connexion;
-
-bool estArticleCatalogue(const std::string& iri) {
-  return idMateriau(iri) || idEngin(iri) || idMaterielReutilisable(iri);
-}
-
-// The component nodes found in the graph, with the labour and free equipment they own; catalogue
-// items are never deleted.
-void retirerComposants(LecteurObjets& objetsIri, const std::string& proprietaire, const std::string& lien,
-                       Operations& ops) {
-  for (const auto& composant : objetsIri(proprietaire, lien)) {
-    for (const auto& ressource : objetsIri(composant, btp::concerneRessource))
-      if (!estArticleCatalogue(ressource)) ops.push_back(DeleteSubject{ressource});
-    ops.push_back(DeleteSubject{composant});
-  }
-}
-
-// Recipe, frozen work package and cost nodes of a line.
-void retirerDependancesLigne(LecteurObjets& objets, const std::string& devisId, const std::string& ligneId,
-                             Operations& ops) {
-  retirerComposants(objets, iriLigne(devisId, ligneId), btp::hasBesoin, ops);
-  const auto snapshot = iriSnapshotOuvrage(devisId, ligneId);
-  retirerComposants(objets, snapshot, btp::hasWorkPackageBesoin, ops);
-  ops.push_back(DeleteSubject{snapshot});
-  for (auto kind : kTypesNoeudCout) ops.push_back(DeleteSubject{iriNoeudCout(devisId, ligneId, kind)});
-}
 
 void commitSimple(ServiceGraphe& service, Operations ops) { graphCommit(service, ops); }
 
@@ -81,19 +57,12 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
       const auto iriQ = iriDevis(d.id);
       std::set<std::string> lignes;
       for (const auto& l : d.lignes) lignes.insert(l.id);
-      {
-        auto st = cx.prepare("SELECT DISTINCT subject FROM rdf_quads WHERE predicate = ? AND object = ?");
-        st.bind(1, btp::belongsToQuote).bind(2, iriQ);
-        std::vector<std::string> sujets;
-        while (st.step()) sujets.push_back(st.text(0));
-        for (const auto& s : sujets) {
-          auto ids = idsLigne(s);
-          if (!ids || ids->devis != d.id || s != iriLigne(ids->devis, ids->autre) ||
-              lignes.contains(ids->autre))
-            continue;
-          retirerDependancesLigne(objets, ids->devis, ids->autre, ops);
-          ops.push_back(DeleteSubject{s});
-        }
+      for (const auto& s : sujetsVers(cx, btp::belongsToQuote, iriQ)) {
+        auto ids = idsLigne(s);
+        if (!ids || ids->devis != d.id || s != iriLigne(ids->devis, ids->autre) || lignes.contains(ids->autre))
+          continue;
+        retirerDependancesLigne(objets, ids->devis, ids->autre, ops);
+        ops.push_back(DeleteSubject{s});
       }
       if (d.client_snapshot)
         ops.push_back(
@@ -114,31 +83,16 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
         gardes.insert(iriZone(d.id, z.id));
       for (const auto& b : d.lots_travaux.value_or(std::vector<LotTravaux>{}))
         gardes.insert(iriLotTravaux(d.id, b.id));
-      {
-        const std::string debut = iriQ + "/", fin = iriQ + "0";
-        auto st = cx.prepare("SELECT DISTINCT subject FROM rdf_quads WHERE subject >= ? AND subject < ?");
-        st.bind(1, debut).bind(2, fin);
-        while (st.step()) {
-          auto s = st.text(0);
-          auto z = idsZone(s);
-          auto b = idsLotTravaux(s);
-          if (b && b->devis == d.id) lotsDuDevis.insert(s);
-          if (((z && z->devis == d.id) || (b && b->devis == d.id)) && !gardes.contains(s))
-            ops.push_back(DeleteSubject{s});
-        }
+      for (const auto& s : sujetsCommencantPar(cx, iriQ + "/")) {
+        auto z = idsZone(s);
+        auto b = idsLotTravaux(s);
+        if (b && b->devis == d.id) lotsDuDevis.insert(s);
+        if (((z && z->devis == d.id) || (b && b->devis == d.id)) && !gardes.contains(s))
+          ops.push_back(DeleteSubject{s});
       }
       for (const auto& g : gardes)
         if (idsLotTravaux(g)) lotsDuDevis.insert(g);
-      // Precedence and parallel links that touch a bundle of this quote.
-      std::set<std::pair<std::string, std::string>> liens;
-      for (const auto* p : {&btp::bundlePrecedes, &btp::bundleParallelWith}) {
-        auto st = cx.prepare("SELECT subject, object FROM rdf_quads WHERE predicate = ?");
-        st.bind(1, *p);
-        while (st.step())
-          if (lotsDuDevis.contains(st.text(0)) || lotsDuDevis.contains(st.text(1)))
-            liens.emplace(st.text(0), *p);
-      }
-      for (const auto& [s, p] : liens) ops.push_back(DeleteWhere{s, p});
+      retirerLiensDesLots(cx, lotsDuDevis, ops);
       for (const auto& z : d.zones_chantier.value_or(std::vector<ZoneChantier>{}))
         ops.push_back(ReplaceResource{iriZone(d.id, z.id), quadsZone(d.id, z)});
       if (d.lots_travaux) {

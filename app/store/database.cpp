@@ -40,6 +40,12 @@ Statement& Statement::bindNull(int i) {
   return *this;
 }
 
+Statement& Statement::bindBlob(int i, std::span<const std::uint8_t> octets) {
+  if (sqlite3_bind_blob64(stmt_, i, octets.data(), octets.size(), SQLITE_TRANSIENT) != SQLITE_OK)
+    echec(db_, "paramètre");
+  return *this;
+}
+
 bool Statement::step() {
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
@@ -64,6 +70,10 @@ double Statement::real(int col) const { return sqlite3_column_double(stmt_, col)
 std::string Statement::text(int col) const {
   auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
   return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+}
+std::vector<std::uint8_t> Statement::blob(int col) const {
+  auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, col));
+  return p ? std::vector<std::uint8_t>(p, p + sqlite3_column_bytes(stmt_, col)) : std::vector<std::uint8_t>();
 }
 std::optional<std::string> Statement::textOpt(int col) const {
   if (isNull(col)) return std::nullopt;

@@ -12,8 +12,10 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace merovak::store {
 
@@ -34,6 +36,7 @@ class Statement {
   Statement& bind(int i, const char* v) { return bind(i, std::string_view(v)); }
   Statement& bind(int i, const std::string& v) { return bind(i, std::string_view(v)); }
   Statement& bindNull(int i);
+  Statement& bindBlob(int i, std::span<const std::uint8_t> octets);
   template <class T>
   Statement& bind(int i, const std::optional<T>& v) {
     return v ? bind(i, *v) : bindNull(i);
@@ -50,6 +53,7 @@ class Statement {
   double real(int col) const;
   std::string text(int col) const;
   std::optional<std::string> textOpt(int col) const;
+  std::vector<std::uint8_t> blob(int col) const;
 
  private:
   sqlite3* db_;

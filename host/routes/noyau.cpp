@@ -36,6 +36,11 @@ void enregistrerRoutesNoyau(Application& app) {
   pont.enregistrer("bus/publier", [&app](const json& args) -> Reponse {
     std::string canal = argumentTexte(args, "canal");
     if (canal.rfind("merovak:", 0) != 0) throw Erreur("Canal inconnu : " + canal + ".");
+    // A page that learnt of a deletion tells the host too, so its own later writes are refused.
+    if (const auto& m = argument(args, "message");
+        canal == kCanalProjetsSupprimes && m.is_object() && m.value("type", "") == "projet-supprime" &&
+        m.contains("id") && m["id"].is_string())
+      app.graphe().recevoirProjetSupprime(m["id"].get<std::string>());
     app.pont().evenements().publier("bus", {{"canal", canal}, {"message", argument(args, "message")}},
                                     argumentTexte(args, "client"));
     return nullptr;

@@ -4,7 +4,8 @@ namespace merovak::host {
 
 void enregistrerRoutes(Application& app) {
   enregistrerRoutesNoyau(app);
-  enregistrerRoutesParametres(app);
+  enregistrerRoutesRepo(app);
+  enregistrerRoutesSauvegardes(app);
   enregistrerRoutesPricing(app);
   enregistrerRoutesDevis(app);
   enregistrerRoutesCatalogues(app);

@@ -7,7 +7,8 @@ class Application;
 void enregistrerRoutes(Application& app);
 
 void enregistrerRoutesNoyau(Application& app);
-void enregistrerRoutesParametres(Application& app);
+void enregistrerRoutesRepo(Application& app);
+void enregistrerRoutesSauvegardes(Application& app);
 void enregistrerRoutesPricing(Application& app);
 void enregistrerRoutesDevis(Application& app);
 void enregistrerRoutesCatalogues(Application& app);

@@ -40,7 +40,7 @@ TEST(ChaineDeDemarrage, DossierNeufPuisBaseRefuseePuisReprise) {
   {
     HoteTest h(host::Mode::SansFenetre, donnees);
     EXPECT_EQ(attendreFinDemarrage(h), (json{{"etat", "ok"}}));
-    auto parametres = h.commande("settings/get").second["result"];
+    auto parametres = h.commande("repo/parametres/get").second["result"];
     EXPECT_EQ(parametres["id"], 1);
     EXPECT_EQ(parametres["frais_chantier_pct_defaut"], 12);
     EXPECT_EQ(parametres["benefice_aleas_pct_defaut"], 12);
@@ -51,7 +51,7 @@ TEST(ChaineDeDemarrage, DossierNeufPuisBaseRefuseePuisReprise) {
   {
     HoteTest h(host::Mode::SansFenetre, donnees);
     EXPECT_EQ(attendreFinDemarrage(h), (json{{"etat", "echec"}, {"message", host::kMessageEchecDemarrage}}));
-    EXPECT_EQ(h.commande("settings/get").first, 422);
+    EXPECT_EQ(h.commande("repo/parametres/get").first, 422);
     EXPECT_EQ(h.client().Get("/")->status, 200);
   }
   executerSql(fichier, "PRAGMA user_version = 10");
@@ -64,8 +64,8 @@ TEST(ChaineDeDemarrage, DossierNeufPuisBaseRefuseePuisReprise) {
 TEST(ChaineDeDemarrage, ReinitialisationRendLesValeursParDefaut) {
   HoteTest h;
   attendreFinDemarrage(h);
-  EXPECT_EQ(h.commande("settings/resetAll").first, 200);
-  EXPECT_EQ(h.commande("settings/get").second["result"]["taux_horaire_moyen"], 35);
+  EXPECT_EQ(h.commande("repo/parametres/resetAll").first, 200);
+  EXPECT_EQ(h.commande("repo/parametres/get").second["result"]["taux_horaire_moyen"], 35);
 }
 
 }  // namespace merovak::test
