@@ -4,9 +4,13 @@
 // the test, so no runtime of the machine is ever found or started.
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "host/application.hpp"
 #include "tests/support/fichiers_temp.hpp"
@@ -58,6 +62,43 @@ class HoteTest {
   DossierTemp dossier;
   std::unique_ptr<host::Application> app;
   int port = 0;
+};
+
+// Reads one event stream until `fin` returns true on what arrived so far.
+class Flux {
+ public:
+  Flux(HoteTest& h, const std::string& client) {
+    fil_ = std::thread([this, &h, client] {
+      auto cli = h.client();
+      cli.Get(("/api/events?client=" + client).c_str(), {{"Authorization", std::string("Bearer ") + kJeton}},
+              [this](const char* d, size_t n) {
+                std::lock_guard v(m_);
+                recu_.append(d, n);
+                return !stop_;
+              });
+    });
+  }
+  ~Flux() {
+    stop_ = true;
+    fil_.detach();
+  }
+  std::string attendre(const std::string& contenu, int ms = 3000) {
+    for (int i = 0; i < ms / 10; ++i) {
+      {
+        std::lock_guard v(m_);
+        if (recu_.find(contenu) != std::string::npos) return recu_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::lock_guard v(m_);
+    return recu_;
+  }
+
+ private:
+  std::mutex m_;
+  std::string recu_;
+  std::atomic<bool> stop_{false};
+  std::thread fil_;
 };
 
 }  // namespace merovak::test

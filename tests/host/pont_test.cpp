@@ -142,43 +142,6 @@ TEST(Pont, ModeWebSansObjetHoteNiCommandesNatives) {
   EXPECT_DOUBLE_EQ(hote.app->zoom(), 0.85);
 }
 
-// Reads one event stream until `fin` returns true on what arrived so far.
-class Flux {
- public:
-  Flux(HoteTest& h, const std::string& client) {
-    fil_ = std::thread([this, &h, client] {
-      auto cli = h.client();
-      cli.Get(("/api/events?client=" + client).c_str(), {{"Authorization", std::string("Bearer ") + kJeton}},
-              [this](const char* d, size_t n) {
-                std::lock_guard v(m_);
-                recu_.append(d, n);
-                return !stop_;
-              });
-    });
-  }
-  ~Flux() {
-    stop_ = true;
-    fil_.detach();
-  }
-  std::string attendre(const std::string& contenu, int ms = 3000) {
-    for (int i = 0; i < ms / 10; ++i) {
-      {
-        std::lock_guard v(m_);
-        if (recu_.find(contenu) != std::string::npos) return recu_;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::lock_guard v(m_);
-    return recu_;
-  }
-
- private:
-  std::mutex m_;
-  std::string recu_;
-  std::atomic<bool> stop_{false};
-  std::thread fil_;
-};
-
 TEST(Pont, EvenementsBusEtTables) {
   HoteTest h;
   Flux a(h, "page-a"), b(h, "page-b");

@@ -1,0 +1,111 @@
+// Repository and backup commands through the bridge: events, deleted quotes, download and restore.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+
+#include "app/core/horloge.hpp"
+#include "app/store/app_meta.hpp"
+#include "tests/host/hote_test_support.hpp"
+
+namespace merovak::test {
+namespace {
+
+using nlohmann::json;
+
+json resultat(const std::pair<int, json>& r) {
+  EXPECT_EQ(r.first, 200) << r.second.dump();
+  return r.second["result"];
+}
+
+TEST(Repo, EcrituresAnnonceesEtDevisSupprimeRefuse) {
+  HoteTest h;
+  Flux page(h, "page");
+  ASSERT_NE(page.attendre(": ouvert").find(": ouvert"), std::string::npos);
+
+  auto m = resultat(h.commande("repo/materiaux/upsert", {{"materiau", {{"nom", "Ciment"}, {"prix_achat_ht", 6.5}}}}));
+  EXPECT_NE(page.attendre("[\"materiaux\"]").find("event: tables\ndata: [\"materiaux\"]"), std::string::npos);
+  EXPECT_EQ(resultat(h.commande("repo/materiaux/get", {{"id", m["id"]}})), m);
+  EXPECT_EQ(resultat(h.commande("repo/materiaux/get", {{"id", "absent"}})), nullptr);
+  EXPECT_EQ(h.commande("repo/materiaux/upsert", {{"materiau", "pas un objet"}}).first, 422);
+  EXPECT_EQ(resultat(h.commande("repo/materiaux/list")).size(), 1u);
+
+  auto d = resultat(h.commande("repo/projets/upsert", {{"devis", json::object()}}));
+  EXPECT_EQ(resultat(h.commande("repo/projets/listRecents", {{"n", 5}})).size(), 1u);
+  resultat(h.commande("repo/projets/delete", {{"id", d["id"]}}));
+  auto recu = page.attendre("projet-supprime");
+  EXPECT_NE(recu.find("event: bus\ndata: {\"canal\":\"merovak:projet-tombstones\",\"message\":{\"id\":\"" +
+                      d["id"].get<std::string>() + "\",\"type\":\"projet-supprime\"}}"),
+            std::string::npos)
+      << recu;
+  auto refus = h.commande("repo/projets/upsert", {{"devis", {{"id", d["id"]}, {"notes", "tardive"}}}});
+  EXPECT_EQ(refus.first, 422);
+  EXPECT_EQ(refus.second["error"]["message"], "PROJET_SUPPRIME");
+  EXPECT_TRUE(resultat(h.commande("repo/projets/list")).empty());
+}
+
+TEST(Repo, MarqueDeSuppressionVenueDUnePage) {
+  HoteTest h;
+  auto d = resultat(h.commande("repo/projets/upsert", {{"devis", json::object()}}));
+  resultat(h.commande("bus/publier", {{"canal", "merovak:projet-tombstones"},
+                                      {"message", {{"type", "projet-supprime"}, {"id", d["id"]}}},
+                                      {"client", "page"}}));
+  EXPECT_EQ(h.commande("repo/projets/upsert", {{"devis", {{"id", d["id"]}}}}).first, 422);
+}
+
+TEST(Sauvegarde, TelechargementPuisRestaurationParFichier) {
+  HoteTest h;
+  resultat(h.commande("repo/clients/upsert", {{"client", {{"id", "c1"}, {"nom", "Martin"}}}}));
+  auto c = h.client();
+  auto r = c.Post("/api/backup/telechargerBackupLocal", h.entetesSession(), "{}", "application/json");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200);
+  EXPECT_EQ(r->get_header_value("Content-Type"), "text/turtle;charset=utf-8");
+  EXPECT_TRUE(std::regex_search(r->get_header_value("Content-Disposition"),
+                                std::regex(R"(filename="merovak-sauvegarde-\d{8}-\d{4}\.ttl")")));
+  const std::string texte = r->body;
+
+  resultat(h.commande("repo/clients/delete", {{"id", "c1"}}));
+  httplib::MultipartFormDataItems parties = {{"texte", texte, "sauvegarde.ttl", "text/turtle"}};
+  auto rest = c.Post("/api/backup/restaurerDepuisTurtle", h.entetesSession(), parties);
+  ASSERT_TRUE(rest);
+  ASSERT_EQ(rest->status, 200) << rest->body;
+  auto comptes = json::parse(rest->body)["result"];
+  EXPECT_EQ(comptes["clients"], 1);
+  EXPECT_EQ(comptes["projets"], 0);
+  EXPECT_GT(comptes["triples"].get<int>(), 0);
+  EXPECT_TRUE(comptes["warnings"].is_array());
+  EXPECT_EQ(resultat(h.commande("repo/clients/list")).size(), 1u);
+  EXPECT_EQ(resultat(h.commande("backup/dernierBackupInterne"))["origine"], "auto");
+
+  auto vide = h.commande("backup/restaurerDepuisTurtle", {{"texte", "# rien\n"}});
+  EXPECT_EQ(vide.first, 422);
+  EXPECT_EQ(vide.second["error"]["message"], "Aucun triplet RDF reconnu dans le fichier.");
+}
+
+TEST(Sauvegarde, TailleMaximaleReglable) {
+  DossierTemp d;
+  std::filesystem::create_directories(d / "donnees");
+  std::ofstream(d / "donnees" / "configuration.json") << R"({"tailleMaxSauvegardeMo": 1})";
+  HoteTest h(host::Mode::SansFenetre, d / "donnees");
+  auto r = h.commande("backup/restaurerDepuisTurtle", {{"texte", std::string(2u << 20, '#')}});
+  EXPECT_EQ(r.first, 413);
+}
+
+TEST(Sauvegarde, ApresUneModificationQuandDixMinutesSontPassees) {
+  HoteTest h;
+  Flux page(h, "page");
+  ASSERT_NE(page.attendre(": ouvert").find(": ouvert"), std::string::npos);
+  // The start made today's backup; pretend it is old.
+  const auto premiere = resultat(h.commande("backup/dernierBackupInterne"));
+  ASSERT_EQ(premiere["origine"], "auto");
+  h.app->base().ecrire([](store::Connexion& cx) {
+    store::ecrireMeta(cx, store::kMetaDerniereSauvegardeAuto, maintenant() - 11 * 60'000);
+  });
+  resultat(h.commande("repo/clients/upsert", {{"client", {{"nom", "Durand"}}}}));
+  EXPECT_NE(page.attendre("local_backups").find("local_backups"), std::string::npos);
+  EXPECT_GT(resultat(h.commande("backup/dernierBackupInterne"))["id"].get<int>(), premiere["id"].get<int>());
+}
+
+}  // namespace
+}  // namespace merovak::test
