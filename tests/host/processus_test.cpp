@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <thread>
 
 #include "app/core/erreurs.hpp"
@@ -109,6 +110,88 @@ TEST(Executable, AideEtOptionsInconnues) {
   auto mauvais = lancer({"--pas-une-option"});
   EXPECT_EQ(attendreFin(mauvais.pid), 2);
   EXPECT_NE(tout(mauvais.erreurs).find("Option inconnue : --pas-une-option"), std::string::npos);
+}
+
+// A host process on a data directory, and commands to it.
+class HoteProcessus {
+ public:
+  explicit HoteProcessus(const std::filesystem::path& donnees)
+      : p_(lancer({"--headless", "--port", "0", "--data-dir", donnees.string(), "--token", kJeton})) {
+    std::string url = ligne(p_.sortie);
+    port_ = std::stoi(url.substr(std::string("http://127.0.0.1:").size()));
+  }
+  ~HoteProcessus() {
+    if (vivant(p_.pid)) {
+      kill(p_.pid, SIGTERM);
+      attendreFin(p_.pid);
+    }
+    fclose(p_.sortie);
+    fclose(p_.erreurs);
+  }
+  std::optional<nlohmann::json> commande(const std::string& nom, const nlohmann::json& args = nlohmann::json::object()) {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_read_timeout(120);
+    auto r = c.Post(("/api/" + nom).c_str(), {{"Authorization", std::string("Bearer ") + kJeton}, {"X-Merovak", "1"}},
+                    args.dump(), "application/json");
+    if (!r || r->status != 200) return std::nullopt;
+    return nlohmann::json::parse(r->body)["result"];
+  }
+  std::string telecharger(const std::string& nom) {
+    httplib::Client c("127.0.0.1", port_);
+    auto r = c.Post(("/api/" + nom).c_str(), {{"Authorization", std::string("Bearer ") + kJeton}, {"X-Merovak", "1"}},
+                    "{}", "application/json");
+    return r ? r->body : std::string();
+  }
+  std::size_t materiaux() { return commande("repo/materiaux/list").value_or(nlohmann::json::array()).size(); }
+  void tuer() {
+    kill(p_.pid, SIGKILL);
+    attendreFin(p_.pid);
+  }
+
+ private:
+  Processus p_;
+  int port_ = 0;
+};
+
+TEST(Executable, UneRestaurationInterrompueLaisseLAncienneOuLaNouvelleBase) {
+  DossierTemp d;
+  std::string petite, grande;
+  std::chrono::milliseconds duree{};
+  {
+    HoteProcessus h(d.chemin());
+    ASSERT_TRUE(h.commande("repo/materiaux/upsert", {{"materiau", {{"nom", "Seul"}}}}));
+    petite = h.telecharger("backup/telechargerBackupLocal");
+    nlohmann::json lot = nlohmann::json::array();
+    for (int i = 0; i < 4000; ++i)
+      lot.push_back({{"nom", "Matériau " + std::to_string(i)}, {"unite", "u"}, {"prix_achat_ht", i * 0.5}});
+    ASSERT_TRUE(h.commande("repo/materiaux/bulkUpsert", {{"materiaux", lot}}));
+    grande = h.telecharger("backup/telechargerBackupLocal");
+    const auto debut = std::chrono::steady_clock::now();
+    ASSERT_TRUE(h.commande("backup/restaurerDepuisTurtle", {{"texte", grande}}));
+    duree = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - debut);
+    ASSERT_TRUE(h.commande("backup/restaurerDepuisTurtle", {{"texte", petite}}));
+    ASSERT_EQ(h.materiaux(), 1u);
+  }
+  std::mt19937 alea(20261215);
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE("restauration " + std::to_string(i));
+    // Kill points spread over the whole restore, jittered.
+    const auto pause = std::chrono::milliseconds(
+        static_cast<long>((i + std::uniform_real_distribution<double>(0, 1)(alea)) * duree.count() / 20));
+    {
+      HoteProcessus h(d.chemin());
+      std::thread envoi([&] { h.commande("backup/restaurerDepuisTurtle", {{"texte", grande}}); });
+      std::this_thread::sleep_for(pause);
+      h.tuer();
+      envoi.join();
+    }
+    HoteProcessus h(d.chemin());
+    const auto n = h.materiaux();
+    EXPECT_TRUE(n == 1u || n == 4001u) << n << " matériaux après un arrêt à " << pause.count() << " ms";
+    if (n == 4001u) {
+      ASSERT_TRUE(h.commande("backup/restaurerDepuisTurtle", {{"texte", petite}}));
+    }
+  }
 }
 
 TEST(Sortie, ArreteLEnfantLanceParLHoteSeulement) {
