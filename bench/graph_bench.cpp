@@ -1,12 +1,16 @@
 // Graph write service and projection at growing store sizes.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/graph/commit.hpp"
+#include "app/graph/lecture_lignes.hpp"
 #include "app/graph/projection.hpp"
 #include "app/graph/stockage_quads.hpp"
 #include "app/graph/synchronisation.hpp"
+#include "app/store/sauvegardes.hpp"
 #include "app/store/schema.hpp"
 
 namespace {
@@ -120,6 +124,39 @@ void BM_Insertion30000(benchmark::State& state) {
   for (auto _ : state) base.db->ecrire([&](store::Connexion& cx) { insererQuads(cx, q); });
 }
 BENCHMARK(BM_Insertion30000)->Unit(benchmark::kMillisecond);
+
+// Backups of a store of 1M statements: export, restore (with its two internal backups and the full
+// rebuild), the statement-line reader alone, and serdi parsing the same file.
+void BM_ExportSauvegarde(benchmark::State& state) {
+  Base base(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(store::construireSauvegarde(*base.db));
+}
+BENCHMARK(BM_ExportSauvegarde)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_RestaurationSauvegarde(benchmark::State& state) {
+  Base base(state.range(0));
+  const auto texte = store::construireSauvegarde(*base.db).texte;
+  for (auto _ : state) store::restaurerDepuisTurtle(*base.service, texte);
+}
+BENCHMARK(BM_RestaurationSauvegarde)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_LecteurLignes(benchmark::State& state) {
+  Base base(state.range(0));
+  const auto texte = store::construireSauvegarde(*base.db).texte;
+  for (auto _ : state) benchmark::DoNotOptimize(lireLignesQuads(texte));
+}
+BENCHMARK(BM_LecteurLignes)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(3);
+
+void BM_SerdiMemeFichier(benchmark::State& state) {
+  Base base(state.range(0));
+  const auto fichier = std::filesystem::temp_directory_path() / "merovak-bench-sauvegarde.ttl";
+  std::ofstream(fichier, std::ios::binary) << store::construireSauvegarde(*base.db).texte;
+  const auto commande = "serdi -i turtle -o ntriples " + fichier.string() + " > /dev/null";
+  for (auto _ : state)
+    if (std::system(commande.c_str()) != 0) state.SkipWithError("serdi a échoué");
+  std::filesystem::remove(fichier);
+}
+BENCHMARK(BM_SerdiMemeFichier)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 
