@@ -85,8 +85,15 @@ Devis devis200Lignes() {
 
 void BM_CommitDevis200Lignes(benchmark::State& state) {
   Base base(state.range(0));
-  const Devis d = devis200Lignes();
-  for (auto _ : state) synchroniserProjetVersRdf(*base.service, d);
+  Devis d = devis200Lignes();
+  synchroniserProjetVersRdf(*base.service, d);
+  // Each save changes one line's text, as typing does.
+  int n = 0;
+  for (auto _ : state) {
+    d.lignes[static_cast<std::size_t>(n % 200)].designation = "Ligne modifiée " + std::to_string(n);
+    ++n;
+    synchroniserProjetVersRdf(*base.service, d);
+  }
   state.counters["statements"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_CommitDevis200Lignes)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "app/graph/commit.hpp"
 
 #include <iostream>
+#include <unordered_map>
 
 #include "app/core/horloge.hpp"
 #include "app/graph/projection.hpp"
@@ -28,24 +29,69 @@ struct Comptes {
   std::int64_t retires = 0;
 };
 
+// The operations are played on the touched subjects' statements in memory first; a subject whose
+// statements come out identical, in the same order, is not written at all. A save that changes one
+// line of a large quote thus rewrites that line only. A changed subject is rewritten whole, so the
+// table order of its statements is the order the operations gave.
 Comptes appliquer(store::Connexion& cx, const Operations& operations) {
   Comptes c;
-  EcrivainQuads ecrivain(cx);
+  std::unordered_map<std::string, std::vector<Quad>> etat;
+  std::unordered_map<std::string, std::vector<std::int64_t>> idsAnciens;
+  std::unordered_map<std::string, std::vector<Quad>> anciens;
+  std::vector<std::string> ordre;  // subjects in the order the operations first touch them
+  auto lecture = cx.prepare(
+      "SELECT id, subject, predicate, object, objectTerm, datatype, lang, graph FROM rdf_quads WHERE subject = ? "
+      "ORDER BY id");
+  auto sujet = [&](const std::string& s) -> std::vector<Quad>& {
+    auto it = etat.find(s);
+    if (it != etat.end()) return it->second;
+    auto& ids = idsAnciens[s];
+    auto& quads = anciens[s];
+    lecture.bind(1, s);
+    while (lecture.step()) {
+      ids.push_back(lecture.int64(0));
+      quads.push_back(Quad{lecture.text(1), lecture.text(2), lecture.text(3),
+                           lecture.text(4) == "iri" ? TermeObjet::iri : TermeObjet::literal, lecture.textOpt(5),
+                           lecture.textOpt(6), lecture.text(7)});
+    }
+    lecture.reset();
+    ordre.push_back(s);
+    return etat.emplace(s, quads).first->second;
+  };
+  auto ajouter = [&](const Quads& quads) {
+    for (const auto& q : quads) sujet(q.subject).push_back(q);
+    c.ajoutes += static_cast<std::int64_t>(quads.size());
+  };
   for (const auto& op : operations)
     std::visit(Visiteur{[&](const ReplaceResource& r) {
-                          c.retires += ecrivain.supprimerSujet(r.subject);
-                          ecrivain.inserer(r.quads);
-                          c.ajoutes += static_cast<std::int64_t>(r.quads.size());
+                          auto& v = sujet(r.subject);
+                          c.retires += static_cast<std::int64_t>(v.size());
+                          v.clear();
+                          ajouter(r.quads);
                         },
-                        [&](const DeleteSubject& d) { c.retires += ecrivain.supprimerSujet(d.subject); },
-                        [&](const AddQuads& a) {
-                          ecrivain.inserer(a.quads);
-                          c.ajoutes += static_cast<std::int64_t>(a.quads.size());
+                        [&](const DeleteSubject& d) {
+                          auto& v = sujet(d.subject);
+                          c.retires += static_cast<std::int64_t>(v.size());
+                          v.clear();
                         },
+                        [&](const AddQuads& a) { ajouter(a.quads); },
                         [&](const DeleteWhere& d) {
-                          c.retires += ecrivain.supprimerSujetPredicat(d.subject, d.predicate);
+                          auto& v = sujet(d.subject);
+                          c.retires += static_cast<std::int64_t>(
+                              std::erase_if(v, [&](const Quad& q) { return q.predicate == d.predicate; }));
                         }},
                op);
+  EcrivainQuads ecrivain(cx);
+  auto suppression = cx.prepare("DELETE FROM rdf_quads WHERE id = ?");
+  for (const auto& s : ordre) {
+    const auto& final = etat[s];
+    if (final == anciens[s]) continue;
+    for (auto id : idsAnciens[s]) {
+      suppression.bind(1, id).run();
+      suppression.reset();
+    }
+    ecrivain.inserer(final);
+  }
   return c;
 }
 
