@@ -28,6 +28,11 @@ class Arguments {
     return lire<T>(nom);
   }
 
+  // The argument's JSON as given (any type).
+  const nlohmann::json& brut(const char* nom) const {
+    if (!present(nom)) throw Erreur("Argument manquant : « " + std::string(nom) + " ».");
+    return corps_.at(nom);
+  }
   template <class T>
   std::optional<T> optionnel(const char* nom) const {
     if (!present(nom)) return std::nullopt;

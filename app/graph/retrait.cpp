@@ -45,12 +45,8 @@ void retirerLiensDesLots(store::Connexion& cx, const std::set<std::string>& lots
 }
 
 std::vector<std::string> sujetsCommencantPar(store::Connexion& cx, const std::string& prefixe) {
-  // Every character after the prefix sorts at or above the prefix and below the prefix with its last
-  // byte raised by one.
-  std::string fin = prefixe;
-  fin.back() = static_cast<char>(fin.back() + 1);
   auto st = cx.prepare("SELECT DISTINCT subject FROM rdf_quads WHERE subject >= ? AND subject < ?");
-  st.bind(1, prefixe).bind(2, fin);
+  st.bind(1, prefixe).bind(2, bornePrefixe(prefixe));
   std::vector<std::string> sujets;
   while (st.step()) sujets.push_back(st.text(0));
   return sujets;

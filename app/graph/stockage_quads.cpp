@@ -13,14 +13,14 @@ Quad quadDeLigne(store::Statement& st) {
       st.textOpt(5), st.textOpt(6), st.text(7)};
 }
 
-// The first text after every text that starts with `prefixe`, for an index range.
+}  // namespace
+
 std::string bornePrefixe(std::string_view prefixe) {
   std::string fin(prefixe);
   while (!fin.empty() && static_cast<unsigned char>(fin.back()) == 0xFF) fin.pop_back();
   if (!fin.empty()) fin.back() = static_cast<char>(fin.back() + 1);
   return fin;
 }
-}  // namespace
 
 void insererQuads(store::Connexion& cx, std::span<const Quad> quads) { EcrivainQuads(cx).inserer(quads); }
 

@@ -12,6 +12,9 @@
 
 namespace merovak::graph {
 
+// The first text after every text that starts with `prefixe`, for an index range.
+std::string bornePrefixe(std::string_view prefixe);
+
 void insererQuads(store::Connexion& cx, std::span<const Quad> quads);
 
 // The writes of one commit, each statement prepared once.

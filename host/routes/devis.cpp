@@ -9,7 +9,7 @@
 #include "app/quotes/phases.hpp"
 #include "app/quotes/structure.hpp"
 #include "host/application.hpp"
-#include "host/routes/arguments.hpp"
+#include "app/core/arguments.hpp"
 #include "host/routes/routes.hpp"
 
 namespace merovak::host {
@@ -19,8 +19,8 @@ using namespace merovak::quotes;
 
 namespace {
 
-Lignes lignesDe(const json& a) { return argumentListe<LigneDevis>(a, "lignes"); }
-LigneDevis ligneDe(const json& a) { return argumentEnregistrement<LigneDevis>(a, "ligne"); }
+Lignes lignesDe(const json& a) { return Arguments(a).requis<std::vector<LigneDevis>>("lignes"); }
+LigneDevis ligneDe(const json& a) { return Arguments(a).requis<LigneDevis>("ligne"); }
 
 std::set<std::string> ouvertesDe(const json& a) {
   std::set<std::string> ouvertes;
@@ -37,17 +37,17 @@ std::set<std::string> ouvertesDe(const json& a) {
 // The quote's `categories_devis`; absent or empty, the default list applies.
 std::vector<CategorieDevis> categoriesDe(const json& a) {
   if (!a.contains("categories")) return categoriesParDefaut();
-  return categoriesDevis(argumentListe<CategorieDevis>(a, "categories"));
+  return categoriesDevis(Arguments(a).requis<std::vector<CategorieDevis>>("categories"));
 }
 
 int profondeurDe(const json& a) {
-  auto p = argumentEntier(a, "profondeur");
+  auto p = Arguments(a).requis<std::int64_t>("profondeur");
   if (p < 0 || p > 1000) throw Erreur("L'argument profondeur doit être un entier entre 0 et 1000.");
   return static_cast<int>(p);
 }
 
 int sensDe(const json& a) {
-  auto sens = argumentEntier(a, "sens");
+  auto sens = Arguments(a).requis<std::int64_t>("sens");
   if (sens != 1 && sens != -1) throw Erreur("L'argument sens doit valoir 1 ou -1.");
   return static_cast<int>(sens);
 }
@@ -77,46 +77,46 @@ void enregistrerRoutesDevis(Application& app) {
   auto route = [&pont](const std::string& nom, Commande c) { pont.enregistrer("quotes/" + nom, std::move(c)); };
 
   route("normaliserLots", [ids](const json& a) -> Reponse {
-    return json(normaliserLots(lignesDe(a), argumentNombre(a, "tva"), ids));
+    return json(normaliserLots(lignesDe(a), Arguments(a).requis<double>("tva"), ids));
   });
   route("parentInsertion", [](const json& a) -> Reponse {
     auto p = parentInsertion(lignesDe(a));
     return p ? json(*p) : json(nullptr);
   });
   route("assurerLot", [ids](const json& a) -> Reponse {
-    return enJson(assurerLot(lignesDe(a), argumentNombre(a, "tva"), ids));
+    return enJson(assurerLot(lignesDe(a), Arguments(a).requis<double>("tva"), ids));
   });
   route("renumeroter", [](const json& a) -> Reponse { return json(renumeroter(lignesDe(a))); });
   route("numeroNouveauLot", [](const json& a) -> Reponse { return json(numeroNouveauLot(lignesDe(a))); });
   route("numeroNouvelleSousPartie", [](const json& a) -> Reponse {
-    return json(numeroNouvelleSousPartie(lignesDe(a), argumentTexte(a, "id")));
+    return json(numeroNouvelleSousPartie(lignesDe(a), Arguments(a).requis<std::string>("id")));
   });
   route("numeroNouvelleLigne", [](const json& a) -> Reponse {
-    return json(numeroNouvelleLigne(lignesDe(a), argumentTexte(a, "id")));
+    return json(numeroNouvelleLigne(lignesDe(a), Arguments(a).requis<std::string>("id")));
   });
   route("ordreSuivant", [](const json& a) -> Reponse { return json(ordreSuivant(lignesDe(a))); });
   route("deplacerLigne", [](const json& a) -> Reponse {
-    return json(deplacerLigne(lignesDe(a), argumentTexte(a, "id"), sensDe(a)));
+    return json(deplacerLigne(lignesDe(a), Arguments(a).requis<std::string>("id"), sensDe(a)));
   });
-  route("peutMonter", [](const json& a) -> Reponse { return json(peutMonter(lignesDe(a), argumentTexte(a, "id"))); });
+  route("peutMonter", [](const json& a) -> Reponse { return json(peutMonter(lignesDe(a), Arguments(a).requis<std::string>("id"))); });
   route("peutDescendre", [](const json& a) -> Reponse {
-    return json(peutDescendre(lignesDe(a), argumentTexte(a, "id")));
+    return json(peutDescendre(lignesDe(a), Arguments(a).requis<std::string>("id")));
   });
   route("deposerAvant", [](const json& a) -> Reponse {
-    return json(deposerAvant(lignesDe(a), argumentTexte(a, "id"), argumentTexte(a, "cible")));
+    return json(deposerAvant(lignesDe(a), Arguments(a).requis<std::string>("id"), Arguments(a).requis<std::string>("cible")));
   });
   route("supprimerBranche", [](const json& a) -> Reponse {
-    return json(supprimerBranche(lignesDe(a), argumentTexte(a, "id")));
+    return json(supprimerBranche(lignesDe(a), Arguments(a).requis<std::string>("id")));
   });
   route("convertirEnRegroupement", [](const json& a) -> Reponse { return json(convertirEnRegroupement(ligneDe(a))); });
   route("copierEnPhase", [ids](const json& a) -> Reponse {
     LigneDevis ligne = ligneDe(a);
-    std::string parent = a.contains("parent") ? argumentTexte(a, "parent") : ligne.id;
-    std::string id = a.contains("id") ? argumentTexte(a, "id") : ids();
-    return json(copierEnPhase(ligne, parent, argumentEntier(a, "ordre"), id));
+    std::string parent = a.contains("parent") ? Arguments(a).requis<std::string>("parent") : ligne.id;
+    std::string id = a.contains("id") ? Arguments(a).requis<std::string>("id") : ids();
+    return json(copierEnPhase(ligne, parent, Arguments(a).requis<std::int64_t>("ordre"), id));
   });
   route("ajouterPhase", [ids](const json& a) -> Reponse {
-    auto r = ajouterPhase(lignesDe(a), argumentTexte(a, "id"), ids);
+    auto r = ajouterPhase(lignesDe(a), Arguments(a).requis<std::string>("id"), ids);
     return json{{"lignes", r.lignes}, {"phase", r.phase ? json(*r.phase) : json(nullptr)}};
   });
   route("ligneAContenu", [](const json& a) -> Reponse { return json(ligneAContenu(ligneDe(a))); });
@@ -132,7 +132,7 @@ void enregistrerRoutesDevis(Application& app) {
   route("categoriesParDefaut", [](const json&) -> Reponse { return json(categoriesParDefaut()); });
   route("ajouterCategorie", [](const json& a) -> Reponse { return json(ajouterCategorie(categoriesDe(a), maintenant())); });
   route("supprimerCategorie", [](const json& a) -> Reponse {
-    return json(supprimerCategorie(categoriesDe(a), argumentTexte(a, "id")));
+    return json(supprimerCategorie(categoriesDe(a), Arguments(a).requis<std::string>("id")));
   });
 }
 

@@ -4,7 +4,7 @@
 #include "app/ai/reglages.hpp"
 #include "app/store/preferences.hpp"
 #include "host/application.hpp"
-#include "host/routes/arguments.hpp"
+#include "app/core/arguments.hpp"
 #include "host/routes/routes.hpp"
 
 namespace merovak::host {
@@ -41,7 +41,7 @@ void verifierUrl(Application& app, const std::string& url) {
 }
 
 std::string modeleDemande(const json& args) {
-  std::string modele = argumentTexte(args, "modele");
+  std::string modele = Arguments(args).requis<std::string>("modele");
   if (modele.find_first_not_of(" \t") == std::string::npos)
     throw Erreur("Choisissez un modèle à télécharger.");
   return modele;
@@ -56,7 +56,7 @@ void enregistrerRoutesIa(Application& app) {
 
   pont.enregistrer("ai/modelesLocaux", [](const json&) -> Reponse { return ai::MODELES_LOCAUX; });
   pont.enregistrer("ai/libelleBackendIa", [](const json& args) -> Reponse {
-    return ai::libelleBackendIa(argumentTexte(args, "kind"));
+    return ai::libelleBackendIa(Arguments(args).requis<std::string>("kind"));
   });
   pont.enregistrer("ai/lireReglagesIa", [&app, urlRuntime](const json&) -> Reponse {
     return ai::lireReglagesIa(reglagesStockes(app), urlRuntime);
@@ -65,7 +65,7 @@ void enregistrerRoutesIa(Application& app) {
     return ai::reglagesIaEffectifs(reglagesStockes(app), hote, urlRuntime);
   });
   pont.enregistrer("ai/enregistrerReglagesIa", [&app, urlRuntime](const json& args) -> Reponse {
-    const json& partiel = argument(args, "partiel");
+    const json& partiel = Arguments(args).brut("partiel");
     // A forbidden address is refused before anything is stored.
     if (partiel.is_object() && partiel.contains("ollamaBaseUrl") && partiel["ollamaBaseUrl"].is_string())
       verifierUrl(
@@ -82,7 +82,7 @@ void enregistrerRoutesIa(Application& app) {
     return ai::BackendOllama(r.ollamaBaseUrl, r.ollamaModel).ping();
   });
   pont.enregistrer("ai/analyserChantier", [&app](const json& args) -> Reponse {
-    std::string description = argumentTexte(args, "description");
+    std::string description = Arguments(args).requis<std::string>("description");
     if (description.find_first_not_of(" \t\r\n") == std::string::npos)
       throw Erreur("Décrivez le chantier avant de lancer l’analyse.");
     auto r = reglagesDemandes(app, args);
@@ -92,7 +92,7 @@ void enregistrerRoutesIa(Application& app) {
   });
   // The first-run gate and the model selector always use this host's runtime.
   pont.enregistrer("ai/modeleInstalle", [urlRuntime](const json& args) -> Reponse {
-    return ai::modeleInstalle(argumentTexte(args, "modele"), urlRuntime);
+    return ai::modeleInstalle(Arguments(args).requis<std::string>("modele"), urlRuntime);
   });
   pont.enregistrer("ai/telechargerModele", [&app, urlRuntime](const json& args) -> Reponse {
     std::string modele = modeleDemande(args);

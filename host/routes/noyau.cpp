@@ -3,7 +3,7 @@
 
 #include "app/store/preferences.hpp"
 #include "host/application.hpp"
-#include "host/routes/arguments.hpp"
+#include "app/core/arguments.hpp"
 #include "host/routes/routes.hpp"
 
 namespace merovak::host {
@@ -21,35 +21,35 @@ void enregistrerRoutesNoyau(Application& app) {
 
   pont.enregistrerLecture("prefs", [&app] { return json(store::lirePreferences(app.base())); });
   pont.enregistrer("prefs/set", [&app](const json& args) -> Reponse {
-    std::string cle = argumentTexte(args, "cle");
+    std::string cle = Arguments(args).requis<std::string>("cle");
     if (cle.empty()) throw Erreur("La clé d'une préférence ne peut pas être vide.");
-    store::ecrirePreference(app.base(), cle, argumentTexte(args, "valeur"));
+    store::ecrirePreference(app.base(), cle, Arguments(args).requis<std::string>("valeur"));
     app.signalerTables({"kv_settings"});
     return nullptr;
   });
   pont.enregistrer("prefs/remove", [&app](const json& args) -> Reponse {
-    store::supprimerPreference(app.base(), argumentTexte(args, "cle"));
+    store::supprimerPreference(app.base(), Arguments(args).requis<std::string>("cle"));
     app.signalerTables({"kv_settings"});
     return nullptr;
   });
 
   pont.enregistrer("bus/publier", [&app](const json& args) -> Reponse {
-    std::string canal = argumentTexte(args, "canal");
+    std::string canal = Arguments(args).requis<std::string>("canal");
     if (canal.rfind("merovak:", 0) != 0) throw Erreur("Canal inconnu : " + canal + ".");
     // A page that learnt of a deletion tells the host too, so its own later writes are refused.
-    if (const auto& m = argument(args, "message");
+    if (const auto& m = Arguments(args).brut("message");
         canal == kCanalProjetsSupprimes && m.is_object() && m.value("type", "") == "projet-supprime" &&
         m.contains("id") && m["id"].is_string())
       app.graphe().recevoirProjetSupprime(m["id"].get<std::string>());
-    app.pont().evenements().publier("bus", {{"canal", canal}, {"message", argument(args, "message")}},
-                                    argumentTexte(args, "client"));
+    app.pont().evenements().publier("bus", {{"canal", canal}, {"message", Arguments(args).brut("message")}},
+                                    Arguments(args).requis<std::string>("client"));
     return nullptr;
   });
 
   if (app.reglages().mode == Mode::Web) return;
 
   pont.enregistrer("native/set_webview_zoom", [&app](const json& args) -> Reponse {
-    double f = argumentNombre(args, "facteur");
+    double f = Arguments(args).requis<double>("facteur");
     if (!std::isfinite(f) || f < 0.25 || f > 5) throw Erreur("Facteur de zoom invalide.");
     app.appliquerZoom(f);
     return json{{"facteur", f}};

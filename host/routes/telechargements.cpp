@@ -1,7 +1,7 @@
 // Native window downloads: the host runs a document command and saves its file in the user's
 // Downloads folder itself, because the web view has no save dialog of its own.
 #include "host/application.hpp"
-#include "host/routes/arguments.hpp"
+#include "app/core/arguments.hpp"
 #include "host/routes/routes.hpp"
 #include "host/telechargements.hpp"
 
@@ -14,7 +14,7 @@ void enregistrerRoutesTelechargements(Application& app) {
   Pont& pont = app.pont();
 
   pont.enregistrer("native/enregistrer_telechargement", [&app](const json& args) -> Reponse {
-    const std::string commande = argumentTexte(args, "commande");
+    const std::string commande = Arguments(args).requis<std::string>("commande");
     if (commande.rfind("native/", 0) == 0) throw Erreur("La commande " + commande + " ne produit pas de fichier.");
     const json arguments = args.value("arguments", json::object());
     if (!arguments.is_object()) throw Erreur("L'argument arguments doit être un objet.");

@@ -34,8 +34,8 @@ TEST(CommandesDevis, ArgumentsMalformesEnFrancais) {
     const char* message;
   };
   const Cas cas[] = {
-      {"quotes/renumeroter", {{"lignes", "pas une liste"}}, "L'argument lignes doit être une liste."},
-      {"quotes/renumeroter", json::object(), "Argument manquant : lignes."},
+      {"quotes/renumeroter", {{"lignes", "pas une liste"}}, "Argument « lignes » invalide : une liste est attendue."},
+      {"quotes/renumeroter", json::object(), "Argument manquant : « lignes »."},
       {"quotes/deplacerLigne", {{"lignes", json::array()}, {"id", "a"}, {"sens", 2}},
        "L'argument sens doit valoir 1 ou -1."},
       {"quotes/supprimerBranche", {{"lignes", json::array({{{"id", "a"}, {"ordre", "deux"}}})}, {"id", "a"}}, nullptr},

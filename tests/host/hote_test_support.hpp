@@ -64,41 +64,42 @@ class HoteTest {
   int port = 0;
 };
 
-// Reads one event stream until `fin` returns true on what arrived so far.
+// Reads one event stream until `fin` returns true on what arrived so far. The reading thread owns
+// its state, so it may outlive the test's objects until the stream ends.
 class Flux {
  public:
-  Flux(HoteTest& h, const std::string& client) {
-    fil_ = std::thread([this, &h, client] {
-      auto cli = h.client();
+  Flux(HoteTest& h, const std::string& client) : etat_(std::make_shared<Etat>()) {
+    std::thread([etat = etat_, port = h.port, client] {
+      httplib::Client cli("127.0.0.1", port);
+      cli.set_read_timeout(30);
       cli.Get(("/api/events?client=" + client).c_str(), {{"Authorization", std::string("Bearer ") + kJeton}},
-              [this](const char* d, size_t n) {
-                std::lock_guard v(m_);
-                recu_.append(d, n);
-                return !stop_;
+              [etat](const char* d, size_t n) {
+                std::lock_guard v(etat->m);
+                etat->recu.append(d, n);
+                return !etat->stop;
               });
-    });
+    }).detach();
   }
-  ~Flux() {
-    stop_ = true;
-    fil_.detach();
-  }
+  ~Flux() { etat_->stop = true; }
   std::string attendre(const std::string& contenu, int ms = 3000) {
     for (int i = 0; i < ms / 10; ++i) {
       {
-        std::lock_guard v(m_);
-        if (recu_.find(contenu) != std::string::npos) return recu_;
+        std::lock_guard v(etat_->m);
+        if (etat_->recu.find(contenu) != std::string::npos) return etat_->recu;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    std::lock_guard v(m_);
-    return recu_;
+    std::lock_guard v(etat_->m);
+    return etat_->recu;
   }
 
  private:
-  std::mutex m_;
-  std::string recu_;
-  std::atomic<bool> stop_{false};
-  std::thread fil_;
+  struct Etat {
+    std::mutex m;
+    std::string recu;
+    std::atomic<bool> stop{false};
+  };
+  std::shared_ptr<Etat> etat_;
 };
 
 }  // namespace merovak::test

@@ -66,7 +66,7 @@ TEST(Pont, CorpsInvalidesEtTropGros) {
   EXPECT_EQ(r->status, 413);
   auto [statut, reponse] = h.commande("prefs/set", {{"cle", "merovak.x"}});
   EXPECT_EQ(statut, 422);
-  EXPECT_EQ(reponse["error"]["message"], "Argument manquant : valeur.");
+  EXPECT_EQ(reponse["error"]["message"], "Argument manquant : « valeur ».");
 }
 
 TEST(Pont, SessionParCookie) {

@@ -96,8 +96,12 @@ TEST(Sauvegarde, ApresUneModificationQuandDixMinutesSontPassees) {
   HoteTest h;
   Flux page(h, "page");
   ASSERT_NE(page.attendre(": ouvert").find(": ouvert"), std::string::npos);
-  // The start made today's backup; pretend it is old.
-  const auto premiere = resultat(h.commande("backup/dernierBackupInterne"));
+  // The start-up chain makes today's backup (beside the first commands); pretend it is old.
+  json premiere;
+  for (int i = 0; i < 500 && premiere.is_null(); ++i) {
+    premiere = resultat(h.commande("backup/dernierBackupInterne"));
+    if (premiere.is_null()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ASSERT_EQ(premiere["origine"], "auto");
   h.app->base().ecrire([](store::Connexion& cx) {
     store::ecrireMeta(cx, store::kMetaDerniereSauvegardeAuto, maintenant() - 11 * 60'000);
