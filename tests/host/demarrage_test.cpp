@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
+#include "app/graph/mapping.hpp"
+#include "app/graph/stockage_quads.hpp"
+#include "app/store/app_meta.hpp"
+#include "app/store/schema.hpp"
+#include "app/store/tables.hpp"
 #include "host/demarrage.hpp"
 #include "tests/host/hote_test_support.hpp"
 
@@ -66,6 +73,63 @@ TEST(ChaineDeDemarrage, ReinitialisationRendLesValeursParDefaut) {
   attendreFinDemarrage(h);
   EXPECT_EQ(h.commande("repo/parametres/resetAll").first, 200);
   EXPECT_EQ(h.commande("repo/parametres/get").second["result"]["taux_horaire_moyen"], 35);
+}
+
+// The graph steps of the chain: rows without statements are written to the graph (phase 5), statements
+// without rows are projected (reconciliation), and the first start of the day makes a backup.
+TEST(ChaineDeDemarrage, EtapesDuGrapheEtSauvegardeDuJour) {
+  DossierTemp d;
+  auto donnees = d.chemin() / "donnees";
+  std::filesystem::create_directories(donnees);
+  Materiau ligne, statements;
+  ligne.id = "m-ligne";
+  ligne.nom = "Seulement en table";
+  statements.id = "m-graphe";
+  statements.nom = "Seulement dans le graphe";
+  {
+    store::Database db(donnees / std::string(store::kNomFichierBase));
+    store::preparerSchema(db);
+    db.ecrire([&](store::Connexion& cx) {
+      graph::insererQuads(cx, graph::quadsMateriau(statements));
+    });
+  }
+  {
+    HoteTest h(host::Mode::SansFenetre, donnees);
+    ASSERT_EQ(attendreFinDemarrage(h)["etat"], "ok");
+    auto liste = h.commande("repo/materiaux/list").second["result"];
+    ASSERT_EQ(liste.size(), 1u);
+    EXPECT_EQ(liste[0]["nom"], "Seulement dans le graphe");
+    EXPECT_EQ(h.commande("backup/dernierBackupInterne").second["result"]["origine"], "auto");
+  }
+  {
+    store::Database db(donnees / std::string(store::kNomFichierBase));
+    db.ecrire([&](store::Connexion& cx) {
+      store::ecrireLigne(cx, ligne);
+      store::ecrireMeta(cx, store::kMetaPhase5, 1);
+    });
+  }
+  HoteTest h(host::Mode::SansFenetre, donnees);
+  ASSERT_EQ(attendreFinDemarrage(h)["etat"], "ok");
+  auto c = h.client();
+  auto texte = c.Post("/api/backup/telechargerBackupLocal", h.entetesSession(), "{}", "application/json")->body;
+  EXPECT_NE(texte.find("/material/m-ligne>"), std::string::npos);
+  EXPECT_EQ(h.commande("repo/materiaux/list").second["result"].size(), 2u);
+  EXPECT_FALSE(h.app->base().lire([](store::Connexion& cx) { return store::lireMeta(cx, store::kMetaPhase5); }));
+}
+
+TEST(Ontologie, TroisDocumentsTurtleLisibles) {
+  HoteTest h;
+  DossierTemp d;
+  for (const char* nom : {"tbox.ttl", "tbox-integrated.ttl", "VIROZirur.ttl"}) {
+    SCOPED_TRACE(nom);
+    auto r = h.client().Get((std::string("/ontology/") + nom).c_str());
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200);
+    EXPECT_EQ(r->get_header_value("Content-Type"), "text/turtle; charset=utf-8");
+    auto fichier = d / nom;
+    std::ofstream(fichier) << r->body;
+    EXPECT_EQ(std::system(("serdi -i turtle -o ntriples " + fichier.string() + " > /dev/null 2>&1").c_str()), 0);
+  }
 }
 
 }  // namespace merovak::test
