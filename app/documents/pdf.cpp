@@ -67,11 +67,13 @@ PangoLayout* DocumentPdf::mettreEnPage(std::string_view texte) {
 }
 
 void DocumentPdf::dessinerLignes(PangoLayout* l, double x, double y, double pas, Alignement alignement,
-                                 int maxLignes) {
-  glyphesInconnus_ += pango_layout_get_unknown_glyphs_count(l);
+                                 int maxLignes, int premiere) {
+  if (premiere == 0) glyphesInconnus_ += pango_layout_get_unknown_glyphs_count(l);
   choisirCouleur(cr_, texte_);
+  GSList* it = pango_layout_get_lines_readonly(l);
+  for (int saut = 0; it && saut < premiere; ++saut) it = it->next;
   int i = 0;
-  for (GSList* it = pango_layout_get_lines_readonly(l); it && i < maxLignes; it = it->next, ++i) {
+  for (; it && i < maxLignes; it = it->next, ++i) {
     auto* ligne = static_cast<PangoLayoutLine*>(it->data);
     PangoRectangle logique;
     pango_layout_line_get_extents(ligne, nullptr, &logique);
@@ -132,9 +134,10 @@ double DocumentPdf::tableau(const Tableau& t, double y) {
   // Each cell is laid out once, cut to its column, then drawn from that layout.
   using Mise = std::unique_ptr<PangoLayout, void (*)(gpointer)>;
   std::vector<Mise> cellules;
+  int nLignes = 1;
   auto preparer = [&](const std::vector<std::string>& valeurs) {
     cellules.clear();
-    int nLignes = 1;
+    nLignes = 1;
     for (std::size_t c = 0; c < t.colonnes.size(); ++c) {
       Mise l(mettreEnPage(c < valeurs.size() ? valeurs[c] : std::string()), g_object_unref);
       pango_layout_set_width(l.get(), static_cast<int>((t.colonnes[c].largeur - 2 * t.margeCellule) * PANGO_SCALE));
@@ -144,7 +147,7 @@ double DocumentPdf::tableau(const Tableau& t, double y) {
     }
     return nLignes * pas + 2 * t.margeCellule;
   };
-  auto dessiner = [&](double haut, bool entete) {
+  auto dessiner = [&](double haut, bool entete, int premiere = 0, int nombre = 1 << 30) {
     double x = t.margePage;
     for (std::size_t c = 0; c < t.colonnes.size(); ++c) {
       const auto& col = t.colonnes[c];
@@ -152,7 +155,7 @@ double DocumentPdf::tableau(const Tableau& t, double y) {
       const double xt = a == Alignement::Gauche  ? x + t.margeCellule
                         : a == Alignement::Droite ? x + col.largeur - t.margeCellule
                                                   : x + col.largeur / 2;
-      dessinerLignes(cellules[c].get(), xt, haut + baseline, pas, a);
+      dessinerLignes(cellules[c].get(), xt, haut + baseline, pas, a, nombre, premiere);
       x += col.largeur;
     }
   };
@@ -168,18 +171,46 @@ double DocumentPdf::tableau(const Tableau& t, double y) {
     return haut + hauteur;
   };
 
+  const double limite = kHauteur - t.margePage;
   y = entete(y);
+  const double hautCorps = y - t.margePage;  // header height, as on every following page
   for (std::size_t r = 0; r < t.lignes.size(); ++r) {
     double hauteur = preparer(t.lignes[r]);
-    if (y + hauteur > kHauteur - t.margePage) {
+    if (y + hauteur > limite && hauteur <= limite - t.margePage - hautCorps) {
       nouvellePage();
       y = entete(t.margePage);
       hauteur = preparer(t.lignes[r]);
     }
-    if (r % 2 == 1) rectanglePlein(t.margePage, y, largeurTotale, hauteur, Couleur::gris(245));
-    couleurTexte(Couleur::gris(20));
-    dessiner(y, false);
-    y += hauteur;
+    if (y + hauteur <= limite) {
+      if (r % 2 == 1) rectanglePlein(t.margePage, y, largeurTotale, hauteur, Couleur::gris(245));
+      couleurTexte(Couleur::gris(20));
+      dessiner(y, false);
+      y += hauteur;
+      continue;
+    }
+    // A row taller than a page: its lines continue on the next pages, under the header again.
+    const int total = nLignes;
+    for (int fait = 0; fait < total;) {
+      const int place = static_cast<int>((limite - y - 2 * t.margeCellule) / pas);
+      if (place <= 0) {
+        nouvellePage();
+        y = entete(t.margePage);
+        preparer(t.lignes[r]);
+        continue;
+      }
+      const int nombre = std::min(place, total - fait);
+      const double h = nombre * pas + 2 * t.margeCellule;
+      if (r % 2 == 1) rectanglePlein(t.margePage, y, largeurTotale, h, Couleur::gris(245));
+      couleurTexte(Couleur::gris(20));
+      dessiner(y, false, fait, nombre);
+      y += h;
+      fait += nombre;
+      if (fait < total) {
+        nouvellePage();
+        y = entete(t.margePage);
+        preparer(t.lignes[r]);
+      }
+    }
   }
   couleurTexte(Couleur::gris(0));
   return y;

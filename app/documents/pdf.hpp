@@ -63,7 +63,8 @@ class DocumentPdf {
  private:
   PangoLayout* mettreEnPage(std::string_view texte);
   // Draws the layout's lines (at most `maxLignes`), the first baseline at y, `pas` apart.
-  void dessinerLignes(PangoLayout* l, double x, double y, double pas, Alignement alignement, int maxLignes = 1 << 30);
+  void dessinerLignes(PangoLayout* l, double x, double y, double pas, Alignement alignement, int maxLignes = 1 << 30,
+                      int premiere = 0);
 
   std::unique_lock<std::mutex> verrou_;
   std::string octets_;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "tests/app/documents/exemples.hpp"
@@ -99,6 +100,27 @@ TEST_F(PdfDevisTest, LongDevisSurPlusieursPages) {
   for (const auto& page : p) EXPECT_THAT(page, HasSubstr("Désignation"));  // header on every page
   EXPECT_THAT(p.front(), HasSubstr("Prestation n1 "));
   EXPECT_THAT(p.back(), HasSubstr("Prestation n300"));
+  EXPECT_THAT(p.back(), HasSubstr("Total TTC"));
+}
+
+// A designation longer than a page continues on the next pages, each word printed once.
+TEST_F(PdfDevisTest, LigneDePlusDUnePage) {
+  Devis d = devisRemise();
+  d.lignes.clear();
+  std::string longue;
+  for (int i = 1; i <= 700; ++i) longue += "mot" + std::to_string(i) + " ";
+  auto l = lignePrix("longue", 1, 10, 1);
+  l.designation = longue;
+  d.lignes.push_back(l);
+  d.lignes.push_back(lignePrix("après", 2, 5, 2));
+  const auto texte = texteDevis(d, Parametres{});
+  const auto p = pages(texte);
+  ASSERT_GE(p.size(), 2u);
+  for (const auto& page : p) EXPECT_THAT(page, HasSubstr("Désignation"));
+  for (int i : {1, 350, 699, 700}) {
+    const std::regex mot("\\bmot" + std::to_string(i) + "\\b");
+    EXPECT_EQ(std::distance(std::sregex_iterator(texte.begin(), texte.end(), mot), std::sregex_iterator()), 1) << i;
+  }
   EXPECT_THAT(p.back(), HasSubstr("Total TTC"));
 }
 
