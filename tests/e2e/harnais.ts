@@ -37,6 +37,8 @@ export interface Hote {
   origine: string;
   /** Where the stand-in runtime listens once the host started it. */
   runtime: string;
+  /** Where the host saves the files a page downloads (its Downloads folder). */
+  telechargements: string;
   /** The sign-in URL printed by the host. */
   urlSession: string;
   jeton: string;
@@ -104,7 +106,15 @@ export async function demarrerHote(
   ];
   const processus = spawn(cheminExecutable(), args, {
     stdio: ["ignore", "pipe", "pipe"],
-    env: { ...process.env, ...ia, XDG_CACHE_HOME: join(dossier, "cache"), XDG_DATA_HOME: join(dossier, "data") },
+    // Its own home, so files it hands out land in the test's Downloads folder, not the user's.
+    env: {
+      ...process.env,
+      ...ia,
+      HOME: join(dossier, "maison"),
+      XDG_CONFIG_HOME: join(dossier, "maison", ".config"),
+      XDG_CACHE_HOME: join(dossier, "cache"),
+      XDG_DATA_HOME: join(dossier, "data"),
+    },
   });
   let erreurs = "";
   processus.stderr?.setEncoding("utf8").on("data", (d: string) => {
@@ -125,6 +135,7 @@ export async function demarrerHote(
   return {
     origine: new URL(urlSession).origin,
     runtime: `http://${ia.MEROVAK_OLLAMA_HOST}`,
+    telechargements: join(dossier, "maison", "Downloads"),
     urlSession,
     jeton,
     journal: () => {
