@@ -75,6 +75,8 @@ json lireArguments(const httplib::Request& req) {
 
 }  // namespace
 
+constexpr const char* kAccepteBrotli = "X-Merovak-Accepte-Brotli";
+
 void repondreErreur(httplib::Response& res, int statut, const std::string& nom, const std::string& message) {
   res.status = statut;
   res.set_content(json{{"error", {{"name", nom}, {"message", message}}}}.dump(), "application/json");
@@ -94,6 +96,17 @@ Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std
   s.set_keep_alive_timeout(5);
 
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    // Loopback answers gain nothing from compression, and the library would compress with Brotli's
+    // slowest setting (seconds for a large list): without the header it never compresses. The
+    // interface's files go out in their stored Brotli form instead. (The library's request is its own
+    // non-const object; only its headers are changed here.)
+    auto& requete = const_cast<httplib::Request&>(req);
+    requete.headers.erase(kAccepteBrotli);
+    if (auto it = requete.headers.find("Accept-Encoding"); it != requete.headers.end()) {
+      const bool brotli = it->second.find("br") != std::string::npos;
+      requete.headers.erase("Accept-Encoding");
+      if (brotli) requete.headers.emplace(kAccepteBrotli, "1");
+    }
     if (!hoteAutorise(req)) {
       repondreErreur(res, 403, "Erreur", "Requête refusée : hôte non autorisé.");
       return httplib::Server::HandlerResponse::Handled;
@@ -295,6 +308,12 @@ void Pont::repondreAsset(const httplib::Request& req, httplib::Response& res) {
     return;
   }
   res.set_header("Cache-Control", chemin.rfind("/assets/", 0) == 0 ? "public, max-age=31536000, immutable" : "no-cache");
+  res.set_header("Vary", "Accept-Encoding");
+  if (req.has_header(kAccepteBrotli) && asset->tailleCompressee > 0) {
+    res.set_header("Content-Encoding", "br");
+    res.set_content(std::string(reinterpret_cast<const char*>(asset->donnees), asset->tailleCompressee), type);
+    return;
+  }
   res.set_content(contenuAsset(*asset), type);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <thread>
 
@@ -111,6 +113,23 @@ TEST(Pont, ServiceDesFichiersDeLInterface) {
     ++vus;
   }
   EXPECT_GT(vus, 0u) << "l'interface n'est pas dans la table";
+
+  // The stored Brotli form goes out as is; answers of commands are never compressed.
+  auto brut = h.client();
+  brut.set_decompress(false);
+  const auto& premier = *std::find_if(host::tableAssets().begin(), host::tableAssets().end(),
+                                      [](const auto& a) { return std::string(a.chemin).rfind("/assets/", 0) == 0; });
+  auto br = brut.Get(premier.chemin, {{"Accept-Encoding", "gzip, deflate, br"}});
+  ASSERT_TRUE(br);
+  EXPECT_EQ(br->get_header_value("Content-Encoding"), "br");
+  EXPECT_EQ(br->body.size(), premier.tailleCompressee);
+  auto gz = brut.Get(premier.chemin, {{"Accept-Encoding", "gzip"}});
+  EXPECT_FALSE(gz->has_header("Content-Encoding"));
+  EXPECT_EQ(gz->body.size(), premier.taille);
+  auto api = brut.Post("/api/app/info", {{"Authorization", std::string("Bearer ") + kJeton}, {"X-Merovak", "1"},
+                                         {"Accept-Encoding", "gzip, br"}}, "{}", "application/json");
+  ASSERT_TRUE(api);
+  EXPECT_FALSE(api->has_header("Content-Encoding"));
   struct Cas {
     const char* chemin;
     const char* type;
