@@ -26,8 +26,7 @@ function supprimerMateriel(m: MaterielCatalogue): void {
 
 function LigneMateriel({ materiel: m, onModifier }: { materiel: MaterielCatalogue; onModifier: () => void }) {
   const coefficients = useCoefficients(m);
-  const annuel = coefficients?.annuel ?? null;
-  const parUtilisation = coefficients?.parUtilisation ?? null;
+  const { annuel, parUtilisation } = coefficients ?? { annuel: undefined, parUtilisation: undefined };
   return (
     <tr className="border-b border-slate-100 last:border-0 hover:bg-slate-50">
       <td className={`${CLASSE_CELLULE} font-medium text-slate-900`}>{m.nom}</td>
@@ -35,11 +34,11 @@ function LigneMateriel({ materiel: m, onModifier }: { materiel: MaterielCatalogu
         <Montant valeur={m.cout_achat_ht} />
       </td>
       <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>
-        {annuel === null ? "—" : <><Montant valeur={annuel} />/an</>}
+        {annuel === null ? "—" : annuel !== undefined && <><Montant valeur={annuel} />/an</>}
         {m.duree_vie_annees !== undefined && <div className="text-xs text-slate-500">({m.duree_vie_annees} ans)</div>}
       </td>
       <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>
-        {parUtilisation === null ? "—" : <><Montant valeur={parUtilisation} />/u</>}
+        {parUtilisation === null ? "—" : parUtilisation !== undefined && <><Montant valeur={parUtilisation} />/u</>}
         {m.nombre_utilisations !== undefined && <div className="text-xs text-slate-500">({m.nombre_utilisations} util.)</div>}
       </td>
       <td className={CLASSE_CELLULE}>{m.fournisseur || "—"}</td>

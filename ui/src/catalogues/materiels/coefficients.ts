@@ -9,8 +9,10 @@ export interface Coefficients {
   parUtilisation: number | null;
 }
 
-export function useCoefficients(materiel: MaterielCatalogue): Coefficients | null {
-  const [coefficients, setCoefficients] = useState<Coefficients | null>(null);
+/** Undefined until the host has answered for the tool as it stands. */
+export function useCoefficients(materiel: MaterielCatalogue): Coefficients | undefined {
+  // Tagged with the inputs they were computed from, so a changed tool never shows stale figures.
+  const [calcul, setCalcul] = useState<{ cle: string; valeurs: Coefficients } | null>(null);
   const cle = JSON.stringify([materiel.cout_achat_ht, materiel.duree_vie_annees, materiel.nombre_utilisations]);
 
   useEffect(() => {
@@ -20,7 +22,7 @@ export function useCoefficients(materiel: MaterielCatalogue): Coefficients | nul
       invoke<number | null>("pricing/amortissementAnnuel", args),
       invoke<number | null>("pricing/coutParUtilisation", args),
     ]).then(
-      ([annuel, parUtilisation]) => actif && setCoefficients({ annuel, parUtilisation }),
+      ([annuel, parUtilisation]) => actif && setCalcul({ cle, valeurs: { annuel, parUtilisation } }),
       (e: unknown) => journaliserErreur(e, "coefficients-materiel"),
     );
     return () => {
@@ -29,5 +31,5 @@ export function useCoefficients(materiel: MaterielCatalogue): Coefficients | nul
     // Only the price, the lifetime and the uses enter the coefficients.
   }, [cle]);
 
-  return coefficients;
+  return calcul?.cle === cle ? calcul.valeurs : undefined;
 }
