@@ -8,7 +8,8 @@ import { useCoefficients } from "./coefficients";
 import { avecDureeVie, avecNombreUtilisations, avecTexteOptionnel } from "./valeursMateriel";
 
 export function MaterielForm({ materiel: m, onChange }: { materiel: MaterielCatalogue; onChange: (m: MaterielCatalogue) => void }) {
-  const coefficients = useCoefficients(m);
+  // While typing, the box keeps the previous figures until the host answers, instead of flickering.
+  const coefficients = useCoefficients(m).valeurs;
   const annuel = coefficients?.annuel ?? null;
   const parUtilisation = coefficients?.parUtilisation ?? null;
 

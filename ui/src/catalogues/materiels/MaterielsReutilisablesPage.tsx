@@ -25,8 +25,9 @@ function supprimerMateriel(m: MaterielCatalogue): void {
 }
 
 function LigneMateriel({ materiel: m, onModifier }: { materiel: MaterielCatalogue; onModifier: () => void }) {
-  const coefficients = useCoefficients(m);
-  const { annuel, parUtilisation } = coefficients ?? { annuel: undefined, parUtilisation: undefined };
+  // A row never shows another version's figures: blank until the host has answered.
+  const { valeurs, aJour } = useCoefficients(m);
+  const { annuel, parUtilisation } = aJour && valeurs ? valeurs : { annuel: undefined, parUtilisation: undefined };
   return (
     <tr className="border-b border-slate-100 last:border-0 hover:bg-slate-50">
       <td className={`${CLASSE_CELLULE} font-medium text-slate-900`}>{m.nom}</td>

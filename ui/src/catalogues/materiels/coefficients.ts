@@ -9,9 +9,12 @@ export interface Coefficients {
   parUtilisation: number | null;
 }
 
-/** Undefined until the host has answered for the tool as it stands. */
-export function useCoefficients(materiel: MaterielCatalogue): Coefficients | undefined {
-  // Tagged with the inputs they were computed from, so a changed tool never shows stale figures.
+/**
+ * The last figures the host answered (undefined before its first answer), and whether they are
+ * those of the tool as it stands now.
+ */
+export function useCoefficients(materiel: MaterielCatalogue): { valeurs: Coefficients | undefined; aJour: boolean } {
+  // Tagged with the inputs they were computed from.
   const [calcul, setCalcul] = useState<{ cle: string; valeurs: Coefficients } | null>(null);
   const cle = JSON.stringify([materiel.cout_achat_ht, materiel.duree_vie_annees, materiel.nombre_utilisations]);
 
@@ -31,5 +34,5 @@ export function useCoefficients(materiel: MaterielCatalogue): Coefficients | und
     // Only the price, the lifetime and the uses enter the coefficients.
   }, [cle]);
 
-  return calcul?.cle === cle ? calcul.valeurs : undefined;
+  return { valeurs: calcul?.valeurs, aJour: calcul?.cle === cle };
 }
