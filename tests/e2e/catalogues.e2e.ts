@@ -233,6 +233,14 @@ describe("engins", () => {
       assert.equal(modifie?.amortissement_mensuel_ht, 2200);
       assert.equal(modifie?.cout_unitaire_ht, 0);
 
+      // A new machine after an edit starts from the blank record.
+      await page.getByRole("button", { name: "Ajouter" }).click();
+      d = dialogue(page, "Nouvel engin");
+      assert.equal(await d.getByLabel("Nom", { exact: true }).inputValue(), "");
+      assert.equal(await d.getByLabel("Unité").inputValue(), "rotation");
+      assert.equal(await d.getByLabel("Amortissement mensuel €").inputValue(), "");
+      await d.getByRole("button", { name: "Annuler" }).click();
+
       // Search on the family, then delete.
       await commande("repo/engins/upsert", {
         engin: { id: crypto.randomUUID(), nom: "Grue mobile", propriete: "location", famille: "levage", mode_facturation: "jour", unite: "j", cout_unitaire_ht: 900 },
