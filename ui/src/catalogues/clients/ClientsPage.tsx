@@ -1,7 +1,6 @@
 // The client file: people and organisations the user quotes for.
 import { useState } from "react";
 import { Plus, Users } from "lucide-react";
-import { invoke } from "../../bridge";
 import { useTable } from "../../core/useTable";
 import { EmptyState } from "../../ui/EmptyState";
 import { PageHeader } from "../../ui/PageHeader";
@@ -9,20 +8,7 @@ import { CLASSE_BOUTON_PRINCIPAL, CLASSE_CELLULE, CLASSE_ENTETE_COLONNE, CLASSE_
 import { ActionsLigne } from "../ActionsLigne";
 import type { ClientCatalogue } from "../types";
 import { ClientDialog } from "./ClientDialog";
-
-const NOUVEAU_CLIENT: ClientCatalogue = { id: "", nom: "", cree_le: 0 };
-
-const listerClients = () => invoke<ClientCatalogue[]>("repo/clients/list");
-
-/** A new client goes without `id` and `cree_le`, which the store assigns. */
-function enregistrerClient(c: ClientCatalogue): Promise<ClientCatalogue> {
-  const { id, cree_le, ...reste } = c;
-  return invoke<ClientCatalogue>("repo/clients/upsert", { client: id ? { ...reste, id, cree_le } : reste });
-}
-
-function supprimerClient(c: ClientCatalogue): void {
-  invoke("repo/clients/delete", { id: c.id }).catch((e: unknown) => console.error("[merovak] Échec suppression client", e));
-}
+import { enregistrerClient, listerClients, NOUVEAU_CLIENT, supprimerClient } from "./depot";
 
 export default function ClientsPage() {
   const clients = useTable("clients", listerClients).donnees;

@@ -3,7 +3,7 @@ import { Champ } from "../../ui/Champ";
 import { NumericInput } from "../../ui/NumericInput";
 import { CLASSE_CHAMP } from "../../ui/styles";
 import { UniteSelect } from "../../ui/UniteSelect";
-import type { EnginCatalogue, FamilleEngin, ModeFacturation, Propriete } from "../types";
+import { avecChamp, type EnginCatalogue, type FamilleEngin, type ModeFacturation, type Propriete } from "../types";
 import {
   auMoinsUn,
   avecModeFacturation,
@@ -15,7 +15,6 @@ import {
   PROPRIETES,
   ROTATIONS_JOUR_DEFAUT,
 } from "./valeursEngin";
-import { avecChamp } from "../types";
 
 export interface EnginFormProps {
   engin: EnginCatalogue;

@@ -1,7 +1,6 @@
 // Machines and vehicles: owned or rented, billed per day, hour or rotation.
 import { useMemo, useRef, useState } from "react";
 import { Plus, Truck } from "lucide-react";
-import { invoke } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import { useTable } from "../../core/useTable";
 import { Dialogue } from "../../ui/Dialogue";
@@ -11,15 +10,10 @@ import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE, CLAS
 import { ActionsLigne } from "../ActionsLigne";
 import { ChampRecherche } from "../ChampRecherche";
 import { filtrerIndexe, indexerRecherche } from "../recherche";
-import { nouvelIdentifiant, type EnginCatalogue } from "../types";
+import type { EnginCatalogue } from "../types";
 import { CoutEngin } from "./CoutEngin";
+import { enregistrerEngin, listerEngins, nouvelEngin, supprimerEngin } from "./depot";
 import { EnginForm } from "./EnginForm";
-
-const listerEngins = () => invoke<EnginCatalogue[]>("repo/engins/list");
-
-function supprimerEngin(e: EnginCatalogue): void {
-  invoke("repo/engins/delete", { id: e.id }).catch((err: unknown) => console.error("[merovak] Échec suppression engin", err));
-}
 
 interface Edition {
   engin: EnginCatalogue;
@@ -41,8 +35,8 @@ export default function EnginsPage() {
     setEdition({ engin, nouveau });
   };
   const ajouter = () => {
-    invoke<EnginCatalogue>("pricing/enginVide").then(
-      (vide) => ouvrir({ ...vide, id: nouvelIdentifiant(), cree_le: Date.now() }, true),
+    nouvelEngin().then(
+      (engin) => ouvrir(engin, true),
       (e: unknown) => journaliserErreur(e, "engin-vide"),
     );
   };
@@ -53,7 +47,7 @@ export default function EnginsPage() {
   const enregistrer = async () => {
     const engin = dernier.current;
     if (!engin || !engin.nom.trim()) return;
-    await invoke("repo/engins/upsert", { engin });
+    await enregistrerEngin(engin);
     setEdition(null);
   };
 

@@ -1,7 +1,7 @@
 // The user's purchase-price base: list, search, edit, and the import template.
 import { useMemo, useState } from "react";
 import { FileDown, Package, Plus } from "lucide-react";
-import { invoke, messageTelechargement, telecharger } from "../../bridge";
+import { messageTelechargement, telecharger } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import { useTable } from "../../core/useTable";
 import { EmptyState } from "../../ui/EmptyState";
@@ -10,24 +10,9 @@ import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE } from "../../ui/styl
 import { ChampRecherche } from "../ChampRecherche";
 import { filtrerIndexe, indexerRecherche } from "../recherche";
 import type { MateriauCatalogue } from "../types";
+import { listerMateriaux, NOUVEAU_MATERIAU, enregistrerMateriau, supprimerMateriau } from "./depot";
 import { MateriauEditModal } from "./MateriauEditModal";
 import { TableMateriaux } from "./TableMateriaux";
-
-export const NOUVEAU_MATERIAU: MateriauCatalogue = { id: "", nom: "", unite: "u", prix_achat_ht: 0, cree_le: 0 };
-
-const collation = new Intl.Collator("fr");
-const listerMateriaux = () =>
-  invoke<MateriauCatalogue[]>("repo/materiaux/list").then((l) => l.sort((a, b) => collation.compare(a.nom, b.nom)));
-
-/** Writes a material: a new one goes without `id` and `cree_le`, which the store assigns. */
-export function enregistrerMateriau(m: MateriauCatalogue): Promise<MateriauCatalogue> {
-  const { id, cree_le, ...reste } = m;
-  return invoke<MateriauCatalogue>("repo/materiaux/upsert", { materiau: id ? { ...reste, id, cree_le } : reste });
-}
-
-function supprimerMateriau(m: MateriauCatalogue): void {
-  invoke("repo/materiaux/delete", { id: m.id }).catch((e: unknown) => console.error("[merovak] Échec suppression matériau", e));
-}
 
 export default function MateriauxPage() {
   const materiaux = useTable("materiaux", listerMateriaux).donnees;

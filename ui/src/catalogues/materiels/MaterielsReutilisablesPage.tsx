@@ -1,7 +1,6 @@
 // Formwork, scaffolding and other durable tools: annual depreciation or cost per use.
 import { useMemo, useRef, useState } from "react";
 import { Hammer, Plus } from "lucide-react";
-import { invoke } from "../../bridge";
 import { Montant } from "../../core/formats";
 import { useTable } from "../../core/useTable";
 import { Dialogue } from "../../ui/Dialogue";
@@ -11,18 +10,11 @@ import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE, CLAS
 import { ActionsLigne } from "../ActionsLigne";
 import { ChampRecherche } from "../ChampRecherche";
 import { filtrerIndexe, indexerRecherche } from "../recherche";
-import { nouvelIdentifiant, type MaterielCatalogue } from "../types";
+import type { MaterielCatalogue } from "../types";
 import { useCoefficients } from "./coefficients";
+import { enregistrerMateriel, listerMateriels, nouveauMateriel, supprimerMateriel } from "./depot";
 import { MaterielForm } from "./MaterielForm";
 import { materielEnregistrable } from "./valeursMateriel";
-
-const listerMateriels = () => invoke<MaterielCatalogue[]>("repo/materiels_reutilisables/list");
-
-function supprimerMateriel(m: MaterielCatalogue): void {
-  invoke("repo/materiels_reutilisables/delete", { id: m.id }).catch((e: unknown) =>
-    console.error("[merovak] Échec suppression matériel", e),
-  );
-}
 
 function LigneMateriel({ materiel: m, onModifier }: { materiel: MaterielCatalogue; onModifier: () => void }) {
   // A row never shows another version's figures: blank until the host has answered.
@@ -69,7 +61,7 @@ export default function MaterielsReutilisablesPage() {
     dernier.current = materiel;
     setEdition({ materiel, nouveau });
   };
-  const ajouter = () => ouvrir({ id: nouvelIdentifiant(), nom: "", cout_achat_ht: 0, cree_le: Date.now() }, true);
+  const ajouter = () => ouvrir(nouveauMateriel(), true);
   const changer = (materiel: MaterielCatalogue) => {
     dernier.current = materiel;
     setEdition((ed) => ed && { ...ed, materiel });
@@ -77,7 +69,7 @@ export default function MaterielsReutilisablesPage() {
   const enregistrer = async () => {
     const materiel = dernier.current;
     if (!materiel || !materielEnregistrable(materiel)) return;
-    await invoke("repo/materiels_reutilisables/upsert", { materiel });
+    await enregistrerMateriel(materiel);
     setEdition(null);
   };
 
