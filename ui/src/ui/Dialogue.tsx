@@ -8,8 +8,11 @@ export function Dialogue({
   pied,
   children,
   largeur = "max-w-2xl",
+  erreur,
 }: {
   titre: string;
+  /** A failed save, shown beside the buttons. */
+  erreur?: string | null;
   onFermer: () => void;
   pied: ReactNode;
   children: ReactNode;
@@ -54,7 +57,14 @@ export function Dialogue({
           </button>
         </div>
         <div className="flex-1 overflow-y-auto px-5 py-4">{children}</div>
-        <div className="flex justify-end gap-2 border-t border-slate-200 px-5 py-3">{pied}</div>
+        <div className="flex items-center justify-end gap-2 border-t border-slate-200 px-5 py-3">
+          {erreur && (
+            <p role="alert" className="mr-auto text-sm text-red-600">
+              {erreur}
+            </p>
+          )}
+          {pied}
+        </div>
       </div>
     </div>
   );

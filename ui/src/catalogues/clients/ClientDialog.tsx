@@ -1,5 +1,6 @@
 // The client dialog: segment and region are optional, "—" removes them.
 import { useRef, useState } from "react";
+import { useEnregistrement } from "../../ui/useEnregistrement";
 import { REGIONS, TYPES_CLIENT } from "../../quotes/statuts";
 import { Champ } from "../../ui/Champ";
 import { Dialogue } from "../../ui/Dialogue";
@@ -28,22 +29,23 @@ export function ClientDialog({
     dernier.current = suivant;
     setC(suivant);
   };
-  const enregistrer = async () => {
+  const { enregistrer, enCours, erreur } = useEnregistrement(async () => {
     if (dernier.current.nom === "") return;
     await onSave(dernier.current);
     onClose();
-  };
+  });
 
   return (
     <Dialogue
       titre={client.id ? "Modifier le client" : "Nouveau client"}
       onFermer={onClose}
+      erreur={erreur}
       pied={
         <>
           <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={onClose}>
             Annuler
           </button>
-          <button type="button" className={CLASSE_BOUTON_PRINCIPAL} disabled={c.nom === ""} onClick={() => void enregistrer()}>
+          <button type="button" className={CLASSE_BOUTON_PRINCIPAL} disabled={c.nom === "" || enCours} onClick={enregistrer}>
             Enregistrer
           </button>
         </>

@@ -1,5 +1,6 @@
 // Machines and vehicles: owned or rented, billed per day, hour or rotation.
 import { useMemo, useRef, useState } from "react";
+import { useEnregistrement } from "../../ui/useEnregistrement";
 import { Plus, Truck } from "lucide-react";
 import { journaliserErreur } from "../../core/erreurs";
 import { useTable } from "../../core/useTable";
@@ -30,8 +31,15 @@ export default function EnginsPage() {
   const index = useMemo(() => indexerRecherche(liste, (e) => [e.nom, e.famille, e.description]), [liste]);
   const affiches = filtrerIndexe(liste, index, recherche);
 
+  const { enregistrer, enCours, erreur, oublierErreur } = useEnregistrement(async () => {
+    const engin = dernier.current;
+    if (!engin || !engin.nom.trim()) return;
+    await enregistrerEngin(engin);
+    setEdition(null);
+  });
   const ouvrir = (engin: EnginCatalogue, nouveau: boolean) => {
     dernier.current = engin;
+    oublierErreur();
     setEdition({ engin, nouveau });
   };
   const ajouter = () => {
@@ -43,12 +51,6 @@ export default function EnginsPage() {
   const changer = (engin: EnginCatalogue) => {
     dernier.current = engin;
     setEdition((ed) => ed && { ...ed, engin });
-  };
-  const enregistrer = async () => {
-    const engin = dernier.current;
-    if (!engin || !engin.nom.trim()) return;
-    await enregistrerEngin(engin);
-    setEdition(null);
   };
 
   return (
@@ -110,12 +112,13 @@ export default function EnginsPage() {
         <Dialogue
           titre={edition.nouveau ? "Nouvel engin" : "Modifier engin"}
           onFermer={() => setEdition(null)}
+          erreur={erreur}
           pied={
             <>
               <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => setEdition(null)}>
                 Annuler
               </button>
-              <button type="button" className={CLASSE_BOUTON_PRINCIPAL} onClick={() => void enregistrer()}>
+              <button type="button" className={CLASSE_BOUTON_PRINCIPAL} disabled={enCours} onClick={enregistrer}>
                 Enregistrer
               </button>
             </>

@@ -1,5 +1,6 @@
 // The material dialog; the quote editor and the component editor open it too.
 import { useRef, useState } from "react";
+import { useEnregistrement } from "../../ui/useEnregistrement";
 import { Dialogue } from "../../ui/Dialogue";
 import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE } from "../../ui/styles";
 import type { MateriauCatalogue } from "../types";
@@ -27,28 +28,22 @@ export function MateriauEditModal({ materiau, titre, onClose, onSave }: Materiau
     dernier.current = m;
     setBrouillon(m);
   };
-  const [enCours, setEnCours] = useState(false);
-
-  const enregistrer = async () => {
-    setEnCours(true);
-    try {
-      await onSave(dernier.current);
-      onClose();
-    } finally {
-      setEnCours(false);
-    }
-  };
+  const { enregistrer, enCours, erreur } = useEnregistrement(async () => {
+    await onSave(dernier.current);
+    onClose();
+  });
 
   return (
     <Dialogue
       titre={titre ?? (materiau.id ? "Modifier le matériau" : "Nouveau matériau")}
       onFermer={onClose}
+      erreur={erreur}
       pied={
         <>
           <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={onClose}>
             Annuler
           </button>
-          <button type="button" className={CLASSE_BOUTON_PRINCIPAL} disabled={enCours} onClick={() => void enregistrer()}>
+          <button type="button" className={CLASSE_BOUTON_PRINCIPAL} disabled={enCours} onClick={enregistrer}>
             Enregistrer
           </button>
         </>

@@ -1,5 +1,6 @@
 // Formwork, scaffolding and other durable tools: annual depreciation or cost per use.
 import { useMemo, useRef, useState } from "react";
+import { useEnregistrement } from "../../ui/useEnregistrement";
 import { Hammer, Plus } from "lucide-react";
 import { Montant } from "../../core/formats";
 import { useTable } from "../../core/useTable";
@@ -57,20 +58,21 @@ export default function MaterielsReutilisablesPage() {
   const index = useMemo(() => indexerRecherche(liste, (m) => [m.nom, m.fournisseur, m.description]), [liste]);
   const affiches = filtrerIndexe(liste, index, recherche);
 
+  const { enregistrer, enCours, erreur, oublierErreur } = useEnregistrement(async () => {
+    const materiel = dernier.current;
+    if (!materiel || !materielEnregistrable(materiel)) return;
+    await enregistrerMateriel(materiel);
+    setEdition(null);
+  });
   const ouvrir = (materiel: MaterielCatalogue, nouveau: boolean) => {
     dernier.current = materiel;
+    oublierErreur();
     setEdition({ materiel, nouveau });
   };
   const ajouter = () => ouvrir(nouveauMateriel(), true);
   const changer = (materiel: MaterielCatalogue) => {
     dernier.current = materiel;
     setEdition((ed) => ed && { ...ed, materiel });
-  };
-  const enregistrer = async () => {
-    const materiel = dernier.current;
-    if (!materiel || !materielEnregistrable(materiel)) return;
-    await enregistrerMateriel(materiel);
-    setEdition(null);
   };
 
   return (
@@ -128,6 +130,7 @@ export default function MaterielsReutilisablesPage() {
         <Dialogue
           titre={edition.nouveau ? "Nouveau matériel" : "Modifier le matériel"}
           onFermer={() => setEdition(null)}
+          erreur={erreur}
           pied={
             <>
               <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => setEdition(null)}>
@@ -136,8 +139,8 @@ export default function MaterielsReutilisablesPage() {
               <button
                 type="button"
                 className={CLASSE_BOUTON_PRINCIPAL}
-                disabled={!materielEnregistrable(edition.materiel)}
-                onClick={() => void enregistrer()}
+                disabled={enCours || !materielEnregistrable(edition.materiel)}
+                onClick={enregistrer}
               >
                 Enregistrer
               </button>
