@@ -50,17 +50,23 @@ struct Cibles {
     } else if (auto d = idDevis(iri)) {
       devis.marquer(*d, supprime);
     } else if (auto id = idMateriau(iri)) {
+      // A catalogue record merely pointed to has not changed: its row stays as it is.
+      if (!sujet) return;
       materiaux.marquer(*id, supprime);
-      if (sujet) ressourcesCatalogue.insert(iri);
+      ressourcesCatalogue.insert(iri);
     } else if (auto id = idEngin(iri)) {
+      if (!sujet) return;
       engins.marquer(*id, supprime);
-      if (sujet) ressourcesCatalogue.insert(iri);
+      ressourcesCatalogue.insert(iri);
     } else if (auto id = idMaterielReutilisable(iri)) {
+      if (!sujet) return;
       outils.marquer(*id, supprime);
-      if (sujet) ressourcesCatalogue.insert(iri);
+      ressourcesCatalogue.insert(iri);
     } else if (auto id = idOrganisation(iri)) {
+      if (!sujet) return;
       clients.marquer(*id, supprime);
     } else if (auto w = idOuvrage(iri)) {
+      if (!sujet && w->racine) return;
       ouvrages.marquer(w->id, supprime && w->racine);
     } else {
       inconnu = true;

@@ -75,9 +75,9 @@ TEST_F(Graphe, LesEcrituresProjettentLesTablesEtLeJournal) {
   EXPECT_EQ(json(table<Materiau>()), json(std::vector{test::materiauExemple()}));
   EXPECT_EQ(json(table<Ouvrage>()), json(std::vector{test::ouvrageExemple()}));
   EXPECT_EQ(json(table<Devis>()), json(std::vector{test::devisExemple()}));
-  // The quote, and the records its statements point to (client, work package, catalogue items).
-  EXPECT_EQ(tablesSignalees.back(),
-            (std::vector<std::string>{"projets", "clients", "materiaux", "ouvrages"}));
+  // Only the quote: the catalogue records it points to have not changed, so their pages need not
+  // read them again.
+  EXPECT_EQ(tablesSignalees.back(), std::vector<std::string>{"projets"});
 
   // A second save of the same quote changes nothing, and the full rebuild agrees with the increments.
   const auto avant = quads();
