@@ -133,6 +133,20 @@ export function publierBus(canal: string, message: unknown): Promise<void> {
   return invoke<null>("bus/publier", { canal, message, client: idClient }).then(() => undefined);
 }
 
+/**
+ * POSTs JSON to an endpoint of the web server that serves the interface (outside the host's
+ * command set, e.g. the corpus contribution). Answers whether the server accepted it.
+ */
+export async function envoyerAuServeurWeb(chemin: string, corps: unknown): Promise<boolean> {
+  const reponse = await fetch(new URL(chemin, window.location.origin), {
+    method: "POST",
+    credentials: "same-origin",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(corps),
+  });
+  return reponse.ok;
+}
+
 // ----------------------------------------------------------------- files
 
 /** Where a downloaded file went: the saved path in the desktop window, null when the browser saved it. */

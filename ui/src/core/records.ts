@@ -31,6 +31,14 @@ export interface Client {
   [champ: string]: unknown;
 }
 
+export interface ClientSnapshot {
+  id?: string;
+  nom: string;
+  type_client?: string;
+  region?: string;
+  [champ: string]: unknown;
+}
+
 export interface Materiau {
   id: string;
   nom?: string;
@@ -111,7 +119,8 @@ export interface Devis {
   remise_globale_pct: number;
   lignes: LigneDevis[];
   client_id?: string;
-  client_snapshot?: Omit<Client, "id"> & { id?: string };
+  /** A copy of the client frozen on the quote; stored without its `id`. */
+  client_snapshot?: ClientSnapshot;
   region?: string;
   type_client?: string;
   saison?: string;

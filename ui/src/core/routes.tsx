@@ -1,4 +1,4 @@
-import { Suspense, type ReactNode } from "react";
+import { lazy, Suspense, type ReactNode } from "react";
 import { Navigate, Route, Routes } from "react-router";
 import { CadreApplication } from "./CadreApplication";
 import { EcranChargement } from "./EcranChargement";
@@ -10,8 +10,8 @@ export const CLE_JETON_INTERNE = "merovak_admin_token";
 const PageInterne = pageAVenir("Espace interne");
 const PageCorpusSynthetique = pageAVenir("Corpus synthétique");
 const PageTableauDeBord = pageAVenir("Tableau de bord");
-const PageListeDevis = pageAVenir("Devis");
-const PageEditeurDevis = pageAVenir("Éditeur de devis");
+const PageListeDevis = lazy(() => import("../quotes/ListeDevis"));
+const PageEditeurDevis = lazy(() => import("../quotes/editeur/PageEditeurDevis"));
 const PageEditeurPlan = pageAVenir("Éditeur de plan");
 const PageOuvrages = pageAVenir("Ouvrages");
 const PageMateriaux = pageAVenir("Matériaux");

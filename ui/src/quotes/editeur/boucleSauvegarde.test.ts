@@ -44,7 +44,6 @@ function monter(initial: Devis, options: { proprietaire?: boolean; echec?: Error
     }),
     statut: (texte) => statuts.push(texte),
     contribuer: vi.fn(),
-    journaliser: vi.fn(),
   };
   const boucle = new BoucleSauvegarde(d);
   const laisserPasser = async () => {
@@ -104,14 +103,15 @@ describe("boucle de sauvegarde", () => {
     expect(t.statuts).toEqual(attendus);
   });
 
-  it("un refus PROJET_SUPPRIME abandonne la copie sans message ni journal", async () => {
+  it("un refus PROJET_SUPPRIME abandonne la copie sans message", async () => {
+    const console_ = vi.spyOn(console, "error");
     const t = monter(devis(), { echec: new Error("PROJET_SUPPRIME") });
     const fin = t.boucle.sauvegarder("auto");
     await t.laisserPasser();
     await fin;
     expect(t.copie()).toBeNull();
     expect(t.statuts).toEqual([]);
-    expect(t.d.journaliser).not.toHaveBeenCalled();
+    expect(console_).not.toHaveBeenCalled();
   });
 
   it("un autre échec est journalisé et affiché, la copie reste", async () => {

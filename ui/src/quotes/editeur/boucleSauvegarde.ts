@@ -23,7 +23,6 @@ export interface DependancesSauvegarde {
   abandonner(): void;
   statut(texte: string, dureeMs: number): void;
   contribuer(stocke: Devis): void;
-  journaliser(erreur: unknown): void;
 }
 
 export class BoucleSauvegarde {
@@ -55,7 +54,6 @@ export class BoucleSauvegarde {
         this.d.abandonner();
       } else {
         console.error("[merovak] Échec sauvegarde devis", erreur);
-        this.d.journaliser(erreur);
         this.d.statut(TEXTE_ECHEC, 4000);
       }
     } finally {
