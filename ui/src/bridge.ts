@@ -129,8 +129,14 @@ export function subscribe(evenement: NomEvenement, handler: Abonne): () => void 
 }
 
 /** Sends a message to every other page on a named channel. */
-export function publierBus(canal: string, message: unknown): Promise<void> {
-  return invoke<null>("bus/publier", { canal, message, client: idClient }).then(() => undefined);
+export async function publierBus(canal: string, message: unknown): Promise<void> {
+  // keepalive: a message posted while the page goes away (a released lock) still arrives.
+  await envoyer("/api/bus/publier", {
+    method: "POST",
+    headers: ENTETES_COMMANDE,
+    body: JSON.stringify({ canal, message, client: idClient }),
+    keepalive: true,
+  });
 }
 
 /**

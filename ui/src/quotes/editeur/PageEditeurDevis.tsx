@@ -113,8 +113,9 @@ export default function PageEditeurDevis() {
   const classeOnglet = (o: Onglet) =>
     `border-b-2 px-3 py-2 text-sm font-medium ${onglet === o ? "border-blue-600 text-blue-700" : "border-transparent text-slate-500 hover:text-slate-800"}`;
 
+  const etatOnglet = cycle.enResolutionOnglet ? "resolution" : cycle.estProprietaireOnglet ? "proprietaire" : "lecteur";
   return (
-    <div className="space-y-4">
+    <div className="space-y-4" data-onglet={etatOnglet}>
       <header>
         <h1 className="text-2xl font-semibold text-slate-900">{projet.nom_chantier || "Nouveau devis"}</h1>
         <p className="text-sm text-slate-500">

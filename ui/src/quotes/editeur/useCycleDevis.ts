@@ -63,7 +63,13 @@ function useVerrou(id: string | null): { etat: EtatVerrou; verrou: VerrouOnglet 
     if (!id) return;
     const v = creerVerrouOnglet(id);
     setVerrou(v);
-    return () => v.dispose();
+    // A closed tab releases the quote; its last save may still be under way.
+    const liberer = () => v.dispose();
+    window.addEventListener("pagehide", liberer);
+    return () => {
+      window.removeEventListener("pagehide", liberer);
+      v.dispose();
+    };
   }, [id]);
   const etat = useSyncExternalStore(
     useCallback((f: () => void) => (verrou ? verrou.subscribe(f) : () => {}), [verrou]),

@@ -1,0 +1,394 @@
+// The quote list and the quote editor's life cycle against a real host: creation, saving while
+// typing, one editing tab per quote, deleted quotes, follow-up gaps.
+import assert from "node:assert/strict";
+import { randomUUID } from "node:crypto";
+import { after, before, describe, it } from "node:test";
+import type { Browser, BrowserContext, Page, Request, Route } from "playwright-core";
+import { attendreRoute, demarrerHote, lancerNavigateur, ouvrirSession, type Hote } from "./harnais.ts";
+
+let hote: Hote;
+let navigateur: Browser;
+
+before(async () => {
+  hote = await demarrerHote("headless");
+  navigateur = await lancerNavigateur();
+});
+
+after(async () => {
+  await navigateur?.close();
+  await hote?.arreter();
+});
+
+interface Devis {
+  id: string;
+  numero: string;
+  nom_chantier: string;
+  statut: string;
+  lignes: { type_ligne?: string; ligne_parent_id?: string }[];
+  prix_facture_ht?: number;
+  ecart_prix_pct?: number;
+  [champ: string]: unknown;
+}
+
+/** A command run by the test itself, outside any page. */
+async function commande<T>(nom: string, args: Record<string, unknown> = {}): Promise<T> {
+  const reponse = await fetch(`${hote.origine}/api/${nom}`, {
+    method: "POST",
+    headers: { Authorization: `Bearer ${hote.jeton}`, "X-Merovak": "1", "Content-Type": "application/json" },
+    body: JSON.stringify(args),
+  });
+  const corps = (await reponse.json()) as { result?: T; error?: { message: string } };
+  if (!reponse.ok) throw new Error(`${nom} : ${corps.error?.message}`);
+  return corps.result as T;
+}
+
+const lireDevis = (id: string) => commande<Devis | null>("repo/projets/get", { id });
+
+/** A quote whose proposed price is exactly `total` (no markups, one hand-priced line). */
+function semerDevis(partiel: Record<string, unknown> = {}, total = 10_000): Promise<Devis> {
+  const lot = randomUUID();
+  return commande<Devis>("repo/projets/upsert", {
+    devis: {
+      nom_chantier: "Dalle garage",
+      statut: "brouillon",
+      pricing: { frais_chantier_pct: 0, frais_operation_pct: 0, frais_generaux_pct: 0, benefice_aleas_pct: 0 },
+      lignes: [
+        { id: lot, type_ligne: "section", numero: "1", designation: "Gros œuvre", unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre: 1 },
+        {
+          id: randomUUID(),
+          type_ligne: "prestation",
+          numero: "1.1",
+          designation: "Dalle",
+          unite: "u",
+          quantite: 1,
+          prix_unitaire_ht: total,
+          tva: 10,
+          ordre: 2,
+          ligne_parent_id: lot,
+          ds_saisie_directe: true,
+          manuel_ds: { cout_matieres_ht: total, cout_main_oeuvre_ht: 0, cout_materiel_ht: 0 },
+        },
+      ],
+      ...partiel,
+    },
+  });
+}
+
+/** Every quote write the page sends, with its body. */
+function ecritures(page: Page): Record<string, unknown>[] {
+  const liste: Record<string, unknown>[] = [];
+  page.on("request", (r: Request) => {
+    if (new URL(r.url()).pathname === "/api/repo/projets/upsert") {
+      liste.push((r.postDataJSON() as { devis: Record<string, unknown> }).devis);
+    }
+  });
+  return liste;
+}
+
+/** Holds quote writes until `relacher` is called; `attendre` resolves when one is held. */
+function retenirEcritures(page: Page) {
+  const retenues: Route[] = [];
+  let signaler: (() => void) | null = null;
+  void page.route("**/api/repo/projets/upsert", (route) => {
+    retenues.push(route);
+    signaler?.();
+  });
+  return {
+    async attendre(n: number) {
+      while (retenues.length < n) await new Promise<void>((ok) => (signaler = ok));
+    },
+    async relacher() {
+      await page.unroute("**/api/repo/projets/upsert");
+      for (const r of retenues.splice(0)) await r.continue();
+    },
+  };
+}
+
+/** Page requests still running, leaving out the event stream. */
+function suivreReseau(page: Page) {
+  const enCours = new Set<Request>();
+  page.on("request", (r) => {
+    if (!new URL(r.url()).pathname.startsWith("/api/events")) enCours.add(r);
+  });
+  page.on("requestfinished", (r) => enCours.delete(r));
+  page.on("requestfailed", (r) => enCours.delete(r));
+  return {
+    /** Waits until nothing has run for a short while: with the clock paused, the page is idle. */
+    async calme() {
+      let stable = 0;
+      while (stable < 5) {
+        await new Promise((ok) => setTimeout(ok, 40));
+        stable = enCours.size === 0 ? stable + 1 : 0;
+      }
+    },
+  };
+}
+
+async function ouvrirEditeur(id: string, contexte?: BrowserContext): Promise<{ page: Page; contexte: BrowserContext }> {
+  if (contexte) {
+    const page = await contexte.newPage();
+    await page.goto(`${hote.origine}/#/devis/${id}`);
+    return { page, contexte };
+  }
+  const s = await ouvrirSession(navigateur, hote, `/devis/${id}`);
+  return { page: s.page, contexte: s.contexte };
+}
+
+const etatOnglet = (page: Page, etat: "proprietaire" | "lecteur") => page.locator(`[data-onglet="${etat}"]`).waitFor();
+const banniere = (page: Page) => page.getByText("Ce devis est ouvert dans un autre onglet.", { exact: false });
+const statut = (page: Page) => page.getByTestId("statut-sauvegarde");
+
+describe("liste des devis", () => {
+  it("sans devis : état vide ; « Nouveau devis » crée DEV-{année}-0001 avec un lot vide et ouvre /devis/{id}", async () => {
+    const { contexte, page, erreursConsole } = await ouvrirSession(navigateur, hote, "/devis");
+    try {
+      await page.getByRole("heading", { name: "Aucun devis" }).waitFor();
+      await page.getByText("Créez votre premier devis – l'IA Mistral vous aidera à le remplir.").waitFor();
+
+      await page.getByTestId("btn-nouveau-devis").click();
+      await page.waitForFunction(() => /^#\/devis\/[0-9a-f-]{36}$/.test(window.location.hash));
+      const id = (await page.evaluate(() => window.location.hash)).slice("#/devis/".length);
+      const numero = `DEV-${new Date().getFullYear()}-0001`;
+      await page.getByText(`${numero} · 0 prestation(s)`).waitFor();
+      await page.getByRole("heading", { name: "Nouveau chantier" }).waitFor();
+
+      const stocke = await lireDevis(id);
+      assert.equal(stocke?.numero, numero);
+      assert.equal(stocke?.lignes.length, 1);
+      assert.equal(stocke?.lignes[0]?.type_ligne, "section");
+      // A single quote, even though the page may mount twice.
+      assert.equal((await commande<Devis[]>("repo/projets/list")).length, 1);
+
+      // Back in the list: one row, the history entry of /devis/nouveau was replaced.
+      await page.getByRole("link", { name: "Retour" }).click();
+      await attendreRoute(page, "/devis");
+      await page.getByRole("link", { name: numero }).waitFor();
+      assert.deepEqual(erreursConsole, []);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("colore l’écart : +12.3% en ambre, -5.0% en vert ; affiche le proposé", async () => {
+    const a = await semerDevis({ nom_chantier: "Écart fort", statut: "facture", prix_facture_ht: 11_234, ecart_prix_pct: 12.34 });
+    const b = await semerDevis({ nom_chantier: "Écart faible", statut: "facture", prix_facture_ht: 9_500, ecart_prix_pct: -5 });
+    const { contexte, page } = await ouvrirSession(navigateur, hote, "/devis");
+    try {
+      const cellule = (numero: string, texte: string) =>
+        page.getByRole("row").filter({ hasText: numero }).getByText(texte, { exact: true });
+      await cellule(a.numero, "+12.3%").waitFor();
+      await cellule(b.numero, "-5.0%").waitFor();
+      assert.match((await cellule(a.numero, "+12.3%").getAttribute("class")) ?? "", /amber/);
+      assert.match((await cellule(b.numero, "-5.0%").getAttribute("class")) ?? "", /emerald/);
+      await page.getByRole("row").filter({ hasText: a.numero }).getByText("10 000,00 €").waitFor();
+      await page.getByRole("row").filter({ hasText: a.numero }).getByText("Facturé").waitFor();
+    } finally {
+      await contexte.close();
+    }
+  });
+});
+
+describe("sauvegarde de l’éditeur", () => {
+  it("une frappe continue repousse la sauvegarde automatique à 3 s après la dernière touche", async () => {
+    const devis = await semerDevis({ nom_chantier: "Frappe" });
+    const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 }, locale: "fr-FR" });
+    try {
+      await contexte.clock.install();
+      const page = await contexte.newPage();
+      await page.goto(hote.urlSession);
+      const envoyees = ecritures(page);
+      const reseau = suivreReseau(page);
+      await page.goto(`${hote.origine}/#/devis/${devis.id}`);
+      await etatOnglet(page, "proprietaire");
+      await contexte.clock.pauseAt(Date.now() + 60_000);
+
+      const champ = page.getByLabel("Nom du chantier");
+      await champ.click();
+      await champ.press("End");
+      for (const touche of ["A", "B", "C", "D"]) {
+        await champ.press(touche);
+        await contexte.clock.runFor(2500);
+      }
+      await contexte.clock.runFor(499);
+      await reseau.calme();
+      assert.equal(envoyees.length, 0, "rien avant 3 s de calme");
+
+      await contexte.clock.runFor(2);
+      await statut(page).getByText("Sauvegarde auto.").waitFor();
+      assert.equal(envoyees.length, 1);
+      assert.equal(envoyees[0]?.nom_chantier, "FrappeABCD");
+      assert.equal((await lireDevis(devis.id))?.nom_chantier, "FrappeABCD");
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("une saisie faite pendant l’écriture est stockée par le tour suivant", async () => {
+    const devis = await semerDevis({ nom_chantier: "Pendant" });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      const envoyees = ecritures(page);
+      await etatOnglet(page, "proprietaire");
+      const retenue = retenirEcritures(page);
+      const champ = page.getByLabel("Nom du chantier");
+      await champ.fill("Pendant 1");
+      await page.getByRole("button", { name: "Enregistrer" }).click();
+      await retenue.attendre(1);
+
+      await champ.fill("Pendant 2");
+      await statut(page).getByText("Modifications non enregistrées").waitFor();
+      await retenue.relacher();
+
+      await statut(page).getByText(/Enregistré\.|Sauvegarde auto\./).waitFor();
+      assert.equal(envoyees[0]?.nom_chantier, "Pendant 1");
+      assert.equal(envoyees.at(-1)?.nom_chantier, "Pendant 2");
+      assert.equal((await lireDevis(devis.id))?.nom_chantier, "Pendant 2");
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("« Enregistrer » deux fois de suite stocke au plus deux fois, la seconde avec la dernière saisie", async () => {
+    const devis = await semerDevis({ nom_chantier: "Double" });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      const envoyees = ecritures(page);
+      await etatOnglet(page, "proprietaire");
+      const retenue = retenirEcritures(page);
+      const champ = page.getByLabel("Nom du chantier");
+      const enregistrer = page.getByRole("button", { name: "Enregistrer" });
+      await champ.fill("Double A");
+      await enregistrer.click();
+      await retenue.attendre(1);
+      await champ.fill("Double B");
+      await enregistrer.click();
+      await retenue.relacher();
+
+      await page.waitForFunction(() => !document.body.textContent?.includes("Modifications non enregistrées"));
+      await statut(page).getByText("Enregistré.").waitFor();
+      assert.ok(envoyees.length <= 2, `${envoyees.length} écritures`);
+      assert.equal(envoyees.at(-1)?.nom_chantier, "Double B");
+      assert.equal((await lireDevis(devis.id))?.nom_chantier, "Double B");
+    } finally {
+      await contexte.close();
+    }
+  });
+});
+
+describe("un seul onglet édite un devis", () => {
+  it("le second onglet est en lecture seule ; « Prendre le contrôle » rend le premier lecteur sur-le-champ", async () => {
+    const devis = await semerDevis({ nom_chantier: "Deux onglets" });
+    const { page: a, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(a, "proprietaire");
+      const { page: b } = await ouvrirEditeur(devis.id, contexte);
+      await etatOnglet(b, "lecteur");
+      await banniere(b).waitFor();
+      assert.equal(await b.getByRole("button", { name: "Enregistrer" }).isDisabled(), true);
+      assert.equal(
+        await b.getByRole("button", { name: "Enregistrer" }).getAttribute("title"),
+        "Devis ouvert dans un autre onglet — prenez le contrôle pour enregistrer",
+      );
+      await statut(b).getByText("Lecture seule (autre onglet)").waitFor();
+      assert.equal(await banniere(a).count(), 0);
+
+      await b.getByRole("button", { name: "Prendre le contrôle" }).click();
+      await etatOnglet(b, "proprietaire");
+      await etatOnglet(a, "lecteur");
+      await banniere(a).waitFor();
+      assert.equal(await banniere(b).count(), 0);
+
+      // The new owner saves; the former one never does.
+      const deA = ecritures(a);
+      await b.getByLabel("Nom du chantier").fill("Repris");
+      await b.getByRole("button", { name: "Enregistrer" }).click();
+      await statut(b).getByText("Enregistré.").waitFor();
+      await a.getByRole("heading", { name: "Repris" }).waitFor();
+      assert.equal(deA.length, 0);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("quand le propriétaire quitte le devis, l’autre onglet reprend la main sans être rouvert", async () => {
+    const devis = await semerDevis({ nom_chantier: "Relève" });
+    const { page: a, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(a, "proprietaire");
+      const { page: b } = await ouvrirEditeur(devis.id, contexte);
+      await etatOnglet(b, "lecteur");
+      await a.getByRole("link", { name: "Retour" }).click();
+      await attendreRoute(a, "/devis");
+      await etatOnglet(b, "proprietaire");
+      assert.equal(await banniere(b).count(), 0);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("un devis supprimé depuis la liste d’un troisième onglet n’est pas recréé par l’éditeur ouvert", async () => {
+    const devis = await semerDevis({ nom_chantier: "À supprimer" });
+    const { page: editeur, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(editeur, "proprietaire");
+      const liste = await contexte.newPage();
+      await liste.goto(`${hote.origine}/#/devis`);
+      liste.on("dialog", (d) => {
+        assert.equal(d.message(), `Supprimer ${devis.numero} ?`);
+        void d.accept();
+      });
+      await liste.getByRole("button", { name: `Supprimer ${devis.numero}` }).click();
+      await liste.getByRole("link", { name: devis.numero }).waitFor({ state: "detached" });
+
+      await editeur.getByLabel("Nom du chantier").fill("Recréé ?");
+      await editeur.getByRole("button", { name: "Enregistrer" }).click();
+      await editeur.getByText("Chargement du devis…").waitFor();
+      assert.equal(await lireDevis(devis.id), null);
+      assert.equal(await liste.getByRole("link", { name: devis.numero }).count(), 0);
+      assert.equal(await liste.getByRole("alert").count(), 0);
+    } finally {
+      await contexte.close();
+    }
+  });
+});
+
+describe("suivi & écarts", () => {
+  async function saisirFacture(page: Page, valeur: string) {
+    await page.getByRole("tab", { name: "Suivi & écarts" }).click();
+    await page.getByText("10 000,00 €").first().waitFor();
+    await page.getByLabel("Facturé HT").fill(valeur);
+    await page.getByRole("button", { name: "Enregistrer" }).click();
+    await statut(page).getByText("Enregistré.").waitFor();
+  }
+
+  it.each([
+    ["facture", "Facturé", 5],
+    ["accepte", "Accepté", undefined],
+  ] as const)("facturé 10 500 sur 10 000, statut %s : écart stocké %s", async (_code, libelle, attendu) => {
+    const devis = await semerDevis({ nom_chantier: `Suivi ${libelle}` });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(page, "proprietaire");
+      await page.getByRole("button", { name: libelle, exact: true }).click();
+      await saisirFacture(page, "10500");
+      await page.getByText("Écart : +5.0 %").waitFor();
+      const stocke = await lireDevis(devis.id);
+      assert.equal(stocke?.prix_facture_ht, 10_500);
+      assert.equal(stocke?.ecart_prix_pct, attendu);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("effacer le prix facturé retire le champ au lieu de stocker 0", async () => {
+    const devis = await semerDevis({ nom_chantier: "Effacement", prix_facture_ht: 9_000 });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(page, "proprietaire");
+      await saisirFacture(page, "");
+      assert.equal("prix_facture_ht" in ((await lireDevis(devis.id)) ?? {}), false);
+    } finally {
+      await contexte.close();
+    }
+  });
+});
