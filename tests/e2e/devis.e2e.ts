@@ -361,10 +361,11 @@ describe("suivi & écarts", () => {
     await statut(page).getByText("Enregistré.").waitFor();
   }
 
-  it.each([
-    ["facture", "Facturé", 5],
-    ["accepte", "Accepté", undefined],
-  ] as const)("facturé 10 500 sur 10 000, statut %s : écart stocké %s", async (_code, libelle, attendu) => {
+  for (const [libelle, attendu] of [
+    ["Facturé", 5],
+    ["Accepté", undefined],
+  ] as const) {
+  it(`facturé 10 500 sur 10 000, statut ${libelle} : écart stocké ${attendu}`, async () => {
     const devis = await semerDevis({ nom_chantier: `Suivi ${libelle}` });
     const { page, contexte } = await ouvrirEditeur(devis.id);
     try {
@@ -379,6 +380,7 @@ describe("suivi & écarts", () => {
       await contexte.close();
     }
   });
+  }
 
   it("effacer le prix facturé retire le champ au lieu de stocker 0", async () => {
     const devis = await semerDevis({ nom_chantier: "Effacement", prix_facture_ht: 9_000 });
