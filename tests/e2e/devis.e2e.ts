@@ -6,6 +6,9 @@ import { after, before, describe, it } from "node:test";
 import type { Browser, BrowserContext, Page, Request, Route } from "playwright-core";
 import { attendreRoute, demarrerHote, lancerNavigateur, ouvrirSession, type Hote } from "./harnais.ts";
 
+// A stuck page fails its test instead of the whole run.
+const LIMITE = { timeout: 60_000 };
+
 let hote: Hote;
 let navigateur: Browser;
 
@@ -88,8 +91,10 @@ function ecritures(page: Page): Record<string, unknown>[] {
 /** Holds quote writes until `relacher` is called; `attendre` resolves when one is held. */
 function retenirEcritures(page: Page) {
   const retenues: Route[] = [];
+  let libre = false;
   let signaler: (() => void) | null = null;
-  void page.route("**/api/repo/projets/upsert", (route) => {
+  void page.route("**/api/repo/projets/upsert", async (route) => {
+    if (libre) return route.continue();
     retenues.push(route);
     signaler?.();
   });
@@ -98,17 +103,21 @@ function retenirEcritures(page: Page) {
       while (retenues.length < n) await new Promise<void>((ok) => (signaler = ok));
     },
     async relacher() {
-      await page.unroute("**/api/repo/projets/upsert");
+      libre = true;
       for (const r of retenues.splice(0)) await r.continue();
     },
   };
 }
 
-/** Page requests still running, leaving out the event stream. */
+/**
+ * Page requests still running, leaving out the event stream and the bus messages (sent with
+ * keepalive, whose end the browser does not report).
+ */
 function suivreReseau(page: Page) {
   const enCours = new Set<Request>();
   page.on("request", (r) => {
-    if (!new URL(r.url()).pathname.startsWith("/api/events")) enCours.add(r);
+    const chemin = new URL(r.url()).pathname;
+    if (!chemin.startsWith("/api/events") && chemin !== "/api/bus/publier") enCours.add(r);
   });
   page.on("requestfinished", (r) => enCours.delete(r));
   page.on("requestfailed", (r) => enCours.delete(r));
@@ -139,7 +148,7 @@ const banniere = (page: Page) => page.getByText("Ce devis est ouvert dans un aut
 const statut = (page: Page) => page.getByTestId("statut-sauvegarde");
 
 describe("liste des devis", () => {
-  it("sans devis : état vide ; « Nouveau devis » crée DEV-{année}-0001 avec un lot vide et ouvre /devis/{id}", async () => {
+  it("sans devis : état vide ; « Nouveau devis » crée DEV-{année}-0001 avec un lot vide et ouvre /devis/{id}", LIMITE, async () => {
     const { contexte, page, erreursConsole } = await ouvrirSession(navigateur, hote, "/devis");
     try {
       await page.getByRole("heading", { name: "Aucun devis" }).waitFor();
@@ -169,7 +178,7 @@ describe("liste des devis", () => {
     }
   });
 
-  it("colore l’écart : +12.3% en ambre, -5.0% en vert ; affiche le proposé", async () => {
+  it("colore l’écart : +12.3% en ambre, -5.0% en vert ; affiche le proposé", LIMITE, async () => {
     const a = await semerDevis({ nom_chantier: "Écart fort", statut: "facture", prix_facture_ht: 11_234, ecart_prix_pct: 12.34 });
     const b = await semerDevis({ nom_chantier: "Écart faible", statut: "facture", prix_facture_ht: 9_500, ecart_prix_pct: -5 });
     const { contexte, page } = await ouvrirSession(navigateur, hote, "/devis");
@@ -189,7 +198,7 @@ describe("liste des devis", () => {
 });
 
 describe("sauvegarde de l’éditeur", () => {
-  it("une frappe continue repousse la sauvegarde automatique à 3 s après la dernière touche", async () => {
+  it("une frappe continue repousse la sauvegarde automatique à 3 s après la dernière touche", LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: "Frappe" });
     const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 }, locale: "fr-FR" });
     try {
@@ -223,7 +232,7 @@ describe("sauvegarde de l’éditeur", () => {
     }
   });
 
-  it("une saisie faite pendant l’écriture est stockée par le tour suivant", async () => {
+  it("une saisie faite pendant l’écriture est stockée par le tour suivant", LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: "Pendant" });
     const { page, contexte } = await ouvrirEditeur(devis.id);
     try {
@@ -248,7 +257,7 @@ describe("sauvegarde de l’éditeur", () => {
     }
   });
 
-  it("« Enregistrer » deux fois de suite stocke au plus deux fois, la seconde avec la dernière saisie", async () => {
+  it("« Enregistrer » deux fois de suite stocke au plus deux fois, la seconde avec la dernière saisie", LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: "Double" });
     const { page, contexte } = await ouvrirEditeur(devis.id);
     try {
@@ -276,7 +285,7 @@ describe("sauvegarde de l’éditeur", () => {
 });
 
 describe("un seul onglet édite un devis", () => {
-  it("le second onglet est en lecture seule ; « Prendre le contrôle » rend le premier lecteur sur-le-champ", async () => {
+  it("le second onglet est en lecture seule ; « Prendre le contrôle » rend le premier lecteur sur-le-champ", LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: "Deux onglets" });
     const { page: a, contexte } = await ouvrirEditeur(devis.id);
     try {
@@ -310,7 +319,7 @@ describe("un seul onglet édite un devis", () => {
     }
   });
 
-  it("quand le propriétaire quitte le devis, l’autre onglet reprend la main sans être rouvert", async () => {
+  it("quand le propriétaire quitte le devis, l’autre onglet reprend la main sans être rouvert", LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: "Relève" });
     const { page: a, contexte } = await ouvrirEditeur(devis.id);
     try {
@@ -326,7 +335,7 @@ describe("un seul onglet édite un devis", () => {
     }
   });
 
-  it("un devis supprimé depuis la liste d’un troisième onglet n’est pas recréé par l’éditeur ouvert", async () => {
+  it("un devis supprimé depuis la liste d’un troisième onglet n’est pas recréé par l’éditeur ouvert", LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: "À supprimer" });
     const { page: editeur, contexte } = await ouvrirEditeur(devis.id);
     try {
@@ -365,7 +374,7 @@ describe("suivi & écarts", () => {
     ["Facturé", 5],
     ["Accepté", undefined],
   ] as const) {
-  it(`facturé 10 500 sur 10 000, statut ${libelle} : écart stocké ${attendu}`, async () => {
+  it(`facturé 10 500 sur 10 000, statut ${libelle} : écart stocké ${attendu}`, LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: `Suivi ${libelle}` });
     const { page, contexte } = await ouvrirEditeur(devis.id);
     try {
@@ -382,7 +391,7 @@ describe("suivi & écarts", () => {
   });
   }
 
-  it("effacer le prix facturé retire le champ au lieu de stocker 0", async () => {
+  it("effacer le prix facturé retire le champ au lieu de stocker 0", LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: "Effacement", prix_facture_ht: 9_000 });
     const { page, contexte } = await ouvrirEditeur(devis.id);
     try {
