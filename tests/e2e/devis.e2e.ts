@@ -27,7 +27,7 @@ interface Devis {
   numero: string;
   nom_chantier: string;
   statut: string;
-  lignes: { type_ligne?: string; ligne_parent_id?: string }[];
+  lignes: { id: string; type_ligne?: string; ligne_parent_id?: string }[];
   prix_facture_ht?: number;
   ecart_prix_pct?: number;
   [champ: string]: unknown;
@@ -146,6 +146,15 @@ async function ouvrirEditeur(id: string, contexte?: BrowserContext): Promise<{ p
 const etatOnglet = (page: Page, etat: "proprietaire" | "lecteur") => page.locator(`[data-onglet="${etat}"]`).waitFor();
 const banniere = (page: Page) => page.getByText("Ce devis est ouvert dans un autre onglet.", { exact: false });
 const statut = (page: Page) => page.getByTestId("statut-sauvegarde");
+
+/** "Enregistrer", then the end of that save (an earlier "Enregistré." may still be on screen). */
+async function enregistrer(page: Page): Promise<void> {
+  await Promise.all([
+    page.waitForResponse((r) => new URL(r.url()).pathname === "/api/repo/projets/upsert"),
+    page.getByRole("button", { name: "Enregistrer" }).click(),
+  ]);
+  await statut(page).getByText("Enregistré.").waitFor();
+}
 
 describe("liste des devis", () => {
   it("sans devis : état vide ; « Nouveau devis » crée DEV-{année}-0001 avec un lot vide et ouvre /devis/{id}", LIMITE, async () => {
@@ -310,8 +319,7 @@ describe("un seul onglet édite un devis", () => {
       // The new owner saves; the former one never does.
       const deA = ecritures(a);
       await b.getByLabel("Nom du chantier").fill("Repris");
-      await b.getByRole("button", { name: "Enregistrer" }).click();
-      await statut(b).getByText("Enregistré.").waitFor();
+      await enregistrer(b);
       await a.getByRole("heading", { name: "Repris" }).waitFor();
       assert.equal(deA.length, 0);
     } finally {
@@ -366,8 +374,7 @@ describe("suivi & écarts", () => {
     await page.getByRole("tab", { name: "Suivi & écarts" }).click();
     await page.getByText("10 000,00 €").first().waitFor();
     await page.getByLabel("Facturé HT").fill(valeur);
-    await page.getByRole("button", { name: "Enregistrer" }).click();
-    await statut(page).getByText("Enregistré.").waitFor();
+    await enregistrer(page);
   }
 
   for (const [libelle, attendu] of [
@@ -398,6 +405,157 @@ describe("suivi & écarts", () => {
       await etatOnglet(page, "proprietaire");
       await saisirFacture(page, "");
       assert.equal("prix_facture_ht" in ((await lireDevis(devis.id)) ?? {}), false);
+    } finally {
+      await contexte.close();
+    }
+  });
+});
+
+describe("ouverture, en-tête et documents", () => {
+  it("un devis dont les lignes sont hors lot s’ouvre avec un lot 1 qui les tient, enregistré de lui-même", LIMITE, async () => {
+    const ligne = (n: number) => ({
+      id: randomUUID(),
+      type_ligne: "prestation",
+      designation: `Ligne ${n}`,
+      unite: "u",
+      quantite: 1,
+      prix_unitaire_ht: 0,
+      tva: 10,
+      ordre: n,
+    });
+    const devis = await commande<Devis>("repo/projets/upsert", {
+      devis: { nom_chantier: "Hors lot", statut: "brouillon", lignes: [ligne(1), ligne(2)] },
+    });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      const tableau = page.getByTestId("lignes-devis");
+      await tableau.getByRole("row").filter({ hasText: "Ligne 2" }).getByText("1.2").waitFor();
+      await statut(page).getByText("Sauvegarde auto.").waitFor();
+      const stocke = await lireDevis(devis.id);
+      const lot = stocke?.lignes.find((l) => l.type_ligne === "section");
+      assert.ok(lot, "un lot a été créé");
+      assert.deepEqual(
+        stocke?.lignes.filter((l) => l.type_ligne === "prestation").map((l) => l.ligne_parent_id),
+        [lot.id, lot.id] as unknown[],
+      );
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("client : création rapide, puis un client breton garde la région Normandie du devis et donne son type", LIMITE, async () => {
+    await commande("repo/clients/upsert", { client: { nom: "Breizh Bâtiment", region: "Bretagne", type_client: "entreprise" } });
+    const devis = await semerDevis({ nom_chantier: "Clients" });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(page, "proprietaire");
+      const client = page.getByLabel("Client", { exact: true });
+      page.once("dialog", (d) => {
+        assert.equal(d.message(), "Nom du nouveau client ?");
+        void d.accept("  Mme Dupré  ");
+      });
+      await page.getByRole("button", { name: "Créer rapidement" }).click();
+      await page.waitForFunction(() =>
+        [...document.querySelectorAll("select option:checked")].some((o) => o.textContent === "Mme Dupré"),
+      );
+
+      await page.getByLabel("Région").selectOption("Normandie");
+      await client.selectOption({ label: "Breizh Bâtiment" });
+      await enregistrer(page);
+      const stocke = await lireDevis(devis.id);
+      assert.equal((stocke?.client_snapshot as { nom?: string } | undefined)?.nom, "Breizh Bâtiment");
+      assert.equal(stocke?.region, "Normandie");
+      assert.equal(stocke?.type_client, "entreprise");
+      assert.ok((await commande<{ nom: string }[]>("repo/clients/list")).some((c) => c.nom === "Mme Dupré"));
+
+      // "— Aucun —" detaches the client.
+      await client.selectOption({ label: "— Aucun —" });
+      await enregistrer(page);
+      const detache = await lireDevis(devis.id);
+      assert.equal("client_id" in (detache ?? {}), false);
+      assert.equal("client_snapshot" in (detache ?? {}), false);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("« Devis PDF » télécharge {numero}-{slug}.pdf ; « Bordereau achats » est grisé sans matériaux", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Rénovation cuisine – Mme Dupré" });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(page, "proprietaire");
+      const [telechargement] = await Promise.all([
+        page.waitForEvent("download"),
+        page.getByRole("button", { name: "Devis PDF" }).click(),
+      ]);
+      assert.equal(telechargement.suggestedFilename(), `${devis.numero}-renovation-cuisine-mme-dupre.pdf`);
+      assert.equal(await page.getByRole("button", { name: "Bordereau achats" }).isDisabled(), true);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("« Marge & aléas % » à 0 sur le devis re-chiffre les lignes ; le défaut de l’entreprise reste 12", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Marge", pricing: { benefice_aleas_pct: 30 } }, 1000);
+    // Company defaults for the other three markups.
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(page, "proprietaire");
+      const champ = page.getByLabel("Marge & aléas %");
+      assert.equal(await champ.inputValue(), "30");
+      await champ.fill("0");
+      await champ.press("Enter");
+      await enregistrer(page);
+      // 1 000 of direct cost, F.C 12 %, F.op 4 %, F.G 8 %, no B&a: 1 240 before discount.
+      await page.getByRole("tablist").getByText("1 240,00 €").waitFor();
+      assert.deepEqual((await lireDevis(devis.id))?.pricing, { benefice_aleas_pct: 0 });
+      assert.equal((await commande<{ benefice_aleas_pct_defaut: number }>("repo/parametres/get")).benefice_aleas_pct_defaut, 12);
+    } finally {
+      await contexte.close();
+    }
+  });
+});
+
+describe("contribution au corpus", () => {
+  it("rien sans accord ; avec l’accord, un envoi anonyme après la sauvegarde d’un devis accepté, échec ignoré", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Corpus", statut: "accepte", notes: "secret" });
+    const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 }, locale: "fr-FR" });
+    const envois: Record<string, unknown>[] = [];
+    await contexte.route("**/app/api/corpus/submit.php", async (route) => {
+      envois.push(route.request().postDataJSON() as Record<string, unknown>);
+      await route.fulfill({ status: 503, body: "indisponible" });
+    });
+    try {
+      const page = await contexte.newPage();
+      await page.goto(hote.urlSession);
+      const renommer = async (nom: string) => {
+        await page.goto(`${hote.origine}/#/devis/${devis.id}`);
+        await etatOnglet(page, "proprietaire");
+        await page.getByLabel("Nom du chantier").fill(nom);
+        await enregistrer(page);
+      };
+      await renommer("Corpus sans accord");
+
+      await commande("prefs/set", { cle: "merovak_collecte_opt_in", valeur: "true" });
+      await commande("prefs/set", { cle: "merovak_collecte_consent_version", valeur: "collecte_opt_in_v1" });
+      await page.goto("about:blank");
+      const envoi = contexte.waitForEvent("request", (r) => r.url().endsWith("/app/api/corpus/submit.php"));
+      await renommer("Corpus avec accord");
+      await envoi;
+      await statut(page).getByText("Enregistré.").waitFor();
+
+      assert.equal(envois.length, 1);
+      const corps = envois[0]!;
+      assert.equal(corps.format, "corpus-payload-v1");
+      assert.equal(corps.consent_version, "collecte_opt_in_v1");
+      assert.equal((corps.project as { statut: string }).statut, "accepte");
+      assert.equal((corps.lines as unknown[]).length, 2);
+      const texte = JSON.stringify(corps);
+      for (const interdit of [devis.numero, "secret", "Corpus avec accord"]) assert.ok(!texte.includes(interdit), interdit);
+      // The installation id is created once and kept.
+      const prefs = await fetch(`${hote.origine}/api/prefs`, { headers: { Authorization: `Bearer ${hote.jeton}` } });
+      const stockees = ((await prefs.json()) as { result: Record<string, string> }).result;
+      assert.equal(stockees.merovak_installation_id, corps.installation_id);
     } finally {
       await contexte.close();
     }

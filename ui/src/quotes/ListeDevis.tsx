@@ -81,7 +81,7 @@ export default function ListeDevis() {
     }
   };
 
-  const enTete = "px-4 py-3 text-xs font-semibold uppercase tracking-wide text-slate-500";
+  const enTete = "whitespace-nowrap px-4 py-3 text-xs font-semibold uppercase tracking-wide text-slate-500";
   return (
     <div className="space-y-6">
       <header className="flex flex-wrap items-end justify-between gap-4">
@@ -128,7 +128,7 @@ export default function ListeDevis() {
                 const c = chiffres.get(p.id) ?? REPLI;
                 return (
                   <tr key={p.id} className="hover:bg-slate-50">
-                    <td className="px-4 py-3 font-medium">
+                    <td className="whitespace-nowrap px-4 py-3 font-medium">
                       <Link to={`/devis/${p.id}`} className="text-blue-700 hover:underline">
                         {p.numero}
                       </Link>

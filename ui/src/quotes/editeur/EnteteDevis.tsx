@@ -85,6 +85,7 @@ export function EnteteDevis({
         <Etiquette texte="Client">
           <span className="flex gap-1">
             <select
+              aria-label="Client"
               className={CLASSE_CHAMP}
               value={projet.client_id ?? ""}
               onChange={(e) => actions.selectionnerClient(clients.find((c) => c.id === e.target.value) ?? null)}

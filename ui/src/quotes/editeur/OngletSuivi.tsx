@@ -31,7 +31,7 @@ function Carte(props: {
         <span className="font-medium tabular-nums">{props.prevu}</span>
       </p>
       <label className="flex items-center justify-between gap-2 text-sm">
-        <span className="text-slate-500">{props.libelleReel}</span>
+        <span className="whitespace-nowrap text-slate-500">{props.libelleReel}</span>
         <span className="flex items-center gap-1">
           <ChampNombre
             className={`${CLASSE_CHAMP} w-32 text-right`}
