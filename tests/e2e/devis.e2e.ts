@@ -412,6 +412,21 @@ describe("suivi & écarts", () => {
 });
 
 describe("ouverture, en-tête et documents", () => {
+  it("un devis introuvable affiche « Devis indisponible » avec ses deux issues", LIMITE, async () => {
+    const { page, contexte } = await ouvrirEditeur(randomUUID());
+    try {
+      await page.getByRole("heading", { name: "Devis indisponible" }).waitFor();
+      await page
+        .getByText("Ce devis est introuvable. Il a peut-être été supprimé ou la sauvegarde locale a été effacée.")
+        .waitFor();
+      await page.getByRole("link", { name: "Restaurer une sauvegarde" }).waitFor();
+      await page.getByRole("link", { name: "Retour aux devis" }).click();
+      await attendreRoute(page, "/devis");
+    } finally {
+      await contexte.close();
+    }
+  });
+
   it("un devis dont les lignes sont hors lot s’ouvre avec un lot 1 qui les tient, enregistré de lui-même", LIMITE, async () => {
     const ligne = (n: number) => ({
       id: randomUUID(),
