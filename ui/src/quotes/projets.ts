@@ -36,7 +36,13 @@ export interface ContexteChiffrage {
 }
 
 export const rechiffrerLignes = (lignes: LigneDevis[], parametres: Parametres, ctx: ContexteChiffrage) =>
-  invoke<LigneDevis[]>("pricing/rechiffrerLignes", { lignes, parametres, ...ctx });
+  invoke<LigneDevis[]>("pricing/rechiffrerLignes", {
+    lignes,
+    parametres,
+    materiaux: ctx.materiaux,
+    engins: ctx.engins,
+    materielsReutilisables: ctx.materielsReutilisables,
+  });
 
 export const besoinsMateriaux = (devis: Devis, materiaux: Materiau[]) =>
   invoke<BesoinMateriau[]>("pricing/besoinsMateriaux", { devis, materiaux });

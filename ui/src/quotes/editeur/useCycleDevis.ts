@@ -95,7 +95,10 @@ function useVerrou(id: string | null): { etat: EtatVerrou; verrou: VerrouOnglet 
 
 export function useCycleDevis(id: string | null) {
   const catalogue = useDevisCatalogue();
-  const navigate = useNavigate();
+  // The router may hand out a new navigate function on any location change; opening runs once per id.
+  const naviguer = useNavigate();
+  const navigate = useRef(naviguer);
+  navigate.current = naviguer;
   const [projet, setEtatProjet] = useState<Devis | null>(null);
   const projetRef = useRef<Devis | null>(null);
   const [instantane, setInstantane] = useState<string | null>(null);
@@ -189,7 +192,7 @@ export function useCycleDevis(id: string | null) {
     if (id === null) {
       creationPartagee(creerDevis).then(
         (d) => {
-          if (actif) navigate(`/devis/${d.id}`, { replace: true });
+          if (actif) navigate.current(`/devis/${d.id}`, { replace: true });
         },
         (e: unknown) => {
           journaliserErreur(e);
@@ -214,7 +217,7 @@ export function useCycleDevis(id: string | null) {
     return () => {
       actif = false;
     };
-  }, [id, navigate, prendre]);
+  }, [id, prendre]);
 
   // Every price line inside a lot, once per opened quote and settings.
   const projetId = projet?.id;
