@@ -155,31 +155,32 @@ export default function PageEditeurDevis() {
         </div>
       )}
 
-      <fieldset disabled={lectureSeule} className="min-w-0 space-y-4">
+      {/* Read-only: fields are locked, tabs still switch. */}
+      <fieldset disabled={lectureSeule} className="min-w-0">
         <EnteteDevis projet={projet} params={catalogue.params} clients={catalogue.clients} actions={actions} />
-
-        <div className="rounded-xl border border-slate-200 bg-white shadow-sm">
-          <div role="tablist" className="flex flex-wrap items-center gap-1 border-b border-slate-200 px-3">
-            <button type="button" role="tab" aria-selected={onglet === "lignes"} className={classeOnglet("lignes")} onClick={() => setOnglet("lignes")}>
-              Lignes ({projet.lignes.length})
-            </button>
-            <button type="button" role="tab" aria-selected={onglet === "suivi"} className={classeOnglet("suivi")} onClick={() => setOnglet("suivi")}>
-              Suivi &amp; écarts
-            </button>
-            <span className="ml-auto py-2 text-xs text-slate-500 tabular-nums">
-              <abbr title="Déboursé sec">D.S</abbr> <Montant valeur={totaux?.total_cout_ht ?? 0} /> ·{" "}
-              <abbr title="Prix de vente hors taxes">P.V. HT</abbr> <Montant valeur={totaux?.total_pv_ht ?? 0} />
-            </span>
-          </div>
-          <div className="p-4">
-            {onglet === "lignes" ? (
-              <LignesDevis lignes={lignesAffichees} />
-            ) : (
-              <OngletSuivi projet={projet} totaux={totaux} setField={setField} />
-            )}
-          </div>
-        </div>
       </fieldset>
+
+      <div className="rounded-xl border border-slate-200 bg-white shadow-sm">
+        <div role="tablist" className="flex flex-wrap items-center gap-1 border-b border-slate-200 px-3">
+          <button type="button" role="tab" aria-selected={onglet === "lignes"} className={classeOnglet("lignes")} onClick={() => setOnglet("lignes")}>
+            Lignes ({projet.lignes.length})
+          </button>
+          <button type="button" role="tab" aria-selected={onglet === "suivi"} className={classeOnglet("suivi")} onClick={() => setOnglet("suivi")}>
+            Suivi &amp; écarts
+          </button>
+          <span className="ml-auto py-2 text-xs text-slate-500 tabular-nums">
+            <abbr title="Déboursé sec">D.S</abbr> <Montant valeur={totaux?.total_cout_ht ?? 0} /> ·{" "}
+            <abbr title="Prix de vente hors taxes">P.V. HT</abbr> <Montant valeur={totaux?.total_pv_ht ?? 0} />
+          </span>
+        </div>
+        <fieldset disabled={lectureSeule} className="min-w-0 p-4">
+          {onglet === "lignes" ? (
+            <LignesDevis lignes={lignesAffichees} />
+          ) : (
+            <OngletSuivi projet={projet} totaux={totaux} setField={setField} />
+          )}
+        </fieldset>
+      </div>
 
       {message && <Toast message={message} onFermer={fermerMessage} />}
     </div>
