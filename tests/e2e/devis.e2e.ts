@@ -309,6 +309,10 @@ describe("un seul onglet édite un devis", () => {
       );
       await statut(b).getByText("Lecture seule (autre onglet)").waitFor();
       assert.equal(await banniere(a).count(), 0);
+      // Read-only: fields locked, tabs still open.
+      assert.equal(await b.getByLabel("Nom du chantier").isDisabled(), true);
+      await b.getByRole("tab", { name: "Suivi & écarts" }).click();
+      assert.equal(await b.getByLabel("Facturé HT").isDisabled(), true);
 
       await b.getByRole("button", { name: "Prendre le contrôle" }).click();
       await etatOnglet(b, "proprietaire");
