@@ -35,9 +35,9 @@ export function saisonDepuisDate(horodatage: number): Saison {
   return "hiver";
 }
 
-/** "+5.0 %" style text of a gap; the list writes it without the space. */
-export function texteEcart(valeur: number, espace = true): string {
-  return `${valeur >= 0 ? "+" : ""}${valeur.toFixed(1)}${espace ? " %" : "%"}`;
+/** A follow-up gap as "+5.0 %". */
+export function texteEcart(valeur: number): string {
+  return `${valeur >= 0 ? "+" : ""}${valeur.toFixed(1)} %`;
 }
 
 /** Colour class of a follow-up gap: green below 5, amber below 15, red otherwise. */
