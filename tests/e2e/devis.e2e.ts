@@ -514,6 +514,46 @@ describe("ouverture, en-tête et documents", () => {
     }
   });
 
+  it("« Bordereau achats » télécharge {numero}-bordereau.pdf quand le devis emploie un matériau", LIMITE, async () => {
+    const materiau = await commande<{ id: string }>("repo/materiaux/upsert", {
+      materiau: { nom: "Ciment", unite: "sac", prix_achat_ht: 8 },
+    });
+    const lot = randomUUID();
+    const devis = await commande<Devis>("repo/projets/upsert", {
+      devis: {
+        nom_chantier: "Bordereau",
+        statut: "brouillon",
+        lignes: [
+          { id: lot, type_ligne: "section", numero: "1", designation: "Lot", unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre: 1 },
+          {
+            id: randomUUID(),
+            type_ligne: "prestation",
+            numero: "1.1",
+            designation: "Chape",
+            unite: "m2",
+            quantite: 10,
+            prix_unitaire_ht: 0,
+            tva: 10,
+            ordre: 2,
+            ligne_parent_id: lot,
+            manuel_recette: [{ type: "materiau", nom: "Ciment", unite: "sac", quantite: 0.5, ref_id: materiau.id }],
+          },
+        ],
+      },
+    });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      const bouton = page.getByRole("button", { name: "Bordereau achats" });
+      await page.waitForFunction(() =>
+        [...document.querySelectorAll("button")].some((b) => b.textContent === "Bordereau achats" && !b.disabled),
+      );
+      const [telechargement] = await Promise.all([page.waitForEvent("download"), bouton.click()]);
+      assert.equal(telechargement.suggestedFilename(), `${devis.numero}-bordereau.pdf`);
+    } finally {
+      await contexte.close();
+    }
+  });
+
   it("« Marge & aléas % » à 0 sur le devis re-chiffre les lignes ; le défaut de l’entreprise reste 12", LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: "Marge", pricing: { benefice_aleas_pct: 30 } }, 1000);
     // Company defaults for the other three markups.

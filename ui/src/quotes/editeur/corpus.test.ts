@@ -31,8 +31,8 @@ describe("corps de la contribution au corpus", () => {
     saison: "ete",
     lignes: [
       ligne({ prix_decompose: { "deboursé_sec": 12.345 }, manuel_ds: { cout_matieres_ht: 1, cout_main_oeuvre_ht: 1, cout_materiel_ht: 1 } }),
-      ligne({ manuel_ds: { cout_matieres_ht: 1.111, cout_main_oeuvre_ht: 2, cout_materiel_ht: 3 }, manuel_recette: [{ type: "materiau", materiau_id: "m1" }] }),
-      ligne({ cout_unitaire_ht: 4.444, ouvrage_snapshot: { id: "o", composants: [{ type: "materiau", materiau_id: "m1" }, { type: "materiau", materiau_id: "inconnu" }] } }),
+      ligne({ manuel_ds: { cout_matieres_ht: 1.111, cout_main_oeuvre_ht: 2, cout_materiel_ht: 3 }, manuel_recette: [{ type: "materiau", ref_id: "m1" }] }),
+      ligne({ cout_unitaire_ht: 4.444, ouvrage_snapshot: { id: "o", composants: [{ type: "materiau", ref_id: "m1" }, { type: "materiau", ref_id: "inconnu" }] } }),
       ligne({}),
     ],
   } as Devis;

@@ -40,10 +40,10 @@ function materiauxReferences(lignes: LigneDevis[], matIdx: ReadonlyMap<string, M
   for (const l of lignes) {
     const composants: Composant[] = [...(l.manuel_recette ?? []), ...(l.ouvrage_snapshot?.composants ?? [])];
     for (const c of composants) {
-      if (c.type !== "materiau" || typeof c.materiau_id !== "string" || vus.has(c.materiau_id)) continue;
-      const m = matIdx.get(c.materiau_id);
+      if (c.type !== "materiau" || typeof c.ref_id !== "string" || vus.has(c.ref_id)) continue;
+      const m = matIdx.get(c.ref_id);
       if (!m) continue;
-      vus.add(c.materiau_id);
+      vus.add(c.ref_id);
       liste.push({
         nom: m.nom ?? "",
         ref: m.ref ?? null,
