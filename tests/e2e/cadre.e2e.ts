@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import type { Browser } from "playwright-core";
-import { attendreRoute, demarrerHote, lancerNavigateur, ouvrirSession, TEXTE_A_VENIR, type Hote } from "./harnais.ts";
+import { attendreRoute, demarrerHote, lancerNavigateur, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, TEXTE_A_VENIR, type Hote } from "./harnais.ts";
 
 const ENTREES = [
   "Tableau de bord",
@@ -44,7 +44,8 @@ describe("cadre de l’application", () => {
       const actifs = () => colonne.locator("nav a[aria-current=page]").allTextContents();
       assert.deepEqual(await actifs(), ["Tableau de bord"]);
       await page.goto(`${hote.origine}/#/devis/nouveau`);
-      await page.getByText(TEXTE_A_VENIR("Éditeur de devis")).waitFor();
+      // A new quote is created and the editor moves to its own address.
+      await page.waitForFunction(() => /^#\/devis\/[0-9a-f-]{36}$/.test(window.location.hash));
       assert.deepEqual(await actifs(), ["Devis"]);
 
       assert.equal(await page.evaluate(() => window.__MEROVAK_HOST__?.mode), "headless");
@@ -76,7 +77,7 @@ describe("routeur", () => {
   it("un fragment inconnu mène au tableau de bord sans laisser d’entrée d’historique", async () => {
     const { contexte, page } = await ouvrirSession(navigateur, hote, "/devis");
     try {
-      await page.getByText(TEXTE_A_VENIR("Devis")).waitFor();
+      await page.getByText(SOUS_TITRE_LISTE_DEVIS).waitFor();
       const longueurAvant = await page.evaluate(() => history.length);
 
       await page.evaluate(() => {
@@ -89,7 +90,7 @@ describe("routeur", () => {
 
       await page.evaluate(() => history.back());
       await attendreRoute(page, "/devis");
-      await page.getByText(TEXTE_A_VENIR("Devis")).waitFor();
+      await page.getByText(SOUS_TITRE_LISTE_DEVIS).waitFor();
     } finally {
       await contexte.close();
     }

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import type { Browser, Page } from "playwright-core";
-import { demarrerHote, lancerNavigateur, ouvrirSession, TEXTE_A_VENIR, type Hote, type RuntimeFactice } from "./harnais.ts";
+import { demarrerHote, lancerNavigateur, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, TEXTE_A_VENIR, type Hote, type RuntimeFactice } from "./harnais.ts";
 
 let navigateur: Browser;
 const hotes: Hote[] = [];
@@ -115,7 +115,7 @@ describe("préparation de l’IA locale", () => {
       await dialogue.getByRole("button", { name: "Continuer sans l’IA locale" }).click();
       await dialogue.waitFor({ state: "detached" });
       await page.getByRole("link", { name: "Devis" }).first().click();
-      await page.getByText(TEXTE_A_VENIR("Devis")).waitFor();
+      await page.getByText(SOUS_TITRE_LISTE_DEVIS).waitFor();
     } finally {
       await contexte.close();
     }
@@ -129,7 +129,7 @@ describe("préparation de l’IA locale", () => {
       await page.reload();
       await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
       await page.getByRole("link", { name: "Devis" }).first().click();
-      await page.getByText(TEXTE_A_VENIR("Devis")).waitFor();
+      await page.getByText(SOUS_TITRE_LISTE_DEVIS).waitFor();
       assert.equal(await page.getByRole("dialog").count(), 0);
       assert.deepEqual(commandes, []);
     } finally {

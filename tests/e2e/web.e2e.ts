@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import type { Browser } from "playwright-core";
-import { demarrerHote, lancerNavigateur, ouvrirSession, TEXTE_A_VENIR, type Hote } from "./harnais.ts";
+import { demarrerHote, lancerNavigateur, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, TEXTE_A_VENIR, type Hote } from "./harnais.ts";
 
 let hote: Hote;
 let navigateur: Browser;
@@ -32,7 +32,7 @@ describe("mode web", () => {
       await page.keyboard.press("Control+Minus");
       // Prove the page is still answering before concluding nothing was sent.
       await page.getByRole("link", { name: "Devis" }).first().click();
-      await page.getByText(TEXTE_A_VENIR("Devis")).waitFor();
+      await page.getByText(SOUS_TITRE_LISTE_DEVIS).waitFor();
       assert.deepEqual(natives, []);
       const prefs = await page.request.get(`${hote.origine}/api/prefs`);
       assert.equal(((await prefs.json()) as { result: Record<string, string> }).result["merovak.desktop-zoom.v2"], undefined);

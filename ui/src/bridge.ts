@@ -129,8 +129,28 @@ export function subscribe(evenement: NomEvenement, handler: Abonne): () => void 
 }
 
 /** Sends a message to every other page on a named channel. */
-export function publierBus(canal: string, message: unknown): Promise<void> {
-  return invoke<null>("bus/publier", { canal, message, client: idClient }).then(() => undefined);
+export async function publierBus(canal: string, message: unknown): Promise<void> {
+  // keepalive: a message posted while the page goes away (a released lock) still arrives.
+  await envoyer("/api/bus/publier", {
+    method: "POST",
+    headers: ENTETES_COMMANDE,
+    body: JSON.stringify({ canal, message, client: idClient }),
+    keepalive: true,
+  });
+}
+
+/**
+ * POSTs JSON to an endpoint of the web server that serves the interface (outside the host's
+ * command set, e.g. the corpus contribution). Answers whether the server accepted it.
+ */
+export async function envoyerAuServeurWeb(chemin: string, corps: unknown): Promise<boolean> {
+  const reponse = await fetch(new URL(chemin, window.location.origin), {
+    method: "POST",
+    credentials: "same-origin",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify(corps),
+  });
+  return reponse.ok;
 }
 
 // ----------------------------------------------------------------- files

@@ -3,6 +3,7 @@ import { Link, NavLink, Outlet, useLocation } from "react-router";
 import { PreparationIaLocale } from "../ai/PreparationIaLocale";
 import { BandeauMiseAJour } from "../settings/BandeauMiseAJour";
 import { BandeauErreurDemarrage } from "./BandeauErreurDemarrage";
+import { DevisCatalogueProvider } from "./catalogue/DevisCatalogueProvider";
 import { EcranChargement } from "./EcranChargement";
 import { ENTREES_NAVIGATION } from "./navigation";
 import { VERSION_APPLICATION } from "./version";
@@ -25,65 +26,66 @@ export function CadreApplication() {
 
   return (
     <PreparationIaLocale>
-      {/* DevisCatalogueProvider wraps this frame once the catalogues exist. */}
-      <div className="min-h-screen bg-slate-50 text-slate-900">
-        <aside className="fixed inset-y-0 left-0 hidden w-64 flex-col border-r border-slate-200 bg-slate-50 md:flex">
-          <div className="flex items-center gap-3 px-5 py-5">
-            <img src="/logo.svg" alt="" width={40} height={40} className="h-10 w-10 rounded-lg" />
-            <div className="min-w-0">
-              <div className="text-base font-semibold leading-tight text-slate-900">Valdoren</div>
-              <div className="text-xs text-slate-500">Chiffrage · Données locales</div>
+      <DevisCatalogueProvider>
+        <div className="min-h-screen bg-slate-50 text-slate-900">
+          <aside className="fixed inset-y-0 left-0 hidden w-64 flex-col border-r border-slate-200 bg-slate-50 md:flex">
+            <div className="flex items-center gap-3 px-5 py-5">
+              <img src="/logo.svg" alt="" width={40} height={40} className="h-10 w-10 rounded-lg" />
+              <div className="min-w-0">
+                <div className="text-base font-semibold leading-tight text-slate-900">Valdoren</div>
+                <div className="text-xs text-slate-500">Chiffrage · Données locales</div>
+              </div>
             </div>
-          </div>
-          <nav className="flex-1 space-y-1 overflow-y-auto px-3">
-            {ENTREES_NAVIGATION.map(({ to, label, icon: Icone }) => (
-              <NavLink key={to} to={to} end={to === "/"} className={classeLienLateral}>
-                <Icone size={18} aria-hidden="true" />
+            <nav className="flex-1 space-y-1 overflow-y-auto px-3">
+              {ENTREES_NAVIGATION.map(({ to, label, icon: Icone }) => (
+                <NavLink key={to} to={to} end={to === "/"} className={classeLienLateral}>
+                  <Icone size={18} aria-hidden="true" />
+                  <span>{label}</span>
+                </NavLink>
+              ))}
+            </nav>
+            <footer className="space-y-2 border-t border-slate-200 px-5 py-4 text-xs text-slate-500">
+              <p>Vos données restent sur votre appareil. Aucune synchronisation cloud.</p>
+              <p>
+                <Link to="/mentions-legales" className="hover:text-slate-700 hover:underline">
+                  Mentions légales
+                </Link>
+                {" · "}
+                <Link to="/confidentialite" className="hover:text-slate-700 hover:underline">
+                  Confidentialité
+                </Link>
+                {" · "}
+                <span>v{VERSION_APPLICATION}</span>
+              </p>
+            </footer>
+          </aside>
+
+          <main className="pb-20 md:pb-0 md:pl-64">
+            <div className="mx-auto max-w-7xl px-4 py-6 md:px-8">
+              <BandeauErreurDemarrage />
+              <BandeauMiseAJour />
+              <Suspense fallback={<EcranChargement />}>
+                {/* Keyed by path: another path always mounts a fresh page. */}
+                <Fragment key={pathname}>
+                  <Outlet />
+                </Fragment>
+              </Suspense>
+            </div>
+          </main>
+
+          <nav
+            aria-label="Navigation principale"
+            className="fixed inset-x-0 bottom-0 z-20 flex border-t border-slate-200 bg-white md:hidden"
+          >
+            {ENTREES_MOBILES.map(({ to, label, icon: Icone }) => (
+              <NavLink key={to} to={to} end={to === "/"} className={classeLienMobile}>
+                <Icone size={20} aria-hidden="true" />
                 <span>{label}</span>
               </NavLink>
             ))}
           </nav>
-          <footer className="space-y-2 border-t border-slate-200 px-5 py-4 text-xs text-slate-500">
-            <p>Vos données restent sur votre appareil. Aucune synchronisation cloud.</p>
-            <p>
-              <Link to="/mentions-legales" className="hover:text-slate-700 hover:underline">
-                Mentions légales
-              </Link>
-              {" · "}
-              <Link to="/confidentialite" className="hover:text-slate-700 hover:underline">
-                Confidentialité
-              </Link>
-              {" · "}
-              <span>v{VERSION_APPLICATION}</span>
-            </p>
-          </footer>
-        </aside>
-
-        <main className="pb-20 md:pb-0 md:pl-64">
-          <div className="mx-auto max-w-7xl px-4 py-6 md:px-8">
-            <BandeauErreurDemarrage />
-            <BandeauMiseAJour />
-            <Suspense fallback={<EcranChargement />}>
-              {/* Keyed by path: another path always mounts a fresh page. */}
-              <Fragment key={pathname}>
-                <Outlet />
-              </Fragment>
-            </Suspense>
-          </div>
-        </main>
-
-        <nav
-          aria-label="Navigation principale"
-          className="fixed inset-x-0 bottom-0 z-20 flex border-t border-slate-200 bg-white md:hidden"
-        >
-          {ENTREES_MOBILES.map(({ to, label, icon: Icone }) => (
-            <NavLink key={to} to={to} end={to === "/"} className={classeLienMobile}>
-              <Icone size={20} aria-hidden="true" />
-              <span>{label}</span>
-            </NavLink>
-          ))}
-        </nav>
-      </div>
+        </div>
+      </DevisCatalogueProvider>
     </PreparationIaLocale>
   );
 }

@@ -63,7 +63,11 @@ export interface MaterielReutilisable {
 
 export interface Composant {
   type?: string;
-  materiau_id?: string;
+  nom?: string;
+  unite?: string;
+  quantite?: number;
+  /** The catalogue material of a `materiau` component. */
+  ref_id?: string;
   [champ: string]: unknown;
 }
 

@@ -1,6 +1,13 @@
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter, useLocation, useNavigationType } from "react-router";
 import { rendre, type Rendu } from "../test/rendu";
+
+// Routing only: the host never answers here.
+vi.mock("../bridge", async (original) => ({
+  ...(await original<typeof import("../bridge")>()),
+  invoke: () => new Promise(() => {}),
+  subscribe: () => () => {},
+}));
 import { CLE_JETON_INTERNE, RoutesApplication } from "./routes";
 
 let vu: { chemin: string; type: string } = { chemin: "", type: "" };
@@ -49,7 +56,7 @@ describe("table des routes", () => {
 
   it.each([
     ["/", "Tableau de bord — cette page arrive bientôt.", true],
-    ["/devis/nouveau", "Éditeur de devis — cette page arrive bientôt.", true],
+    ["/tendances", "Tendances — cette page arrive bientôt.", true],
     ["/interne", "Espace interne — cette page arrive bientôt.", false],
   ])("%s affiche sa page, cadre : %s", async (chemin, texte, cadre) => {
     const { conteneur } = await ouvrir(chemin);

@@ -49,3 +49,31 @@ describe("useTable", () => {
     expect(hote.abonnes.size).toBe(0);
   });
 });
+
+describe("useTable avec période de calme", () => {
+  it("lit tout de suite, puis une seule fois 700 ms après le dernier changement d’une rafale", async () => {
+    vi.useFakeTimers();
+    try {
+      const charger = vi.fn(() => Promise.resolve("x"));
+      function Liste() {
+        useTable("materiaux", charger, { attenteMs: 700 });
+        return null;
+      }
+      const { demonter } = await rendre(<Liste />);
+      expect(charger).toHaveBeenCalledTimes(1);
+      for (let i = 0; i < 4; i++) {
+        emettre(["materiaux"]);
+        await act(async () => vi.advanceTimersByTime(500));
+      }
+      expect(charger).toHaveBeenCalledTimes(1);
+      await act(async () => vi.advanceTimersByTime(200));
+      expect(charger).toHaveBeenCalledTimes(2);
+      emettre(["materiaux"]);
+      demonter();
+      vi.advanceTimersByTime(1000);
+      expect(charger).toHaveBeenCalledTimes(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});

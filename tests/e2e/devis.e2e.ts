@@ -1,0 +1,622 @@
+// The quote list and the quote editor's life cycle against a real host: creation, saving while
+// typing, one editing tab per quote, deleted quotes, follow-up gaps.
+import assert from "node:assert/strict";
+import { randomUUID } from "node:crypto";
+import { after, before, describe, it } from "node:test";
+import type { Browser, BrowserContext, Page, Request, Route } from "playwright-core";
+import { attendreRoute, demarrerHote, lancerNavigateur, ouvrirSession, type Hote } from "./harnais.ts";
+
+// A stuck page fails its test instead of the whole run.
+const LIMITE = { timeout: 60_000 };
+
+let hote: Hote;
+let navigateur: Browser;
+
+before(async () => {
+  hote = await demarrerHote("headless");
+  navigateur = await lancerNavigateur();
+});
+
+after(async () => {
+  await navigateur?.close();
+  await hote?.arreter();
+});
+
+interface Devis {
+  id: string;
+  numero: string;
+  nom_chantier: string;
+  statut: string;
+  lignes: { id: string; type_ligne?: string; ligne_parent_id?: string }[];
+  prix_facture_ht?: number;
+  ecart_prix_pct?: number;
+  [champ: string]: unknown;
+}
+
+/** A command run by the test itself, outside any page. */
+async function commande<T>(nom: string, args: Record<string, unknown> = {}): Promise<T> {
+  const reponse = await fetch(`${hote.origine}/api/${nom}`, {
+    method: "POST",
+    headers: { Authorization: `Bearer ${hote.jeton}`, "X-Merovak": "1", "Content-Type": "application/json" },
+    body: JSON.stringify(args),
+  });
+  const corps = (await reponse.json()) as { result?: T; error?: { message: string } };
+  if (!reponse.ok) throw new Error(`${nom} : ${corps.error?.message}`);
+  return corps.result as T;
+}
+
+const lireDevis = (id: string) => commande<Devis | null>("repo/projets/get", { id });
+
+/** A quote whose proposed price is exactly `total` (no markups, one hand-priced line). */
+function semerDevis(partiel: Record<string, unknown> = {}, total = 10_000): Promise<Devis> {
+  const lot = randomUUID();
+  return commande<Devis>("repo/projets/upsert", {
+    devis: {
+      nom_chantier: "Dalle garage",
+      statut: "brouillon",
+      pricing: { frais_chantier_pct: 0, frais_operation_pct: 0, frais_generaux_pct: 0, benefice_aleas_pct: 0 },
+      lignes: [
+        { id: lot, type_ligne: "section", numero: "1", designation: "Gros œuvre", unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre: 1 },
+        {
+          id: randomUUID(),
+          type_ligne: "prestation",
+          numero: "1.1",
+          designation: "Dalle",
+          unite: "u",
+          quantite: 1,
+          prix_unitaire_ht: total,
+          tva: 10,
+          ordre: 2,
+          ligne_parent_id: lot,
+          ds_saisie_directe: true,
+          manuel_ds: { cout_matieres_ht: total, cout_main_oeuvre_ht: 0, cout_materiel_ht: 0 },
+        },
+      ],
+      ...partiel,
+    },
+  });
+}
+
+/** Every quote write the page sends, with its body. */
+function ecritures(page: Page): Record<string, unknown>[] {
+  const liste: Record<string, unknown>[] = [];
+  page.on("request", (r: Request) => {
+    if (new URL(r.url()).pathname === "/api/repo/projets/upsert") {
+      liste.push((r.postDataJSON() as { devis: Record<string, unknown> }).devis);
+    }
+  });
+  return liste;
+}
+
+/** Holds quote writes until `relacher` is called; `attendre` resolves when one is held. */
+function retenirEcritures(page: Page) {
+  const retenues: Route[] = [];
+  let libre = false;
+  let signaler: (() => void) | null = null;
+  void page.route("**/api/repo/projets/upsert", async (route) => {
+    if (libre) return route.continue();
+    retenues.push(route);
+    signaler?.();
+  });
+  return {
+    async attendre(n: number) {
+      while (retenues.length < n) await new Promise<void>((ok) => (signaler = ok));
+    },
+    async relacher() {
+      libre = true;
+      for (const r of retenues.splice(0)) await r.continue();
+    },
+  };
+}
+
+/**
+ * Page requests still running, leaving out the event stream and the bus messages (sent with
+ * keepalive, whose end the browser does not report).
+ */
+function suivreReseau(page: Page) {
+  const enCours = new Set<Request>();
+  page.on("request", (r) => {
+    const chemin = new URL(r.url()).pathname;
+    if (!chemin.startsWith("/api/events") && chemin !== "/api/bus/publier") enCours.add(r);
+  });
+  page.on("requestfinished", (r) => enCours.delete(r));
+  page.on("requestfailed", (r) => enCours.delete(r));
+  return {
+    /** Waits until nothing has run for a short while: with the clock paused, the page is idle. */
+    async calme() {
+      let stable = 0;
+      while (stable < 5) {
+        await new Promise((ok) => setTimeout(ok, 40));
+        stable = enCours.size === 0 ? stable + 1 : 0;
+      }
+    },
+  };
+}
+
+async function ouvrirEditeur(id: string, contexte?: BrowserContext): Promise<{ page: Page; contexte: BrowserContext }> {
+  if (contexte) {
+    const page = await contexte.newPage();
+    await page.goto(`${hote.origine}/#/devis/${id}`);
+    return { page, contexte };
+  }
+  const s = await ouvrirSession(navigateur, hote, `/devis/${id}`);
+  return { page: s.page, contexte: s.contexte };
+}
+
+const etatOnglet = (page: Page, etat: "proprietaire" | "lecteur") => page.locator(`[data-onglet="${etat}"]`).waitFor();
+const banniere = (page: Page) => page.getByText("Ce devis est ouvert dans un autre onglet.", { exact: false });
+const statut = (page: Page) => page.getByTestId("statut-sauvegarde");
+
+/** "Enregistrer", then the end of that save (an earlier "Enregistré." may still be on screen). */
+async function enregistrer(page: Page): Promise<void> {
+  await Promise.all([
+    page.waitForResponse((r) => new URL(r.url()).pathname === "/api/repo/projets/upsert"),
+    page.getByRole("button", { name: "Enregistrer" }).click(),
+  ]);
+  await statut(page).getByText("Enregistré.").waitFor();
+}
+
+describe("liste des devis", () => {
+  it("sans devis : état vide ; « Nouveau devis » crée DEV-{année}-0001 avec un lot vide et ouvre /devis/{id}", LIMITE, async () => {
+    const { contexte, page, erreursConsole } = await ouvrirSession(navigateur, hote, "/devis");
+    try {
+      await page.getByRole("heading", { name: "Aucun devis" }).waitFor();
+      await page.getByText("Créez votre premier devis – l'IA Mistral vous aidera à le remplir.").waitFor();
+
+      await page.getByTestId("btn-nouveau-devis").click();
+      await page.waitForFunction(() => /^#\/devis\/[0-9a-f-]{36}$/.test(window.location.hash));
+      const id = (await page.evaluate(() => window.location.hash)).slice("#/devis/".length);
+      const numero = `DEV-${new Date().getFullYear()}-0001`;
+      await page.getByText(`${numero} · 0 prestation(s)`).waitFor();
+      await page.getByRole("heading", { name: "Nouveau chantier" }).waitFor();
+
+      const stocke = await lireDevis(id);
+      assert.equal(stocke?.numero, numero);
+      assert.equal(stocke?.lignes.length, 1);
+      assert.equal(stocke?.lignes[0]?.type_ligne, "section");
+      // A single quote, even though the page may mount twice.
+      assert.equal((await commande<Devis[]>("repo/projets/list")).length, 1);
+
+      // Back in the list: one row, the history entry of /devis/nouveau was replaced.
+      await page.getByRole("link", { name: "Retour" }).click();
+      await attendreRoute(page, "/devis");
+      await page.getByRole("link", { name: numero }).waitFor();
+      assert.deepEqual(erreursConsole, []);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("colore l’écart : +12.3% en ambre, -5.0% en vert ; affiche le proposé", LIMITE, async () => {
+    const a = await semerDevis({ nom_chantier: "Écart fort", statut: "facture", prix_facture_ht: 11_234, ecart_prix_pct: 12.34 });
+    const b = await semerDevis({ nom_chantier: "Écart faible", statut: "facture", prix_facture_ht: 9_500, ecart_prix_pct: -5 });
+    const { contexte, page } = await ouvrirSession(navigateur, hote, "/devis");
+    try {
+      const cellule = (numero: string, texte: string) =>
+        page.getByRole("row").filter({ hasText: numero }).getByText(texte, { exact: true });
+      await cellule(a.numero, "+12.3%").waitFor();
+      await cellule(b.numero, "-5.0%").waitFor();
+      assert.match((await cellule(a.numero, "+12.3%").getAttribute("class")) ?? "", /amber/);
+      assert.match((await cellule(b.numero, "-5.0%").getAttribute("class")) ?? "", /emerald/);
+      await page.getByRole("row").filter({ hasText: a.numero }).getByText("10 000,00 €").waitFor();
+      await page.getByRole("row").filter({ hasText: a.numero }).getByText("Facturé").waitFor();
+    } finally {
+      await contexte.close();
+    }
+  });
+});
+
+describe("sauvegarde de l’éditeur", () => {
+  it("une frappe continue repousse la sauvegarde automatique à 3 s après la dernière touche", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Frappe" });
+    const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 }, locale: "fr-FR" });
+    try {
+      await contexte.clock.install();
+      const page = await contexte.newPage();
+      await page.goto(hote.urlSession);
+      const envoyees = ecritures(page);
+      const reseau = suivreReseau(page);
+      await page.goto(`${hote.origine}/#/devis/${devis.id}`);
+      await etatOnglet(page, "proprietaire");
+      await contexte.clock.pauseAt(Date.now() + 60_000);
+
+      const champ = page.getByLabel("Nom du chantier");
+      await champ.click();
+      await champ.press("End");
+      for (const touche of ["A", "B", "C", "D"]) {
+        await champ.press(touche);
+        await contexte.clock.runFor(2500);
+      }
+      await contexte.clock.runFor(499);
+      await reseau.calme();
+      assert.equal(envoyees.length, 0, "rien avant 3 s de calme");
+
+      await contexte.clock.runFor(2);
+      await statut(page).getByText("Sauvegarde auto.").waitFor();
+      assert.equal(envoyees.length, 1);
+      assert.equal(envoyees[0]?.nom_chantier, "FrappeABCD");
+      assert.equal((await lireDevis(devis.id))?.nom_chantier, "FrappeABCD");
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("une saisie faite pendant l’écriture est stockée par le tour suivant", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Pendant" });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      const envoyees = ecritures(page);
+      await etatOnglet(page, "proprietaire");
+      const retenue = retenirEcritures(page);
+      const champ = page.getByLabel("Nom du chantier");
+      await champ.fill("Pendant 1");
+      await page.getByRole("button", { name: "Enregistrer" }).click();
+      await retenue.attendre(1);
+
+      await champ.fill("Pendant 2");
+      await statut(page).getByText("Modifications non enregistrées").waitFor();
+      await retenue.relacher();
+
+      await statut(page).getByText(/Enregistré\.|Sauvegarde auto\./).waitFor();
+      assert.equal(envoyees[0]?.nom_chantier, "Pendant 1");
+      assert.equal(envoyees.at(-1)?.nom_chantier, "Pendant 2");
+      assert.equal((await lireDevis(devis.id))?.nom_chantier, "Pendant 2");
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("« Enregistrer » deux fois de suite stocke au plus deux fois, la seconde avec la dernière saisie", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Double" });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      const envoyees = ecritures(page);
+      await etatOnglet(page, "proprietaire");
+      const retenue = retenirEcritures(page);
+      const champ = page.getByLabel("Nom du chantier");
+      const enregistrer = page.getByRole("button", { name: "Enregistrer" });
+      await champ.fill("Double A");
+      await enregistrer.click();
+      await retenue.attendre(1);
+      await champ.fill("Double B");
+      await enregistrer.click();
+      await retenue.relacher();
+
+      await page.waitForFunction(() => !document.body.textContent?.includes("Modifications non enregistrées"));
+      await statut(page).getByText("Enregistré.").waitFor();
+      assert.ok(envoyees.length <= 2, `${envoyees.length} écritures`);
+      assert.equal(envoyees.at(-1)?.nom_chantier, "Double B");
+      assert.equal((await lireDevis(devis.id))?.nom_chantier, "Double B");
+    } finally {
+      await contexte.close();
+    }
+  });
+});
+
+describe("un seul onglet édite un devis", () => {
+  it("le second onglet est en lecture seule ; « Prendre le contrôle » rend le premier lecteur sur-le-champ", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Deux onglets" });
+    const { page: a, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(a, "proprietaire");
+      const { page: b } = await ouvrirEditeur(devis.id, contexte);
+      await etatOnglet(b, "lecteur");
+      await banniere(b).waitFor();
+      assert.equal(await b.getByRole("button", { name: "Enregistrer" }).isDisabled(), true);
+      assert.equal(
+        await b.getByRole("button", { name: "Enregistrer" }).getAttribute("title"),
+        "Devis ouvert dans un autre onglet — prenez le contrôle pour enregistrer",
+      );
+      await statut(b).getByText("Lecture seule (autre onglet)").waitFor();
+      assert.equal(await banniere(a).count(), 0);
+      // Read-only: fields locked, tabs still open.
+      assert.equal(await b.getByLabel("Nom du chantier").isDisabled(), true);
+      await b.getByRole("tab", { name: "Suivi & écarts" }).click();
+      assert.equal(await b.getByLabel("Facturé HT").isDisabled(), true);
+
+      await b.getByRole("button", { name: "Prendre le contrôle" }).click();
+      await etatOnglet(b, "proprietaire");
+      await etatOnglet(a, "lecteur");
+      await banniere(a).waitFor();
+      assert.equal(await banniere(b).count(), 0);
+
+      // The new owner saves; the former one never does.
+      const deA = ecritures(a);
+      await b.getByLabel("Nom du chantier").fill("Repris");
+      await enregistrer(b);
+      await a.getByRole("heading", { name: "Repris" }).waitFor();
+      assert.equal(deA.length, 0);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("quand le propriétaire quitte le devis, l’autre onglet reprend la main sans être rouvert", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Relève" });
+    const { page: a, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(a, "proprietaire");
+      const { page: b } = await ouvrirEditeur(devis.id, contexte);
+      await etatOnglet(b, "lecteur");
+      await a.getByRole("link", { name: "Retour" }).click();
+      await attendreRoute(a, "/devis");
+      await etatOnglet(b, "proprietaire");
+      assert.equal(await banniere(b).count(), 0);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("un devis supprimé depuis la liste d’un troisième onglet n’est pas recréé par l’éditeur ouvert", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "À supprimer" });
+    const { page: editeur, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(editeur, "proprietaire");
+      const liste = await contexte.newPage();
+      await liste.goto(`${hote.origine}/#/devis`);
+      liste.on("dialog", (d) => {
+        assert.equal(d.message(), `Supprimer ${devis.numero} ?`);
+        void d.accept();
+      });
+      await liste.getByRole("button", { name: `Supprimer ${devis.numero}` }).click();
+      await liste.getByRole("link", { name: devis.numero }).waitFor({ state: "detached" });
+
+      await editeur.getByLabel("Nom du chantier").fill("Recréé ?");
+      await editeur.getByRole("button", { name: "Enregistrer" }).click();
+      await editeur.getByText("Chargement du devis…").waitFor();
+      assert.equal(await lireDevis(devis.id), null);
+      assert.equal(await liste.getByRole("link", { name: devis.numero }).count(), 0);
+      assert.equal(await liste.getByRole("alert").count(), 0);
+    } finally {
+      await contexte.close();
+    }
+  });
+});
+
+describe("suivi & écarts", () => {
+  async function saisirFacture(page: Page, valeur: string) {
+    await page.getByRole("tab", { name: "Suivi & écarts" }).click();
+    await page.getByText("10 000,00 €").first().waitFor();
+    await page.getByLabel("Facturé HT").fill(valeur);
+    await enregistrer(page);
+  }
+
+  for (const [libelle, attendu] of [
+    ["Facturé", 5],
+    ["Accepté", undefined],
+  ] as const) {
+  it(`facturé 10 500 sur 10 000, statut ${libelle} : écart stocké ${attendu}`, LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: `Suivi ${libelle}` });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(page, "proprietaire");
+      await page.getByRole("button", { name: libelle, exact: true }).click();
+      await saisirFacture(page, "10500");
+      await page.getByText("Écart : +5.0 %").waitFor();
+      const stocke = await lireDevis(devis.id);
+      assert.equal(stocke?.prix_facture_ht, 10_500);
+      assert.equal(stocke?.ecart_prix_pct, attendu);
+    } finally {
+      await contexte.close();
+    }
+  });
+  }
+
+  it("effacer le prix facturé retire le champ au lieu de stocker 0", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Effacement", prix_facture_ht: 9_000 });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(page, "proprietaire");
+      await saisirFacture(page, "");
+      assert.equal("prix_facture_ht" in ((await lireDevis(devis.id)) ?? {}), false);
+    } finally {
+      await contexte.close();
+    }
+  });
+});
+
+describe("ouverture, en-tête et documents", () => {
+  it("un devis introuvable affiche « Devis indisponible » avec ses deux issues", LIMITE, async () => {
+    const { page, contexte } = await ouvrirEditeur(randomUUID());
+    try {
+      await page.getByRole("heading", { name: "Devis indisponible" }).waitFor();
+      await page
+        .getByText("Ce devis est introuvable. Il a peut-être été supprimé ou la sauvegarde locale a été effacée.")
+        .waitFor();
+      await page.getByRole("link", { name: "Restaurer une sauvegarde" }).waitFor();
+      await page.getByRole("link", { name: "Retour aux devis" }).click();
+      await attendreRoute(page, "/devis");
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("un devis dont les lignes sont hors lot s’ouvre avec un lot 1 qui les tient, enregistré de lui-même", LIMITE, async () => {
+    const ligne = (n: number) => ({
+      id: randomUUID(),
+      type_ligne: "prestation",
+      designation: `Ligne ${n}`,
+      unite: "u",
+      quantite: 1,
+      prix_unitaire_ht: 0,
+      tva: 10,
+      ordre: n,
+    });
+    const devis = await commande<Devis>("repo/projets/upsert", {
+      devis: { nom_chantier: "Hors lot", statut: "brouillon", lignes: [ligne(1), ligne(2)] },
+    });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      const tableau = page.getByTestId("lignes-devis");
+      await tableau.getByRole("row").filter({ hasText: "Ligne 2" }).getByText("1.2").waitFor();
+      await statut(page).getByText("Sauvegarde auto.").waitFor();
+      const stocke = await lireDevis(devis.id);
+      const lot = stocke?.lignes.find((l) => l.type_ligne === "section");
+      assert.ok(lot, "un lot a été créé");
+      assert.deepEqual(
+        stocke?.lignes.filter((l) => l.type_ligne === "prestation").map((l) => l.ligne_parent_id),
+        [lot.id, lot.id] as unknown[],
+      );
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("client : création rapide, puis un client breton garde la région Normandie du devis et donne son type", LIMITE, async () => {
+    await commande("repo/clients/upsert", { client: { nom: "Breizh Bâtiment", region: "Bretagne", type_client: "entreprise" } });
+    const devis = await semerDevis({ nom_chantier: "Clients" });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(page, "proprietaire");
+      const client = page.getByLabel("Client", { exact: true });
+      page.once("dialog", (d) => {
+        assert.equal(d.message(), "Nom du nouveau client ?");
+        void d.accept("  Mme Dupré  ");
+      });
+      await page.getByRole("button", { name: "Créer rapidement" }).click();
+      await page.waitForFunction(() =>
+        [...document.querySelectorAll("select option:checked")].some((o) => o.textContent === "Mme Dupré"),
+      );
+
+      await page.getByLabel("Région").selectOption("Normandie");
+      await client.selectOption({ label: "Breizh Bâtiment" });
+      await enregistrer(page);
+      const stocke = await lireDevis(devis.id);
+      assert.equal((stocke?.client_snapshot as { nom?: string } | undefined)?.nom, "Breizh Bâtiment");
+      assert.equal(stocke?.region, "Normandie");
+      assert.equal(stocke?.type_client, "entreprise");
+      assert.ok((await commande<{ nom: string }[]>("repo/clients/list")).some((c) => c.nom === "Mme Dupré"));
+
+      // "— Aucun —" detaches the client.
+      await client.selectOption({ label: "— Aucun —" });
+      await enregistrer(page);
+      const detache = await lireDevis(devis.id);
+      assert.equal("client_id" in (detache ?? {}), false);
+      assert.equal("client_snapshot" in (detache ?? {}), false);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("« Devis PDF » télécharge {numero}-{slug}.pdf ; « Bordereau achats » est grisé sans matériaux", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Rénovation cuisine – Mme Dupré" });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(page, "proprietaire");
+      const [telechargement] = await Promise.all([
+        page.waitForEvent("download"),
+        page.getByRole("button", { name: "Devis PDF" }).click(),
+      ]);
+      assert.equal(telechargement.suggestedFilename(), `${devis.numero}-renovation-cuisine-mme-dupre.pdf`);
+      assert.equal(await page.getByRole("button", { name: "Bordereau achats" }).isDisabled(), true);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("« Bordereau achats » télécharge {numero}-bordereau.pdf quand le devis emploie un matériau", LIMITE, async () => {
+    const materiau = await commande<{ id: string }>("repo/materiaux/upsert", {
+      materiau: { nom: "Ciment", unite: "sac", prix_achat_ht: 8 },
+    });
+    const lot = randomUUID();
+    const devis = await commande<Devis>("repo/projets/upsert", {
+      devis: {
+        nom_chantier: "Bordereau",
+        statut: "brouillon",
+        lignes: [
+          { id: lot, type_ligne: "section", numero: "1", designation: "Lot", unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre: 1 },
+          {
+            id: randomUUID(),
+            type_ligne: "prestation",
+            numero: "1.1",
+            designation: "Chape",
+            unite: "m2",
+            quantite: 10,
+            prix_unitaire_ht: 0,
+            tva: 10,
+            ordre: 2,
+            ligne_parent_id: lot,
+            manuel_recette: [{ type: "materiau", nom: "Ciment", unite: "sac", quantite: 0.5, ref_id: materiau.id }],
+          },
+        ],
+      },
+    });
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      const bouton = page.getByRole("button", { name: "Bordereau achats" });
+      await page.waitForFunction(() =>
+        [...document.querySelectorAll("button")].some((b) => b.textContent === "Bordereau achats" && !b.disabled),
+      );
+      const [telechargement] = await Promise.all([page.waitForEvent("download"), bouton.click()]);
+      assert.equal(telechargement.suggestedFilename(), `${devis.numero}-bordereau.pdf`);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("« Marge & aléas % » à 0 sur le devis re-chiffre les lignes ; le défaut de l’entreprise reste 12", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Marge", pricing: { benefice_aleas_pct: 30 } }, 1000);
+    // Company defaults for the other three markups.
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(page, "proprietaire");
+      const champ = page.getByLabel("Marge & aléas %");
+      assert.equal(await champ.inputValue(), "30");
+      await champ.fill("0");
+      await champ.press("Enter");
+      await enregistrer(page);
+      // 1 000 of direct cost, F.C 12 %, F.op 4 %, F.G 8 %, no B&a: 1 240 before discount.
+      await page.getByRole("tablist").getByText("1 240,00 €").waitFor();
+      assert.deepEqual((await lireDevis(devis.id))?.pricing, { benefice_aleas_pct: 0 });
+      assert.equal((await commande<{ benefice_aleas_pct_defaut: number }>("repo/parametres/get")).benefice_aleas_pct_defaut, 12);
+    } finally {
+      await contexte.close();
+    }
+  });
+});
+
+describe("contribution au corpus", () => {
+  it("rien sans accord ; avec l’accord, un envoi anonyme après la sauvegarde d’un devis accepté, échec ignoré", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Corpus", statut: "accepte", notes: "secret" });
+    const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 }, locale: "fr-FR" });
+    const envois: Record<string, unknown>[] = [];
+    await contexte.route("**/app/api/corpus/submit.php", async (route) => {
+      envois.push(route.request().postDataJSON() as Record<string, unknown>);
+      await route.fulfill({ status: 503, body: "indisponible" });
+    });
+    try {
+      const page = await contexte.newPage();
+      await page.goto(hote.urlSession);
+      const renommer = async (nom: string) => {
+        await page.goto(`${hote.origine}/#/devis/${devis.id}`);
+        await etatOnglet(page, "proprietaire");
+        await page.getByLabel("Nom du chantier").fill(nom);
+        await enregistrer(page);
+      };
+      await renommer("Corpus sans accord");
+
+      await commande("prefs/set", { cle: "merovak_collecte_opt_in", valeur: "true" });
+      await commande("prefs/set", { cle: "merovak_collecte_consent_version", valeur: "collecte_opt_in_v1" });
+      await page.goto("about:blank");
+      const envoi = contexte.waitForEvent("request", (r) => r.url().endsWith("/app/api/corpus/submit.php"));
+      await renommer("Corpus avec accord");
+      await envoi;
+      await statut(page).getByText("Enregistré.").waitFor();
+
+      assert.equal(envois.length, 1);
+      const corps = envois[0]!;
+      assert.equal(corps.format, "corpus-payload-v1");
+      assert.equal(corps.consent_version, "collecte_opt_in_v1");
+      assert.equal((corps.project as { statut: string }).statut, "accepte");
+      assert.equal((corps.lines as unknown[]).length, 2);
+      const texte = JSON.stringify(corps);
+      for (const interdit of [devis.numero, "secret", "Corpus avec accord"]) assert.ok(!texte.includes(interdit), interdit);
+      // The installation id is created once and kept.
+      const prefs = await fetch(`${hote.origine}/api/prefs`, { headers: { Authorization: `Bearer ${hote.jeton}` } });
+      const stockees = ((await prefs.json()) as { result: Record<string, string> }).result;
+      assert.equal(stockees.merovak_installation_id, corps.installation_id);
+    } finally {
+      await contexte.close();
+    }
+  });
+});

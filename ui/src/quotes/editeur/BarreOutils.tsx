@@ -1,0 +1,57 @@
+// The editor's toolbar: back, save status, documents and save.
+import { ArrowLeft, FileText, Save, ShoppingCart } from "lucide-react";
+import { Link } from "react-router";
+
+export function texteStatut(statutSave: string, dirty: boolean, lectureSeule: boolean): { texte: string; couleur: string } | null {
+  if (statutSave) {
+    const alerte = statutSave.startsWith("Échec") || statutSave.startsWith("Lecture seule");
+    return { texte: statutSave, couleur: alerte ? "text-red-600" : "text-emerald-600" };
+  }
+  if (dirty) return { texte: "Modifications non enregistrées", couleur: "text-amber-600" };
+  if (lectureSeule) return { texte: "Lecture seule (autre onglet)", couleur: "text-slate-500" };
+  return null;
+}
+
+const BOUTON =
+  "inline-flex items-center gap-1.5 rounded-lg border border-slate-300 bg-white px-3 py-1.5 text-sm font-medium text-slate-700 hover:bg-slate-50 disabled:cursor-not-allowed disabled:opacity-50";
+
+export function BarreOutils(props: {
+  statutSave: string;
+  dirty: boolean;
+  lectureSeule: boolean;
+  bordereauVide: boolean;
+  onBordereau: () => void;
+  onPdf: () => void;
+  onEnregistrer: () => void;
+}) {
+  const statut = texteStatut(props.statutSave, props.dirty, props.lectureSeule);
+  return (
+    <div className="flex flex-wrap items-center gap-2">
+      <Link to="/devis" className={BOUTON}>
+        <ArrowLeft size={16} aria-hidden="true" />
+        Retour
+      </Link>
+      <span data-testid="statut-sauvegarde" className={`min-w-0 flex-1 text-sm ${statut?.couleur ?? ""}`}>
+        {statut?.texte}
+      </span>
+      <button type="button" className={BOUTON} disabled={props.bordereauVide} onClick={props.onBordereau}>
+        <ShoppingCart size={16} aria-hidden="true" />
+        Bordereau achats
+      </button>
+      <button type="button" className={BOUTON} onClick={props.onPdf}>
+        <FileText size={16} aria-hidden="true" />
+        Devis PDF
+      </button>
+      <button
+        type="button"
+        disabled={props.lectureSeule}
+        title={props.lectureSeule ? "Devis ouvert dans un autre onglet — prenez le contrôle pour enregistrer" : undefined}
+        onClick={props.onEnregistrer}
+        className="inline-flex items-center gap-1.5 rounded-lg bg-blue-600 px-3 py-1.5 text-sm font-medium text-white shadow-sm hover:bg-blue-700 disabled:cursor-not-allowed disabled:opacity-50"
+      >
+        <Save size={16} aria-hidden="true" />
+        Enregistrer
+      </button>
+    </div>
+  );
+}
