@@ -8,6 +8,7 @@
 #include "app/quotes/deplacement.hpp"
 #include "app/quotes/phases.hpp"
 #include "app/quotes/structure.hpp"
+#include "app/quotes/suivi.hpp"
 #include "host/application.hpp"
 #include "app/core/arguments.hpp"
 #include "host/routes/routes.hpp"
@@ -131,6 +132,22 @@ void enregistrerRoutesDevis(Application& app) {
   });
   route("categoriesParDefaut", [](const json&) -> Reponse { return json(categoriesParDefaut()); });
   route("ajouterCategorie", [](const json& a) -> Reponse { return json(ajouterCategorie(categoriesDe(a), maintenant())); });
+  // Follow-up: a gap shown on screen, and the fields the editor stores with each save.
+  route("ecartSuivi", [](const json& a) -> Reponse {
+    const Arguments args(a);
+    auto e = ecartPct(args.optionnel<double>("reel"), args.requis<double>("prevu"));
+    return e ? json(*e) : json(nullptr);
+  });
+  route("champsSuivi", [](const json& a) -> Reponse {
+    const Arguments args(a);
+    const auto c = champsSuivi(args.requis<Devis>("devis"), args.requis<double>("totalVenteHt"),
+                               args.requis<double>("heuresPrevues"));
+    json r{{"saison", code(c.saison)}};
+    if (c.ecart_prix_pct) r["ecart_prix_pct"] = *c.ecart_prix_pct;
+    if (c.ecart_heures_pct) r["ecart_heures_pct"] = *c.ecart_heures_pct;
+    return r;
+  });
+
   route("supprimerCategorie", [](const json& a) -> Reponse {
     return json(supprimerCategorie(categoriesDe(a), Arguments(a).requis<std::string>("id")));
   });

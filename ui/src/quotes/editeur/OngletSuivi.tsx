@@ -5,7 +5,7 @@ import { Montant, Nombre } from "../../core/formats";
 import type { Devis, TotauxDevis } from "../../core/records";
 import type { ActionsEntete } from "./EnteteDevis";
 import { CLASSE_CHAMP, ChampNombre } from "./champs";
-import { couleurEcartSuivi, ecartPct, texteEcart } from "./suivi";
+import { couleurEcartSuivi, texteEcart, useEcartSuivi } from "./suivi";
 
 type ChampReel = "prix_facture_ht" | "heures_reelles" | "cout_materiaux_reel_ht";
 type ChampDate = "date_envoi" | "date_acceptation" | "date_facturation";
@@ -22,7 +22,7 @@ function Carte(props: {
   setField: ActionsEntete["setField"];
 }) {
   const reel = props.projet[props.champ];
-  const ecart = ecartPct(reel, props.valeurPrevue);
+  const ecart = useEcartSuivi(reel, props.valeurPrevue);
   return (
     <div className="space-y-3 rounded-xl border border-slate-200 bg-white p-4 shadow-sm">
       <h3 className="text-sm font-semibold text-slate-900">{props.titre}</h3>

@@ -1,38 +1,40 @@
-// Follow-up figures of a quote: the gaps between what was invoiced or spent and the estimate.
+// Follow-up figures of a quote: the gaps between what was invoiced or spent and the estimate (the
+// host computes them), and how they are shown.
+import { useEffect, useState } from "react";
+import { invoke } from "../../bridge";
+import { journaliserErreur } from "../../core/erreurs";
 import type { Devis, TotauxDevis } from "../../core/records";
 
-/** (actual − forecast) / forecast × 100, or null without an actual value or a forecast above 0. */
-export function ecartPct(reel: number | undefined, prevu: number): number | null {
-  if (reel === undefined || !(prevu > 0)) return null;
-  return ((reel - prevu) / prevu) * 100;
+/** The season and the gaps stored with a save, computed by the host from the totals on screen. */
+export function champsSuivi(
+  projet: Devis,
+  totaux: TotauxDevis | null,
+): Promise<Pick<Devis, "saison" | "ecart_prix_pct" | "ecart_heures_pct">> {
+  return invoke("quotes/champsSuivi", {
+    devis: projet,
+    totalVenteHt: totaux?.total_vente_ht ?? 0,
+    heuresPrevues: totaux?.heures_main_oeuvre ?? 0,
+  });
 }
 
-const deuxDecimales = (x: number) => Math.round(x * 100) / 100;
-
-/**
- * The gaps stored at save: the price gap only for an invoiced quote, the hours gap whatever the
- * status. A gap whose condition no longer holds keeps its stored value.
- */
-export function ecartsStockes(projet: Devis, totaux: TotauxDevis | null): Pick<Devis, "ecart_prix_pct" | "ecart_heures_pct"> {
-  const resultat: Pick<Devis, "ecart_prix_pct" | "ecart_heures_pct"> = {};
-  if (projet.ecart_prix_pct !== undefined) resultat.ecart_prix_pct = projet.ecart_prix_pct;
-  if (projet.ecart_heures_pct !== undefined) resultat.ecart_heures_pct = projet.ecart_heures_pct;
-  if (!totaux) return resultat;
-  const prix = projet.statut === "facture" ? ecartPct(projet.prix_facture_ht, totaux.total_vente_ht) : null;
-  if (prix !== null) resultat.ecart_prix_pct = deuxDecimales(prix);
-  const heures = ecartPct(projet.heures_reelles, totaux.heures_main_oeuvre);
-  if (heures !== null) resultat.ecart_heures_pct = deuxDecimales(heures);
-  return resultat;
-}
-
-export type Saison = "printemps" | "ete" | "automne" | "hiver";
-
-export function saisonDepuisDate(horodatage: number): Saison {
-  const mois = new Date(horodatage).getMonth() + 1;
-  if (mois >= 3 && mois <= 5) return "printemps";
-  if (mois >= 6 && mois <= 8) return "ete";
-  if (mois >= 9 && mois <= 11) return "automne";
-  return "hiver";
+/** The gap shown on a follow-up card, from the host; null while unknown or without a gap. */
+export function useEcartSuivi(reel: number | undefined, prevu: number): number | null {
+  const [ecart, setEcart] = useState<number | null>(null);
+  useEffect(() => {
+    let actif = true;
+    if (reel === undefined) {
+      setEcart(null);
+      return;
+    }
+    invoke<number | null>("quotes/ecartSuivi", { reel, prevu }).then(
+      (e) => actif && setEcart(e),
+      (e: unknown) => journaliserErreur(e),
+    );
+    return () => {
+      actif = false;
+    };
+  }, [reel, prevu]);
+  return ecart;
 }
 
 /** A follow-up gap as "+5.0 %". */

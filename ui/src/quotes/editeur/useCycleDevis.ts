@@ -21,7 +21,7 @@ import { contribuerAuCorpus } from "./corpus";
 import { creationPartagee } from "./creation";
 import { premierLotRacine, structureChangee } from "./lignes";
 import { serialiser } from "./serialisation";
-import { ecartsStockes, saisonDepuisDate } from "./suivi";
+import { champsSuivi } from "./suivi";
 import { useDerives } from "./useDerives";
 import { creerVerrouOnglet, type EtatVerrou, type VerrouOnglet } from "./verrouOnglet";
 
@@ -168,7 +168,7 @@ export function useCycleDevis(id: string | null) {
             engins: c.engins,
             materielsReutilisables: c.materielsReutilisables,
           });
-          return { ...p, lignes, ...ecartsStockes(p, totauxRef.current), saison: saisonDepuisDate(p.cree_le) };
+          return { ...p, lignes, ...(await champsSuivi(p, totauxRef.current)) };
         },
         stocker: (p) => upsertProjet(avecEffacements(p, stockeRef.current)),
         surStocke: (stocke, modifiee) => {
