@@ -66,7 +66,7 @@ describe("cadre de l’application", () => {
 
       await barre.getByRole("link", { name: "Matériaux" }).click();
       await attendreRoute(page, "/materiaux");
-      await page.getByText(TEXTE_A_VENIR("Matériaux")).waitFor();
+      await page.getByRole("heading", { name: "Catalogue matériaux" }).waitFor();
     } finally {
       await contexte.close();
     }
