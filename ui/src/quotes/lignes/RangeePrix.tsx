@@ -15,7 +15,7 @@ import { heuresParUnite, postesLigne, saisirHeures, saisirMontant, type Poste } 
 import { useInfosChiffrage, useInfosStructure } from "./useInfosRangee";
 import { useNoteFoisonnement } from "./useNoteFoisonnement";
 
-const CHAMP = "w-full rounded border border-slate-300 bg-white px-1.5 py-1 text-sm focus:border-blue-500 focus:outline-none";
+const CHAMP = "rounded border border-slate-300 bg-white px-1.5 py-1 text-sm focus:border-blue-500 focus:outline-none";
 
 function ResumeRecette({ ligne }: { ligne: ProprietesRangee["ligne"] }) {
   const r = resumeRecette(ligne);
@@ -103,7 +103,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
             aria-label="Désignation"
             placeholder="Ex. : Mur en parpaing, Pose de prises…"
             onChange={(e) => actions.modifierLigne(ligne.id, { designation: e.target.value })}
-            className={`${CHAMP} min-w-56`}
+            className={`${CHAMP} w-64 min-w-0 flex-1`}
           />
         </div>
         <div className="mt-1 flex flex-wrap items-center gap-1.5 text-xs">
@@ -190,9 +190,11 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
                     + Ligne
                   </button>
                 )}
-                <button type="button" className={BOUTON_PETIT} title="Décomposer en sous-lignes (phases)" onClick={() => actions.ajouterSousLigne(ligne.id)}>
-                  Phases
-                </button>
+                {!phase && (
+                  <button type="button" className={BOUTON_PETIT} title="Décomposer en sous-lignes (phases)" onClick={() => actions.ajouterSousLigne(ligne.id)}>
+                    Phases
+                  </button>
+                )}
               </>
             )}
           </span>

@@ -79,7 +79,7 @@ export const RangeeStructure = memo(function RangeeStructure(p: ProprietesRangee
             aria-label={lot ? "Nom du lot" : "Nom de la sous-partie"}
             placeholder={lot ? "Ex. : Électricité, Plomberie, Gros œuvre…" : "Ex. : Murs, Cloisons, Prises…"}
             onChange={(e) => actions.modifierLigne(ligne.id, { designation: e.target.value })}
-            className={`${CHAMP} min-w-48 flex-1 font-semibold`}
+            className={`${CHAMP} w-56 min-w-0 flex-1 font-semibold`}
           />
         </div>
         <div className="mt-1.5 flex flex-wrap items-center gap-1.5 text-xs text-slate-500" role="group" aria-label={lot ? "Dans ce lot" : "Dans cette sous-partie"}>

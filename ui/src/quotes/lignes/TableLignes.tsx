@@ -23,8 +23,7 @@ const BOUTON = "rounded-md border px-2.5 py-1 text-sm font-medium";
 const BOUTON_AJOUT = `${BOUTON} border-slate-300 bg-white text-slate-700 hover:bg-slate-50`;
 
 /** Display rows from the host, asked again only when the tree's shape or the expanded set changes. */
-function useRangees(lignes: readonly LigneDevis[], ouvertes: ReadonlySet<string>): Rangee[] {
-  const cle = cleStructure(lignes);
+function useRangees(lignes: readonly LigneDevis[], cle: string, ouvertes: ReadonlySet<string>): Rangee[] {
   const lignesRef = useRef(lignes);
   lignesRef.current = lignes;
   const [rangees, setRangees] = useState<Rangee[]>([]);
@@ -63,9 +62,8 @@ export interface TableLignesProps {
 export function TableLignes(props: TableLignesProps) {
   const { lignes, lignesChiffrees, ouvertes, categories, actions } = props;
   const [vue, setVue] = useState<Vue>("simple");
-  const rangees = useRangees(lignes, ouvertes);
-
   const cle = cleStructure(lignes);
+  const rangees = useRangees(lignes, cle, ouvertes);
   const lignesRef = useRef(lignes);
   lignesRef.current = lignes;
   // The shape only: texts typed meanwhile do not make a new tree.

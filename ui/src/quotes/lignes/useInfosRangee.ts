@@ -62,15 +62,38 @@ export function useInfosStructure(arbre: Arbre, categories: CategorieDevis[], id
   });
 }
 
+const chiffrages = new Map<string, Promise<InfosChiffrage>>();
+const LIMITE_CHIFFRAGES = 2000;
+
+/** Sums of the branch headed by the line, asked again only when that branch's lines change. */
+const PETITE_BRANCHE = 50;
+
+async function chiffrer(lignes: LigneDevis[], id: string, tauxHoraire: number): Promise<InfosChiffrage> {
+  const tete = lignes[0];
+  const [sommes, ouvrageCatalogue] = await Promise.all([
+    pricingLigne.sousTotauxBranche(lignes, id, tauxHoraire),
+    tete ? pricingLigne.ouvrageCatalogueDeLigne(tete) : Promise.resolve(null),
+  ]);
+  return { sommes, ouvrageCatalogue };
+}
+
+function demanderChiffrage(lignes: LigneDevis[], id: string, tauxHoraire: number): Promise<InfosChiffrage> {
+  const cle = `${tauxHoraire}:${JSON.stringify(lignes)}`;
+  let demande = chiffrages.get(cle);
+  if (!demande) {
+    demande = chiffrer(lignes, id, tauxHoraire);
+    demande.catch(() => chiffrages.delete(cle));
+    if (chiffrages.size >= LIMITE_CHIFFRAGES) chiffrages.clear();
+    chiffrages.set(cle, demande);
+  }
+  return demande;
+}
+
 export function useInfosChiffrage(arbre: Arbre | null, ligne: LigneDevis | undefined, tauxHoraire: number) {
   const id = ligne?.id ?? "";
-  return useReponse(cacheChiffrage, arbre, `${id}:${tauxHoraire}`, async () => {
+  return useReponse(cacheChiffrage, arbre, `${id}:${tauxHoraire}`, () => {
     const lignes = arbre ? branche(arbre, id) : [];
-    const tete = lignes[0];
-    const [sommes, ouvrageCatalogue] = await Promise.all([
-      pricingLigne.sousTotauxBranche(lignes, id, tauxHoraire),
-      tete ? pricingLigne.ouvrageCatalogueDeLigne(tete) : Promise.resolve(null),
-    ]);
-    return { sommes, ouvrageCatalogue };
+    // A big branch (a lot) changes with nearly every edit: its text would cost more than the question.
+    return lignes.length <= PETITE_BRANCHE ? demanderChiffrage(lignes, id, tauxHoraire) : chiffrer(lignes, id, tauxHoraire);
   });
 }
