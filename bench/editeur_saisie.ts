@@ -38,14 +38,17 @@ async function mesurer(): Promise<void> {
     // Synchronous work of one keystroke: from the input event reaching the window to the end of
     // React's commit and the style and layout it causes.
     await page.evaluate(() => {
-      const w = window as unknown as { __mesures: number[]; __durees: number[] };
+      const w = window as unknown as { __mesures: number[]; __durees: number[]; __js: number[] };
       w.__mesures = [];
+      w.__js = [];
       w.__durees = [];
       let debut = 0;
       window.addEventListener("input", () => (debut = performance.now()), { capture: true });
       window.addEventListener("input", () => {
+        const js = performance.now() - debut;
         void document.body.offsetHeight;
         w.__mesures.push(performance.now() - debut);
+        w.__js.push(js);
       });
       new PerformanceObserver((liste) => {
         for (const e of liste.getEntries()) if (e.name === "keydown" || e.name === "input") w.__durees.push(e.duration);
@@ -57,9 +60,9 @@ async function mesurer(): Promise<void> {
       await page.keyboard.type(String.fromCharCode(97 + (i % 26)));
       await page.waitForTimeout(250);
     }
-    const { mesures, durees } = await page.evaluate(() => {
+    const { mesures, durees, js } = await page.evaluate(() => {
       const w = window as unknown as { __mesures: number[]; __durees: number[] };
-      return { mesures: w.__mesures, durees: w.__durees };
+      return { mesures: w.__mesures, durees: w.__durees, js: (w as unknown as { __js: number[] }).__js };
     });
     const tries = [...mesures].sort((a, b) => a - b);
     const rang = (q: number) => tries[Math.min(tries.length - 1, Math.floor(q * tries.length))]!;
@@ -68,7 +71,8 @@ async function mesurer(): Promise<void> {
         lignes: NOMBRE_LIGNES,
         frappes: mesures.length,
         travail_synchrone_ms: { mediane: +rang(0.5).toFixed(2), p95: +rang(0.95).toFixed(2), max: +tries.at(-1)!.toFixed(2) },
-        evenements_au_dessus_de_16ms: durees.length,
+        js_ms: js.map((x) => +x.toFixed(1)),
+      evenements_au_dessus_de_16ms: durees.length,
         durees_evenements_ms: durees,
       }),
     );

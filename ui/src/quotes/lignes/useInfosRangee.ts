@@ -1,6 +1,6 @@
 // What the host says about one displayed row: colour, indentation, move buttons, branch sums and
 // catalogue link. Asked only for rendered rows, with the slice of the tree each answer depends on.
-import { useEffect, useState } from "react";
+import { startTransition, useEffect, useState } from "react";
 import { journaliserErreur } from "../../core/erreurs";
 import type { LigneDevis } from "../../core/records";
 import { avecAncetres, branche, freres, squelette, type Arbre } from "./arbre";
@@ -32,7 +32,7 @@ function useReponse<T>(cache: WeakMap<object, Map<string, T>>, version: object |
         let parVersion = cache.get(version);
         if (!parVersion) cache.set(version, (parVersion = new Map()));
         parVersion.set(cle, r);
-        if (actif) setReponse(r);
+        if (actif) startTransition(() => setReponse(r));
       },
       (e: unknown) => journaliserErreur(e),
     );
