@@ -5,6 +5,7 @@ import { Link } from "react-router";
 import { Montant, Nombre } from "../../core/formats";
 import { NumericInput } from "../../ui/NumericInput";
 import { UniteSelect } from "../../ui/UniteSelect";
+import { categorieIcone } from "./arbre";
 import { BoutonsRangee } from "./BoutonsRangee";
 import { BOUTON_PETIT, CELLULE, CLASSE_ANIMATION, ChampUnitaire, deuxDecimales, Euros, teinte } from "./cellules";
 import { IconeCategorie } from "./PanneauCategories";
@@ -96,7 +97,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
       </td>
       <td className="px-2 py-1.5 align-top" style={{ paddingLeft: infos?.indentation }}>
         <div className="flex items-center gap-2">
-          <IconeCategorie id={undefined} couleur={couleur} />
+          <IconeCategorie id={categorieIcone(p.arbre, ligne.id)} couleur={couleur} />
           <input
             type="text"
             value={ligne.designation}

@@ -1,6 +1,7 @@
 // A lot or sub-part row: number, children toggle, category, name, "Dans ce lot" actions and the
 // branch sums in the cost columns.
 import { memo } from "react";
+import { categorieIcone } from "./arbre";
 import { BoutonsRangee } from "./BoutonsRangee";
 import { BOUTON_PETIT, CELLULE, CLASSE_ANIMATION, Euros, teinte } from "./cellules";
 import { IconeCategorie } from "./PanneauCategories";
@@ -56,7 +57,7 @@ export const RangeeStructure = memo(function RangeeStructure(p: ProprietesRangee
           >
             {p.nbEnfants}
           </button>
-          <IconeCategorie id={categorie} couleur={couleur} />
+          <IconeCategorie id={categorieIcone(p.arbre, ligne.id)} couleur={couleur} />
           {lot && (
             <select
               title="Catégorie métier du lot (optionnel)"

@@ -75,3 +75,9 @@ export function squelette(l: LigneDevis): LigneDevis {
   if (l.est_ligne_regroupement !== undefined) s.est_ligne_regroupement = l.est_ligne_regroupement;
   return s;
 }
+
+/** The category id that names the line's icon: its own, else its nearest ancestor's. */
+export function categorieIcone(arbre: Arbre, id: string): string | undefined {
+  for (const l of avecAncetres(arbre, id)) if (typeof l.categorie_id === "string" && l.categorie_id) return l.categorie_id;
+  return undefined;
+}
