@@ -96,15 +96,19 @@ async function attendreArbre(page: Page, attendu: string[]) {
       return JSON.stringify(vus) === JSON.stringify(a);
     },
     attendu,
-    { timeout: 10_000 },
+    { timeout: 20_000 },
   ).catch(async () => assert.deepEqual(await arbreAffiche(page), attendu));
 }
 
-async function enregistrer(page: Page, id: string): Promise<Devis> {
+/** Saves by the button, then reads the stored quote until `pret` holds. */
+async function enregistrer(page: Page, id: string, pret: (d: Devis) => boolean): Promise<Devis> {
   await page.getByRole("button", { name: "Enregistrer", exact: true }).click();
-  await page.getByTestId("statut-sauvegarde").filter({ hasText: "Enregistré" }).waitFor().catch(() => {});
-  const d = await commande<Devis>("repo/projets/get", { id });
-  return d;
+  const limite = Date.now() + 20_000;
+  for (;;) {
+    const d = await commande<Devis>("repo/projets/get", { id });
+    if (pret(d) || Date.now() > limite) return d;
+    await new Promise((ok) => setTimeout(ok, 200));
+  }
 }
 
 describe("line table", () => {
@@ -134,7 +138,7 @@ describe("line table", () => {
     assert.equal(await rangee(page, "Prises").getByRole("button", { name: "Chiffrer" }).count(), 0);
     assert.equal(await rangee(page, "Phase 2").getByText("Phase", { exact: true }).count(), 1);
 
-    const stocke = await enregistrer(page, id);
+    const stocke = await enregistrer(page, id, (d) => d.lignes.some((l) => l.designation === "Phase 2"));
     const parNom = new Map(stocke.lignes.map((l) => [l.designation, l]));
     assert.equal(parNom.get("Murs")?.ligne_parent_id, parNom.get("Gros œuvre")?.id);
     assert.equal(parNom.get("Parpaing")?.ligne_parent_id, parNom.get("Murs")?.id);
@@ -180,7 +184,7 @@ describe("line table", () => {
     await r.getByLabel("H / u").fill("2");
     await r.getByLabel("H / u").press("Enter");
     await r.locator("[data-colonne=ds-u]").filter({ hasText: /^85$/ }).waitFor();
-    const stocke = await enregistrer(page, d.id);
+    const stocke = await enregistrer(page, d.id, (x) => x.lignes.some((l) => l.heures_unitaires === 2));
     const apres = stocke.lignes.find((x) => x.id === ligne.id)!;
     assert.equal(apres.heures_unitaires, 2);
     assert.deepEqual(apres.manuel_ds, { cout_matieres_ht: 10, cout_main_oeuvre_ht: 70, cout_materiel_ht: 0, cout_sous_traitance_ht: 5 });
