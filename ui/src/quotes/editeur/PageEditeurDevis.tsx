@@ -9,9 +9,10 @@ import type { Client, Devis, ParametresMarge } from "../../core/records";
 import { rechiffrerDevis, upsertClient } from "../projets";
 import { BarreOutils } from "./BarreOutils";
 import { EnteteDevis, type ActionsEntete } from "./EnteteDevis";
-import { LignesDevis } from "./LignesDevis";
 import { nombrePrestations } from "./lignes";
 import { OngletSuivi } from "./OngletSuivi";
+import { OngletLignes } from "../lignes/OngletLignes";
+import { DashboardChantier } from "../totaux/DashboardChantier";
 import { Toast } from "./Toast";
 import { useCycleDevis } from "./useCycleDevis";
 
@@ -39,7 +40,7 @@ function sansChamp<T extends object>(objet: T, champ: keyof T): T {
   return copie;
 }
 
-type Onglet = "lignes" | "suivi";
+type Onglet = "lignes" | "dashboard" | "suivi";
 
 export default function PageEditeurDevis() {
   const { id } = useParams();
@@ -165,6 +166,9 @@ export default function PageEditeurDevis() {
           <button type="button" role="tab" aria-selected={onglet === "lignes"} className={classeOnglet("lignes")} onClick={() => setOnglet("lignes")}>
             Lignes ({projet.lignes.length})
           </button>
+          <button type="button" role="tab" aria-selected={onglet === "dashboard"} className={classeOnglet("dashboard")} onClick={() => setOnglet("dashboard")}>
+            Dashboard chantier
+          </button>
           <button type="button" role="tab" aria-selected={onglet === "suivi"} className={classeOnglet("suivi")} onClick={() => setOnglet("suivi")}>
             Suivi &amp; écarts
           </button>
@@ -175,7 +179,9 @@ export default function PageEditeurDevis() {
         </div>
         <fieldset disabled={lectureSeule} className="min-w-0 p-4">
           {onglet === "lignes" ? (
-            <LignesDevis lignes={lignesAffichees} />
+            <OngletLignes cycle={cycle} projet={projet} afficherMessage={setMessage} setTvaPct={(v) => setField("tva_pct", v)} />
+          ) : onglet === "dashboard" ? (
+            <DashboardChantier totaux={totaux} besoins={derives?.besoins ?? []} tauxHoraire={derives?.parametresEffectifs.taux_horaire_moyen ?? 0} />
           ) : (
             <OngletSuivi projet={projet} totaux={totaux} setField={setField} />
           )}

@@ -1,7 +1,7 @@
 // The quote editor's document lifecycle: create or load the quote, hold the working copy, know
 // when it is dirty, save it (by the user, after a pause, when the page hides), refuse to recreate a
 // deleted quote, and keep a single editing tab per quote.
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useNavigate } from "react-router";
 import { subscribe } from "../../bridge";
 import { useDevisCatalogue } from "../../core/catalogue/DevisCatalogueProvider";
@@ -275,8 +275,10 @@ export function useCycleDevis(id: string | null) {
     };
   }, [id, lectureSeule, prendre]);
 
-  const serialisationCourante = useMemo(() => (projet ? serialiser(projet) : null), [projet]);
-  const dirty = projet !== null && serialisationCourante !== instantane;
+  // Serialising a long quote costs more than a frame: compared on the deferred copy, off the keystroke.
+  const projetDiffere = useDeferredValue(projet);
+  const serialisationCourante = useMemo(() => (projetDiffere ? serialiser(projetDiffere) : null), [projetDiffere]);
+  const dirty = projetDiffere !== null && serialisationCourante !== instantane;
   const dirtyRef = useRef(dirty);
   dirtyRef.current = dirty;
 

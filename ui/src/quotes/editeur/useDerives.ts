@@ -1,7 +1,7 @@
 // Figures derived from the working copy by the host — priced lines, totals, bill of materials —
 // computed on a deferred copy, one computation at a time, the latest input winning. Typing never
 // waits for them.
-import { useDeferredValue, useEffect, useRef, useState } from "react";
+import { startTransition, useDeferredValue, useEffect, useRef, useState } from "react";
 import type { CatalogueDevis } from "../../core/catalogue/DevisCatalogueProvider";
 import { journaliserErreur } from "../../core/erreurs";
 import type { BesoinMateriau, Devis, LigneDevis, Parametres, TotauxDevis } from "../../core/records";
@@ -55,7 +55,8 @@ export function useDerives(projet: Devis | null, catalogue: CatalogueDevis): Der
         suivant.current = null;
         try {
           const r = await calculer(entree.projet, entree.catalogue, entree.params);
-          if (actif.current && suivant.current === null) setDerives(r);
+          // A transition: the re-render of the figures yields to keystrokes.
+          if (actif.current && suivant.current === null) startTransition(() => setDerives(r));
         } catch (e) {
           journaliserErreur(e);
         }

@@ -1,0 +1,86 @@
+// Typing in a designation of a 1,000-line quote: main-thread work per keystroke, measured in
+// Chromium against a real host. Not part of the test run:
+//   cd ui && npm run build && MEROVAK_BIN=… FAKE_OLLAMA_BIN=… MEROVAK_UI_DIR=$PWD/dist \
+//     node --import tsx ../bench/editeur_saisie.ts
+import { randomUUID } from "node:crypto";
+import { demarrerHote, lancerNavigateur, ouvrirSession } from "../tests/e2e/harnais.ts";
+
+const NOMBRE_LIGNES = 1000;
+const FRAPPES = 40;
+
+async function mesurer(): Promise<void> {
+  const hote = await demarrerHote("headless");
+  const navigateur = await lancerNavigateur();
+  try {
+    const lot = randomUUID();
+    const lignes: Record<string, unknown>[] = [
+      { id: lot, type_ligne: "section", numero: "1", designation: "Lot", unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre: 1 },
+    ];
+    for (let i = 1; i < NOMBRE_LIGNES; i++) {
+      lignes.push({
+        id: randomUUID(), type_ligne: "prestation", numero: `1.${i}`, designation: `Ligne ${i}`, unite: "m2", quantite: 3,
+        prix_unitaire_ht: 12, tva: 10, ordre: i + 1, ligne_parent_id: lot, ds_saisie_directe: true,
+        manuel_ds: { cout_matieres_ht: 7, cout_main_oeuvre_ht: 5, cout_materiel_ht: 0 },
+      });
+    }
+    const reponse = await fetch(`${hote.origine}/api/repo/projets/upsert`, {
+      method: "POST",
+      headers: { Authorization: `Bearer ${hote.jeton}`, "X-Merovak": "1", "Content-Type": "application/json" },
+      body: JSON.stringify({ devis: { nom_chantier: "Banc de saisie", statut: "brouillon", lignes } }),
+    });
+    const { result: devis } = (await reponse.json()) as { result: { id: string } };
+
+    const { page, contexte } = await ouvrirSession(navigateur, hote, `/devis/${devis.id}`, { width: 1600, height: 1000 });
+    const champ = page.locator('input[value="Ligne 3"]');
+    await champ.waitFor();
+    await page.waitForTimeout(3000); // first pricing of the quote and row answers settle
+
+    // Synchronous work of one keystroke: from the input event reaching the window to the end of
+    // React's commit and the style and layout it causes.
+    await page.evaluate(() => {
+      const w = window as unknown as { __mesures: number[]; __durees: number[]; __js: number[] };
+      w.__mesures = [];
+      w.__js = [];
+      w.__durees = [];
+      let debut = 0;
+      window.addEventListener("input", () => (debut = performance.now()), { capture: true });
+      window.addEventListener("input", () => {
+        const js = performance.now() - debut;
+        void document.body.offsetHeight;
+        w.__mesures.push(performance.now() - debut);
+        w.__js.push(js);
+      });
+      new PerformanceObserver((liste) => {
+        for (const e of liste.getEntries()) if (e.name === "keydown" || e.name === "input") w.__durees.push(e.duration);
+      }).observe({ type: "event", durationThreshold: 16, buffered: false } as PerformanceObserverInit);
+    });
+    await champ.click();
+    await page.keyboard.press("End");
+    for (let i = 0; i < FRAPPES; i++) {
+      await page.keyboard.type(String.fromCharCode(97 + (i % 26)));
+      await page.waitForTimeout(250);
+    }
+    const { mesures, durees, js } = await page.evaluate(() => {
+      const w = window as unknown as { __mesures: number[]; __durees: number[] };
+      return { mesures: w.__mesures, durees: w.__durees, js: (w as unknown as { __js: number[] }).__js };
+    });
+    const tries = [...mesures].sort((a, b) => a - b);
+    const rang = (q: number) => tries[Math.min(tries.length - 1, Math.floor(q * tries.length))]!;
+    console.log(
+      JSON.stringify({
+        lignes: NOMBRE_LIGNES,
+        frappes: mesures.length,
+        travail_synchrone_ms: { mediane: +rang(0.5).toFixed(2), p95: +rang(0.95).toFixed(2), max: +tries.at(-1)!.toFixed(2) },
+        js_ms: js.map((x) => +x.toFixed(1)),
+      evenements_au_dessus_de_16ms: durees.length,
+        durees_evenements_ms: durees,
+      }),
+    );
+    await contexte.close();
+  } finally {
+    await navigateur.close();
+    await hote.arreter();
+  }
+}
+
+void mesurer();

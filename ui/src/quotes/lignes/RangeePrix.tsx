@@ -1,0 +1,236 @@
+// A price line or phase row: designation with its badges, quantity, unit, unit summary, actions and
+// the cost columns, with direct entry of the per-unit amounts in the detailed view.
+import { memo } from "react";
+import { Link } from "react-router";
+import { Montant, Nombre } from "../../core/formats";
+import { NumericInput } from "../../ui/NumericInput";
+import { UniteSelect } from "../../ui/UniteSelect";
+import { categorieIcone } from "./arbre";
+import { BoutonsRangee } from "./BoutonsRangee";
+import { BOUTON_PETIT, CELLULE, CLASSE_ANIMATION, ChampUnitaire, deuxDecimales, Euros, teinte } from "./cellules";
+import { IconeCategorie } from "./PanneauCategories";
+import { PoigneeDeplacement, useCibleDepot } from "./PoigneeDeplacement";
+import type { ProprietesRangee } from "./proprietesRangee";
+import { resumeRecette } from "./resumeRecette";
+import { heuresParUnite, postesLigne, saisirHeures, saisirMontant, type Poste } from "./saisieDirecte";
+import { useInfosChiffrage, useInfosStructure } from "./useInfosRangee";
+import { useNoteFoisonnement } from "./useNoteFoisonnement";
+
+const CHAMP = "rounded border border-slate-300 bg-white px-1.5 py-1 text-sm focus:border-blue-500 focus:outline-none";
+
+function ResumeRecette({ ligne }: { ligne: ProprietesRangee["ligne"] }) {
+  const r = resumeRecette(ligne);
+  if (!r) return <span className="text-amber-600">Recette vide — ouvrir Chiffrer</span>;
+  const parties = [
+    r.materiaux ? `${r.materiaux} ${r.materiaux > 1 ? "matériaux" : "matériau"}` : null,
+    r.heures ? "heures" : null,
+    r.engins ? `${r.engins} ${r.engins > 1 ? "engins" : "engin"}` : null,
+    r.materiels ? `${r.materiels} ${r.materiels > 1 ? "matériels" : "matériel"}` : null,
+  ].filter((x): x is string => x !== null);
+  return (
+    <span className="text-slate-500">
+      {parties.map((t, i) => (
+        <span key={t}>
+          {i > 0 && " · "}
+          {t === "heures" ? (
+            <>
+              <Nombre valeur={r.heures} decimales={2} /> h MO
+            </>
+          ) : (
+            t
+          )}
+        </span>
+      ))}
+    </span>
+  );
+}
+
+export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
+  const { ligne, actions } = p;
+  const prix = p.chiffree ?? ligne;
+  const infos = useInfosStructure(p.arbre, p.categories, ligne.id, p.profondeur);
+  const chiffrage = useInfosChiffrage(p.arbreChiffre, p.chiffree, p.tauxHoraire);
+  const noteFoisonnement = useNoteFoisonnement(ligne.unite);
+  const depot = useCibleDepot(ligne.id, p.glisser);
+  const couleur = infos?.couleur ?? null;
+  const parent = p.parentId ? p.arbre.parIds.get(p.parentId) : undefined;
+  const phase = !!parent && parent.type_ligne !== "section" && parent.type_ligne !== "sous_section";
+  const regroupement = !!ligne.est_ligne_regroupement;
+  const coutUnitaire = prix.prix_unitaire_ht;
+  const pu = prix.prix_decompose?.prix_vente_ht;
+  const fige = !!(ligne.ouvrage_snapshot || ligne.ouvrage_id);
+  const postes = postesLigne(prix);
+  const heures = heuresParUnite(prix, p.tauxHoraire);
+  const s = chiffrage?.sommes;
+  const saisissable = !regroupement;
+  const montant = (poste: Poste, libelle: string) => (
+    <ChampUnitaire
+      valeur={postes[poste]}
+      modifiable={saisissable && !fige}
+      libelle={libelle}
+      onCommit={(v) => void actions.modifierEtChiffrer(ligne.id, saisirMontant(p.chiffree ?? ligne, poste, v))}
+    />
+  );
+
+  return (
+    <tr
+      ref={p.ref}
+      data-index={p["data-index"]}
+      data-testid="rangee-ligne"
+      data-id={ligne.id}
+      data-type={phase ? "phase" : "prestation"}
+      data-animation={p.animation}
+      {...depot.evenements}
+      className={`border-b border-slate-100 transition-all duration-300 ${p.animation ? CLASSE_ANIMATION[p.animation] : "bg-white"} ${depot.survol ? "border-t-2 border-t-blue-500" : ""}`}
+      style={{ backgroundColor: phase ? teinte(couleur, 0.18) : undefined, borderLeft: couleur ? `4px solid ${couleur}` : undefined }}
+    >
+      <PoigneeDeplacement id={ligne.id} glisser={p.glisser} />
+      <td className="px-1 py-1.5 align-top" style={{ backgroundColor: teinte(couleur, phase ? 0.22 : 0.06) }}>
+        <input
+          type="text"
+          value={ligne.numero ?? ""}
+          placeholder="—"
+          aria-label="Numéro de la ligne"
+          onChange={(e) => actions.modifierLigne(ligne.id, { numero: e.target.value })}
+          className={`${CHAMP} w-16`}
+        />
+      </td>
+      <td className="px-2 py-1.5 align-top" style={{ paddingLeft: infos?.indentation }}>
+        <div className="flex items-center gap-2">
+          <IconeCategorie id={categorieIcone(p.arbre, ligne.id)} couleur={couleur} />
+          <input
+            type="text"
+            value={ligne.designation}
+            aria-label="Désignation"
+            placeholder="Ex. : Mur en parpaing, Pose de prises…"
+            onChange={(e) => actions.modifierLigne(ligne.id, { designation: e.target.value })}
+            className={`${CHAMP} w-64 min-w-0 flex-1`}
+          />
+        </div>
+        <div className="mt-1 flex flex-wrap items-center gap-1.5 text-xs">
+          {phase && <span className="rounded bg-violet-100 px-1.5 py-0.5 font-medium text-violet-800">Phase</span>}
+          {regroupement ? (
+            <button type="button" className={BOUTON_PETIT} aria-expanded={p.ouverte} onClick={() => actions.basculerStructureParent(ligne.id)}>
+              {p.nbEnfants} phase(s)
+            </button>
+          ) : (
+            <button
+              type="button"
+              onClick={() => actions.basculerDecompositionLigne(ligne.id)}
+              className={p.recetteOuverte || coutUnitaire > 0 ? BOUTON_PETIT : `${BOUTON_PETIT} border-blue-400 bg-blue-50 text-blue-800`}
+            >
+              {p.recetteOuverte ? "Masquer" : coutUnitaire > 0 ? "Détail" : "Chiffrer"}
+            </button>
+          )}
+          {chiffrage?.ouvrageCatalogue && (
+            <>
+              <span className="rounded bg-emerald-100 px-1.5 py-0.5 font-medium text-emerald-800">Catalogue</span>
+              <Link to={`/ouvrages?edit=${encodeURIComponent(chiffrage.ouvrageCatalogue)}`} className="text-blue-700 underline hover:text-blue-900">
+                Voir / modifier la recette
+              </Link>
+            </>
+          )}
+          {p.vue === "complet" && !regroupement && <ResumeRecette ligne={ligne} />}
+        </div>
+      </td>
+      <td className="px-1 py-1.5 align-top">
+        <NumericInput
+          value={ligne.quantite}
+          min={0}
+          aria-label="Quantité"
+          onCommit={(quantite) => actions.modifierLigne(ligne.id, { quantite })}
+          className={`${CHAMP} w-20 text-right`}
+        />
+        {!!ligne.quantite_pilotee_par_plan && (
+          <span className="mt-1 inline-block rounded bg-sky-100 px-1.5 py-0.5 text-xs text-sky-800" title="Quantité issue du métré du plan — cliquer pour ouvrir le plan">
+            Plan
+          </span>
+        )}
+      </td>
+      <td className="px-1 py-1.5 align-top">
+        <UniteSelect
+          value={ligne.unite}
+          mode="ligne"
+          aria-label="Unité"
+          title={noteFoisonnement ?? undefined}
+          onChange={(unite) => actions.modifierUniteLigne(ligne.id, unite)}
+          className={`${CHAMP} w-24`}
+        />
+      </td>
+      <td className="px-2 py-1.5 align-top text-right text-xs tabular-nums" data-testid="synthese">
+        {coutUnitaire > 0 ? (
+          <>
+            <div title="Déboursé sec par unité" className="text-slate-700">
+              <Montant valeur={coutUnitaire} />/{ligne.unite}
+            </div>
+            <div title="Prix de vente HT par unité" className="font-semibold text-slate-900">
+              {pu ? (
+                <>
+                  <Montant valeur={pu} />/{ligne.unite}
+                </>
+              ) : (
+                "—"
+              )}
+            </div>
+          </>
+        ) : (
+          <span className="italic text-amber-600">à chiffrer</span>
+        )}
+      </td>
+      <td className="px-1 py-1.5 align-top">
+        <div className="flex flex-col items-end gap-1">
+          <span className="inline-flex gap-1">
+            {regroupement ? (
+              <button type="button" className={BOUTON_PETIT} title="Ajouter une phase à cette prestation" onClick={() => actions.ajouterSousLigne(ligne.id)}>
+                + Phase
+              </button>
+            ) : (
+              <>
+                {p.parentId && (
+                  <button type="button" className={BOUTON_PETIT} title="Ajouter une ligne de prix au même niveau" onClick={() => void actions.ajouterLigneVide(p.parentId ?? undefined)}>
+                    + Ligne
+                  </button>
+                )}
+                {!phase && (
+                  <button type="button" className={BOUTON_PETIT} title="Décomposer en sous-lignes (phases)" onClick={() => actions.ajouterSousLigne(ligne.id)}>
+                    Phases
+                  </button>
+                )}
+              </>
+            )}
+          </span>
+          <BoutonsRangee id={ligne.id} infos={infos} actions={actions} />
+        </div>
+      </td>
+      {p.vue === "simple" ? (
+        <>
+          <td className={CELLULE} data-colonne="ds-total"><Euros valeur={s?.dsTotal} /></td>
+          <td className={CELLULE} data-colonne="pv-total">{pu && pu > 0 ? <Euros valeur={s?.pvTotal} /> : "—"}</td>
+        </>
+      ) : (
+        <>
+          <td className={CELLULE} data-colonne="h-u">
+            <ChampUnitaire
+              valeur={heures}
+              modifiable={saisissable && !fige}
+              libelle="H / u"
+              onCommit={(v) => void actions.modifierEtChiffrer(ligne.id, saisirHeures(p.chiffree ?? ligne, v, p.tauxHoraire))}
+            />
+          </td>
+          <td className={CELLULE} data-colonne="h-total">{deuxDecimales(s?.heuresTotal)}</td>
+          <td className={CELLULE} data-colonne="st-u">{montant("cout_sous_traitance_ht", "ST / u")}</td>
+          <td className={CELLULE} data-colonne="st-total"><Euros valeur={s?.sousTraitanceTotal} /></td>
+          <td className={CELLULE} data-colonne="mtl-u">{montant("cout_materiel_ht", "Mtl / u")}</td>
+          <td className={CELLULE} data-colonne="mtl-total"><Euros valeur={s?.materielTotal} /></td>
+          <td className={CELLULE} data-colonne="mat-u">{montant("cout_matieres_ht", "Mat / u")}</td>
+          <td className={CELLULE} data-colonne="mat-total"><Euros valeur={s?.matieresTotal} /></td>
+          <td className={CELLULE} data-colonne="ds-u"><Euros valeur={coutUnitaire} /></td>
+          <td className={CELLULE} data-colonne="ds-total"><Euros valeur={s?.dsTotal} /></td>
+          <td className={CELLULE} data-colonne="k" title="Coefficient de vente">{deuxDecimales(prix.prix_decompose?.coefficient_k)}</td>
+          <td className={CELLULE} data-colonne="pu"><Euros valeur={pu} /></td>
+          <td className={CELLULE} data-colonne="pv-total">{pu && pu > 0 && ligne.quantite > 0 ? <Euros valeur={s?.pvTotal} /> : "—"}</td>
+        </>
+      )}
+    </tr>
+  );
+});

@@ -1,0 +1,191 @@
+// The quote's line table: toolbar, both column sets, rows in tree order from the host, drag and
+// drop, and virtualised rendering from 40 rows on.
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { journaliserErreur } from "../../core/erreurs";
+import type { LigneDevis } from "../../core/records";
+import { cleStructure, construireArbre, squelette } from "./arbre";
+import type { CategorieDevis, RangeeAffichee } from "./commandes";
+import { quotes } from "./commandes";
+import { EnteteTable } from "./EnteteTable";
+import { PanneauCategories } from "./PanneauCategories";
+import type { Glisser, ProprietesRangee, Vue } from "./proprietesRangee";
+import { RangeePrix } from "./RangeePrix";
+import { RangeeStructure } from "./RangeeStructure";
+import type { ActionsLignes, Animation } from "./useActionsLignes";
+
+export const SEUIL_VIRTUALISATION = 40;
+const MARGE_RANGEES = 10;
+
+type Rangee = Omit<RangeeAffichee, "ligne"> & { id: string; structure: boolean };
+
+const BOUTON = "rounded-md border px-2.5 py-1 text-sm font-medium";
+const BOUTON_AJOUT = `${BOUTON} border-slate-300 bg-white text-slate-700 hover:bg-slate-50`;
+
+/** Display rows from the host, asked again only when the tree's shape or the expanded set changes. */
+function useRangees(lignes: readonly LigneDevis[], cle: string, ouvertes: ReadonlySet<string>): Rangee[] {
+  const lignesRef = useRef(lignes);
+  lignesRef.current = lignes;
+  const [rangees, setRangees] = useState<Rangee[]>([]);
+  useEffect(() => {
+    let actif = true;
+    quotes.lignesAffichees(lignesRef.current.map(squelette), [...ouvertes]).then(
+      (r) =>
+        actif &&
+        setRangees(
+          r.map(({ ligne, ...reste }) => ({
+            ...reste,
+            id: ligne.id,
+            structure: ligne.type_ligne === "section" || ligne.type_ligne === "sous_section",
+          })),
+        ),
+      (e: unknown) => journaliserErreur(e),
+    );
+    return () => {
+      actif = false;
+    };
+  }, [cle, ouvertes]);
+  return rangees;
+}
+
+export interface TableLignesProps {
+  lignes: LigneDevis[];
+  lignesChiffrees: LigneDevis[] | null;
+  ouvertes: ReadonlySet<string>;
+  categories: CategorieDevis[];
+  tauxHoraire: number;
+  actions: ActionsLignes;
+  animations: ReadonlyMap<string, Animation>;
+  recette: string | null;
+}
+
+export function TableLignes(props: TableLignesProps) {
+  const { lignes, lignesChiffrees, ouvertes, categories, actions } = props;
+  const [vue, setVue] = useState<Vue>("simple");
+  const cle = cleStructure(lignes);
+  const rangees = useRangees(lignes, cle, ouvertes);
+  const lignesRef = useRef(lignes);
+  lignesRef.current = lignes;
+  // The shape only: texts typed meanwhile do not make a new tree.
+  const arbre = useMemo(() => construireArbre(lignesRef.current), [cle]);
+  const arbreChiffre = useMemo(() => (lignesChiffrees ? construireArbre(lignesChiffrees) : null), [lignesChiffrees]);
+  const parIds = useMemo(() => new Map(lignes.map((l) => [l.id, l])), [lignes]);
+
+  const glisse = useRef<string | null>(null);
+  const glisser = useMemo<Glisser>(
+    () => ({
+      debut: (id) => (glisse.current = id),
+      deposer: (cible) => {
+        const id = glisse.current;
+        glisse.current = null;
+        if (id && id !== cible) actions.deposer(id, cible);
+      },
+    }),
+    [actions],
+  );
+
+  const conteneur = useRef<HTMLDivElement>(null);
+  const virtualise = rangees.length >= SEUIL_VIRTUALISATION;
+  const virtualiseur = useVirtualizer({
+    count: virtualise ? rangees.length : 0,
+    getScrollElement: () => conteneur.current,
+    estimateSize: (i) => {
+      const r = rangees[i]!;
+      return (r.structure ? 96 : 56) + (props.recette === r.id ? 220 : 0);
+    },
+    overscan: MARGE_RANGEES,
+    getItemKey: (i) => rangees[i]!.id,
+  });
+  const visibles = virtualise ? virtualiseur.getVirtualItems() : rangees.map((_, index) => ({ index, key: rangees[index]!.id }));
+  const avant = virtualise ? (virtualiseur.getVirtualItems()[0]?.start ?? 0) : 0;
+  const apres = virtualise ? virtualiseur.getTotalSize() - (virtualiseur.getVirtualItems().at(-1)?.end ?? 0) : 0;
+  const colonnes = vue === "simple" ? 9 : 20;
+
+  const mesurer = useCallback((el: HTMLTableRowElement | null) => {
+    if (el && virtualise) virtualiseur.measureElement(el);
+  }, [virtualise, virtualiseur]);
+
+  return (
+    <div className="space-y-3">
+      <PanneauCategories categories={categories} onChange={actions.mettreAJourCategories} />
+      <div className="flex flex-wrap items-center gap-3 text-sm">
+        <p className="text-slate-600">
+          <strong>Ordre conseillé :</strong> lot → ligne (ou catalogue) → quantité → <strong>Chiffrer</strong> sur la ligne.
+        </p>
+        <div role="group" aria-label="Ajouter au devis" className="flex items-center gap-1.5">
+          <span className="text-xs text-slate-500">Ajouter au devis</span>
+          <button type="button" className={BOUTON_AJOUT} title="Créer un lot (niveau 1 : Électricité, Plomberie…)" onClick={() => void actions.ajouterSection()}>
+            Nouveau lot
+          </button>
+          <button type="button" className={BOUTON_AJOUT} title="Ajouter une prestation vierge dans le lot actif" onClick={() => void actions.ajouterLigneVide()}>
+            Ligne de prix
+          </button>
+        </div>
+        <div role="group" aria-label="Affichage" className="ml-auto flex items-center gap-1.5">
+          <span className="text-xs text-slate-500">Affichage</span>
+          {(["simple", "complet"] as const).map((v) => (
+            <button
+              key={v}
+              type="button"
+              aria-pressed={vue === v}
+              title={v === "simple" ? "Vue simple : métré et totaux par ligne" : "Vue détaillée : toutes les colonnes de coût"}
+              onClick={() => setVue(v)}
+              className={`${BOUTON} ${vue === v ? "border-blue-600 bg-blue-600 text-white" : "border-slate-300 bg-white text-slate-700 hover:bg-slate-50"}`}
+            >
+              {v === "simple" ? "Simple" : "Détail coûts"}
+            </button>
+          ))}
+        </div>
+      </div>
+
+      <div ref={conteneur} data-testid="table-lignes" className="overflow-auto rounded-lg border border-slate-200" style={{ maxHeight: "calc(100vh - 14rem)" }}>
+        <table className="w-full min-w-max border-collapse text-sm">
+          <EnteteTable vue={vue} />
+          <tbody>
+            {rangees.length === 0 && (
+              <tr>
+                <td colSpan={colonnes} className="px-3 py-8 text-center text-slate-500">
+                  Aucune ligne.
+                </td>
+              </tr>
+            )}
+            {avant > 0 && (
+              <tr aria-hidden="true">
+                <td colSpan={colonnes} style={{ height: avant, padding: 0 }} />
+              </tr>
+            )}
+            {visibles.map(({ index }) => {
+              const r = rangees[index]!;
+              const ligne = parIds.get(r.id);
+              if (!ligne) return null;
+              const p: ProprietesRangee = {
+                ligne,
+                chiffree: arbreChiffre?.parIds.get(r.id),
+                profondeur: r.profondeur,
+                nbEnfants: r.nbEnfants,
+                parentId: r.parentId,
+                ouverte: ouvertes.has(r.id),
+                recetteOuverte: props.recette === r.id,
+                animation: props.animations.get(r.id),
+                arbre,
+                arbreChiffre,
+                categories,
+                vue,
+                tauxHoraire: props.tauxHoraire,
+                actions,
+                glisser,
+              };
+              const Composant = r.structure ? RangeeStructure : RangeePrix;
+              return <Composant key={r.id} {...p} ref={mesurer} data-index={index} />;
+            })}
+            {apres > 0 && (
+              <tr aria-hidden="true">
+                <td colSpan={colonnes} style={{ height: apres, padding: 0 }} />
+              </tr>
+            )}
+          </tbody>
+        </table>
+      </div>
+    </div>
+  );
+}

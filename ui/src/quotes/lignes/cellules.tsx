@@ -1,0 +1,53 @@
+// Cells shared by the table's rows: whole-euro figures, fixed-decimal figures, direct-entry fields.
+import { Nombre } from "../../core/formats";
+import { NumericInput } from "../../ui/NumericInput";
+
+export const CELLULE = "px-2 py-1.5 align-top text-right tabular-nums text-slate-700 whitespace-nowrap";
+
+/** Whole euros in the French format; "—" for nothing. */
+export function Euros({ valeur, sigma = false }: { valeur: number | undefined; sigma?: boolean }) {
+  if (!valeur) return <>—</>;
+  return (
+    <>
+      {sigma && "Σ "}
+      <Nombre valeur={valeur} decimales={0} />
+    </>
+  );
+}
+
+/** Two decimals with a decimal point; "—" for nothing. */
+export const deuxDecimales = (valeur: number | undefined) => (valeur ? valeur.toFixed(2) : "—");
+
+const arrondiCentimes = (n: number) => Math.round(n * 100) / 100;
+
+/** A per-unit figure: a field where the line takes direct entry, else its value. */
+export function ChampUnitaire(props: { valeur: number; modifiable: boolean; libelle: string; onCommit: (v: number) => void }) {
+  if (!props.modifiable) return <>{deuxDecimales(props.valeur)}</>;
+  return (
+    <NumericInput
+      value={arrondiCentimes(props.valeur)}
+      onCommit={props.onCommit}
+      min={0}
+      aria-label={props.libelle}
+      className="w-20 rounded border border-slate-300 px-1.5 py-1 text-right text-sm focus:border-blue-500 focus:outline-none"
+    />
+  );
+}
+
+/** The line's colour at a given opacity, as #rrggbbaa. */
+export function teinte(couleur: string | null, opacite: number): string | undefined {
+  if (!couleur) return undefined;
+  return `${couleur}${Math.round(opacite * 255).toString(16).padStart(2, "0")}`;
+}
+
+export const CLASSE_ANIMATION: Record<string, string> = {
+  enter: "bg-emerald-50",
+  valid: "outline outline-2 -outline-offset-2 outline-emerald-400",
+  exit: "opacity-0 -translate-x-4",
+};
+
+export const BOUTON_PETIT =
+  "inline-flex items-center gap-1 rounded border border-slate-300 bg-white px-1.5 py-0.5 text-xs font-medium text-slate-700 hover:bg-slate-100 disabled:cursor-not-allowed disabled:opacity-40";
+
+export const BOUTON_ICONE_PETIT =
+  "inline-flex h-6 w-6 items-center justify-center rounded text-slate-500 hover:bg-slate-100 hover:text-slate-900 disabled:cursor-not-allowed disabled:opacity-30";

@@ -1,0 +1,110 @@
+// The "Dashboard chantier" tab: tiles, price structure, purchases by supplier, shopping list.
+import { AlertTriangle } from "lucide-react";
+import type { ReactNode } from "react";
+import { Montant, Nombre } from "../../core/formats";
+import type { BesoinMateriau, TotauxDevis } from "../../core/records";
+import { AchatsFournisseurs } from "./AchatsFournisseurs";
+import { niveauMarge } from "./achats";
+import { AnneauPrix } from "./AnneauPrix";
+
+const BADGE = {
+  faible: "bg-red-100 text-red-800",
+  moyenne: "bg-amber-100 text-amber-800",
+  bonne: "bg-emerald-100 text-emerald-800",
+};
+
+function Tuile({ titre, valeur, children }: { titre: string; valeur: ReactNode; children: ReactNode }) {
+  return (
+    <div className="rounded-lg border border-slate-200 bg-white p-4" data-tuile={titre}>
+      <p className="text-xs font-medium text-slate-500">{titre}</p>
+      <p className="mt-1 text-xl font-semibold text-slate-900 tabular-nums">{valeur}</p>
+      <div className="mt-1 text-xs text-slate-500">{children}</div>
+    </div>
+  );
+}
+
+function Carte({ titre, children }: { titre: string; children: ReactNode }) {
+  return (
+    <section className="rounded-lg border border-slate-200 bg-white p-4">
+      <h3 className="mb-3 font-semibold text-slate-900">
+        {titre} <span className="text-xs font-normal text-slate-500">HT</span>
+      </h3>
+      {children}
+    </section>
+  );
+}
+
+export function DashboardChantier({ totaux, besoins, tauxHoraire }: { totaux: TotauxDevis | null; besoins: readonly BesoinMateriau[]; tauxHoraire: number }) {
+  if (!totaux) return <p className="text-sm text-slate-500">Calcul en cours…</p>;
+  const t = totaux;
+  const niveau = niveauMarge(t.marge_pct);
+  return (
+    <div className="space-y-4" data-testid="dashboard-chantier">
+      <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 xl:grid-cols-4">
+        <Tuile titre="Prix client HT (facturé)" valeur={<Montant valeur={t.total_vente_ht} />}>
+          Avant remise : <Montant valeur={t.total_pv_ht} /> · TTC : <Montant valeur={t.total_vente_ttc} />
+        </Tuile>
+        <Tuile titre="Coût direct total" valeur={<Montant valeur={t.total_cout_ht} />}>
+          dont matériaux : <Montant valeur={t.cout_materiaux_ht} />
+        </Tuile>
+        <Tuile titre="Marge brute HT" valeur={<Montant valeur={t.marge_brute_ht} />}>
+          <span
+            data-testid="badge-marge"
+            data-niveau={niveau}
+            title="Prix client HT − coût direct (hors TVA)"
+            className={`inline-flex items-center gap-1 rounded-full px-2 py-0.5 font-medium ${BADGE[niveau]}`}
+          >
+            {niveau === "faible" && <AlertTriangle size={12} aria-hidden="true" />}
+            {t.marge_pct.toFixed(1)} % du P.V. HT
+          </span>
+        </Tuile>
+        <Tuile titre="Main d’œuvre" valeur={<><Nombre valeur={t.heures_main_oeuvre} decimales={1} /> h</>}>
+          @ {tauxHoraire} €/h interne
+        </Tuile>
+      </div>
+      <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
+        <Carte titre="Structure du prix client">
+          <AnneauPrix totaux={t} />
+        </Carte>
+        <Carte titre="Achats par fournisseur">
+          <AchatsFournisseurs besoins={besoins} />
+        </Carte>
+      </div>
+      <ListeCourses besoins={besoins} />
+    </div>
+  );
+}
+
+function ListeCourses({ besoins }: { besoins: readonly BesoinMateriau[] }) {
+  return (
+    <section className="rounded-lg border border-slate-200 bg-white p-4">
+      <h3 className="mb-3 font-semibold text-slate-900">Liste de courses estimée</h3>
+      {besoins.length === 0 ? (
+        <p className="text-sm text-slate-500">Ajoutez des ouvrages comportant des matériaux pour voir la liste des achats.</p>
+      ) : (
+        <table className="w-full text-sm" data-testid="liste-courses">
+          <thead className="text-left text-xs uppercase tracking-wide text-slate-500">
+            <tr>
+              <th className="px-2 py-1">Matériau</th>
+              <th className="px-2 py-1">Fournisseur</th>
+              <th className="px-2 py-1 text-right">Quantité</th>
+              <th className="px-2 py-1 text-right">PU HT</th>
+              <th className="px-2 py-1 text-right">Total HT</th>
+            </tr>
+          </thead>
+          <tbody className="divide-y divide-slate-100">
+            {besoins.map((b, i) => (
+              <tr key={`${b.materiau_id ?? b.nom}-${i}`}>
+                <td className="px-2 py-1">{b.nom}</td>
+                <td className="px-2 py-1">{b.fournisseur || "—"}</td>
+                <td className="px-2 py-1 text-right tabular-nums">{b.quantite.toFixed(2)} {b.unite}</td>
+                <td className="px-2 py-1 text-right tabular-nums"><Montant valeur={b.prix_unitaire_ht} /></td>
+                <td className="px-2 py-1 text-right tabular-nums"><Montant valeur={b.total_ht} /></td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      )}
+    </section>
+  );
+}

@@ -1,0 +1,36 @@
+// Under the line table: estimated labour hours, the price chain, then the quote's VAT rate.
+import { Nombre } from "../../core/formats";
+import type { TotauxDevis } from "../../core/records";
+import { TermeBtp } from "../../ui/TermeBtp";
+import { ChampNombre } from "../editeur/champs";
+import { ChainePrix } from "./ChainePrix";
+
+export function ZoneTotaux(props: {
+  totaux: TotauxDevis | null;
+  remisePct: number;
+  tauxTva: number;
+  tvaPct: number | undefined;
+  onTvaPct: (v: number | undefined) => void;
+}) {
+  const { totaux } = props;
+  return (
+    <div className="mt-4 space-y-3" data-testid="zone-totaux">
+      <p className="text-sm text-slate-700">
+        Heures de M.O. estimées : <strong className="tabular-nums"><Nombre valeur={totaux?.heures_main_oeuvre ?? 0} decimales={1} /> h</strong>
+      </p>
+      {totaux && <ChainePrix totaux={totaux} remisePct={props.remisePct} tauxTva={props.tauxTva} />}
+      <label className="flex items-center gap-2 text-sm text-slate-700">
+        <TermeBtp cle="tva" />
+        <ChampNombre
+          valeur={props.tvaPct ?? props.tauxTva}
+          onValeur={props.onTvaPct}
+          step={0.1}
+          min={0}
+          title="Taux unique pour tout le devis"
+          className="w-24 rounded-md border border-slate-300 px-2 py-1 text-right"
+        />
+        %
+      </label>
+    </div>
+  );
+}
