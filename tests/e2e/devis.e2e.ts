@@ -447,8 +447,13 @@ describe("ouverture, en-tête et documents", () => {
     });
     const { page, contexte } = await ouvrirEditeur(devis.id);
     try {
-      const tableau = page.getByTestId("lignes-devis");
-      await tableau.getByRole("row").filter({ hasText: "Ligne 2" }).getByText("1.2").waitFor();
+      // The line table shows number and designation in its fields.
+      await page.waitForFunction(() =>
+        [...document.querySelectorAll("[data-testid=rangee-ligne]")].some((tr) => {
+          const valeurs = [...tr.querySelectorAll("input[type=text]")].map((c) => (c as HTMLInputElement).value);
+          return valeurs.includes("1.2") && valeurs.includes("Ligne 2");
+        }),
+      );
       await statut(page).getByText("Sauvegarde auto.").waitFor();
       const stocke = await lireDevis(devis.id);
       const lot = stocke?.lignes.find((l) => l.type_ligne === "section");
