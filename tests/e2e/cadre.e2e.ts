@@ -1,8 +1,8 @@
 // The frame and the router against a real host without a window.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import type { Browser } from "playwright-core";
-import { attendreRoute, demarrerHote, lancerNavigateur, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, TEXTE_A_VENIR, type Hote } from "./harnais.ts";
+import { describe, it } from "node:test";
+
+import { attendreRoute, hoteDuFichier, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, TEXTE_A_VENIR } from "./harnais.ts";
 
 const ENTREES = [
   "Tableau de bord",
@@ -17,22 +17,11 @@ const ENTREES = [
 ];
 const ENTREES_MOBILES = ["Tableau de bord", "Devis", "Ouvrages", "Matériaux", "Paramètres"];
 
-let hote: Hote;
-let navigateur: Browser;
-
-before(async () => {
-  hote = await demarrerHote("headless");
-  navigateur = await lancerNavigateur();
-});
-
-after(async () => {
-  await navigateur?.close();
-  await hote?.arreter();
-});
+const fichier = hoteDuFichier();
 
 describe("cadre de l’application", () => {
   it("la colonne latérale montre la marque, les neuf entrées et la version", async () => {
-    const { contexte, page, erreursConsole } = await ouvrirSession(navigateur, hote, "/");
+    const { contexte, page, erreursConsole } = await ouvrirSession(fichier.navigateur, fichier.hote, "/");
     try {
       const colonne = page.locator("aside");
       await colonne.getByText("Valdoren").waitFor();
@@ -43,7 +32,7 @@ describe("cadre de l’application", () => {
       // "/" is active on itself only; other entries also on their sub-paths.
       const actifs = () => colonne.locator("nav a[aria-current=page]").allTextContents();
       assert.deepEqual(await actifs(), ["Tableau de bord"]);
-      await page.goto(`${hote.origine}/#/devis/nouveau`);
+      await page.goto(`${fichier.hote.origine}/#/devis/nouveau`);
       // A new quote is created and the editor moves to its own address.
       await page.waitForFunction(() => /^#\/devis\/[0-9a-f-]{36}$/.test(window.location.hash));
       assert.deepEqual(await actifs(), ["Devis"]);
@@ -57,7 +46,7 @@ describe("cadre de l’application", () => {
   });
 
   it("un écran étroit montre les cinq entrées mobiles dans « Navigation principale »", async () => {
-    const { contexte, page } = await ouvrirSession(navigateur, hote, "/", { width: 390, height: 844 });
+    const { contexte, page } = await ouvrirSession(fichier.navigateur, fichier.hote, "/", { width: 390, height: 844 });
     try {
       const barre = page.getByRole("navigation", { name: "Navigation principale" });
       await barre.waitFor();
@@ -75,7 +64,7 @@ describe("cadre de l’application", () => {
 
 describe("routeur", () => {
   it("un fragment inconnu mène au tableau de bord sans laisser d’entrée d’historique", async () => {
-    const { contexte, page } = await ouvrirSession(navigateur, hote, "/devis");
+    const { contexte, page } = await ouvrirSession(fichier.navigateur, fichier.hote, "/devis");
     try {
       await page.getByText(SOUS_TITRE_LISTE_DEVIS).waitFor();
       const longueurAvant = await page.evaluate(() => history.length);
@@ -97,7 +86,7 @@ describe("routeur", () => {
   });
 
   it("/interne/mistral mène à /interne, hors du cadre", async () => {
-    const { contexte, page } = await ouvrirSession(navigateur, hote, "/interne/mistral");
+    const { contexte, page } = await ouvrirSession(fichier.navigateur, fichier.hote, "/interne/mistral");
     try {
       await attendreRoute(page, "/interne");
       await page.getByText(TEXTE_A_VENIR("Espace interne")).waitFor();

@@ -2,34 +2,14 @@
 // the `tables` events, costs and coefficients are the host's.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { after, before, describe, it } from "node:test";
-import type { Browser, Locator, Page } from "playwright-core";
-import { demarrerHote, lancerNavigateur, ouvrirSession, type Hote } from "./harnais.ts";
+import { describe, it } from "node:test";
+import type { Locator, Page } from "playwright-core";
+import { commandeHote, hoteDuFichier, ouvrirSession } from "./harnais.ts";
 
-let navigateur: Browser;
-let hote: Hote;
+const fichier = hoteDuFichier();
 
-before(async () => {
-  navigateur = await lancerNavigateur();
-  hote = await demarrerHote("headless");
-});
-
-after(async () => {
-  await navigateur?.close();
-  await hote?.arreter();
-});
-
-/** A host command sent the way a script would (bearer token), outside the page. */
-async function commande<T = unknown>(nom: string, args: Record<string, unknown> = {}): Promise<T> {
-  const reponse = await fetch(`${hote.origine}/api/${nom}`, {
-    method: "POST",
-    headers: { Authorization: `Bearer ${hote.jeton}`, "X-Merovak": "1", "Content-Type": "application/json" },
-    body: JSON.stringify(args),
-  });
-  const corps = (await reponse.json()) as { result: T; error?: { message: string } };
-  assert.ok(reponse.ok, `${nom} : ${corps.error?.message}`);
-  return corps.result;
-}
+const commande = <T = unknown>(nom: string, args: Record<string, unknown> = {}) =>
+  commandeHote<T>(fichier.hote, nom, args);
 
 type Enregistrement = { id: string; nom: string; [champ: string]: unknown };
 const lister = (table: string) => commande<Enregistrement[]>(`repo/${table}/list`);
@@ -39,7 +19,7 @@ const parNom = async (table: string, nom: string) => (await lister(table)).find(
 const espaces = (t: string | null) => (t ?? "").replace(/[\u202f\u00a0]/g, " ").replace(/\s+/g, " ").trim();
 
 async function ouvrir(fragment: string): Promise<{ page: Page; fermer: () => Promise<void>; erreurs: string[] }> {
-  const { contexte, page, erreursConsole } = await ouvrirSession(navigateur, hote, fragment);
+  const { contexte, page, erreursConsole } = await ouvrirSession(fichier.navigateur, fichier.hote, fragment);
   // The local AI gate opens its own dialog first; the stand-in runtime lets it close by itself.
   await page.waitForFunction(() => document.querySelector('[role="dialog"]') === null);
   return { page, fermer: () => contexte.close(), erreurs: erreursConsole };

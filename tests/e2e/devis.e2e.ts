@@ -2,25 +2,14 @@
 // typing, one editing tab per quote, deleted quotes, follow-up gaps.
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
-import { after, before, describe, it } from "node:test";
-import type { Browser, BrowserContext, Page, Request, Route } from "playwright-core";
-import { attendreRoute, demarrerHote, lancerNavigateur, ouvrirSession, type Hote } from "./harnais.ts";
+import { describe, it } from "node:test";
+import type { BrowserContext, Page, Request, Route } from "playwright-core";
+import { attendreRoute, commandeHote, hoteDuFichier, ouvrirSession } from "./harnais.ts";
 
 // A stuck page fails its test instead of the whole run.
 const LIMITE = { timeout: 60_000 };
 
-let hote: Hote;
-let navigateur: Browser;
-
-before(async () => {
-  hote = await demarrerHote("headless");
-  navigateur = await lancerNavigateur();
-});
-
-after(async () => {
-  await navigateur?.close();
-  await hote?.arreter();
-});
+const fichier = hoteDuFichier();
 
 interface Devis {
   id: string;
@@ -33,17 +22,8 @@ interface Devis {
   [champ: string]: unknown;
 }
 
-/** A command run by the test itself, outside any page. */
-async function commande<T>(nom: string, args: Record<string, unknown> = {}): Promise<T> {
-  const reponse = await fetch(`${hote.origine}/api/${nom}`, {
-    method: "POST",
-    headers: { Authorization: `Bearer ${hote.jeton}`, "X-Merovak": "1", "Content-Type": "application/json" },
-    body: JSON.stringify(args),
-  });
-  const corps = (await reponse.json()) as { result?: T; error?: { message: string } };
-  if (!reponse.ok) throw new Error(`${nom} : ${corps.error?.message}`);
-  return corps.result as T;
-}
+const commande = <T = unknown>(nom: string, args: Record<string, unknown> = {}) =>
+  commandeHote<T>(fichier.hote, nom, args);
 
 const lireDevis = (id: string) => commande<Devis | null>("repo/projets/get", { id });
 
@@ -136,10 +116,10 @@ function suivreReseau(page: Page) {
 async function ouvrirEditeur(id: string, contexte?: BrowserContext): Promise<{ page: Page; contexte: BrowserContext }> {
   if (contexte) {
     const page = await contexte.newPage();
-    await page.goto(`${hote.origine}/#/devis/${id}`);
+    await page.goto(`${fichier.hote.origine}/#/devis/${id}`);
     return { page, contexte };
   }
-  const s = await ouvrirSession(navigateur, hote, `/devis/${id}`);
+  const s = await ouvrirSession(fichier.navigateur, fichier.hote, `/devis/${id}`);
   return { page: s.page, contexte: s.contexte };
 }
 
@@ -158,7 +138,7 @@ async function enregistrer(page: Page): Promise<void> {
 
 describe("liste des devis", () => {
   it("sans devis : état vide ; « Nouveau devis » crée DEV-{année}-0001 avec un lot vide et ouvre /devis/{id}", LIMITE, async () => {
-    const { contexte, page, erreursConsole } = await ouvrirSession(navigateur, hote, "/devis");
+    const { contexte, page, erreursConsole } = await ouvrirSession(fichier.navigateur, fichier.hote, "/devis");
     try {
       await page.getByRole("heading", { name: "Aucun devis" }).waitFor();
       await page.getByText("Créez votre premier devis – l'IA Mistral vous aidera à le remplir.").waitFor();
@@ -190,7 +170,7 @@ describe("liste des devis", () => {
   it("colore l’écart : +12.3% en ambre, -5.0% en vert ; affiche le proposé", LIMITE, async () => {
     const a = await semerDevis({ nom_chantier: "Écart fort", statut: "facture", prix_facture_ht: 11_234, ecart_prix_pct: 12.34 });
     const b = await semerDevis({ nom_chantier: "Écart faible", statut: "facture", prix_facture_ht: 9_500, ecart_prix_pct: -5 });
-    const { contexte, page } = await ouvrirSession(navigateur, hote, "/devis");
+    const { contexte, page } = await ouvrirSession(fichier.navigateur, fichier.hote, "/devis");
     try {
       const cellule = (numero: string, texte: string) =>
         page.getByRole("row").filter({ hasText: numero }).getByText(texte, { exact: true });
@@ -209,14 +189,14 @@ describe("liste des devis", () => {
 describe("sauvegarde de l’éditeur", () => {
   it("une frappe continue repousse la sauvegarde automatique à 3 s après la dernière touche", LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: "Frappe" });
-    const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 }, locale: "fr-FR" });
+    const contexte = await fichier.navigateur.newContext({ viewport: { width: 1280, height: 800 }, locale: "fr-FR" });
     try {
       await contexte.clock.install();
       const page = await contexte.newPage();
-      await page.goto(hote.urlSession);
+      await page.goto(fichier.hote.urlSession);
       const envoyees = ecritures(page);
       const reseau = suivreReseau(page);
-      await page.goto(`${hote.origine}/#/devis/${devis.id}`);
+      await page.goto(`${fichier.hote.origine}/#/devis/${devis.id}`);
       await etatOnglet(page, "proprietaire");
       await contexte.clock.pauseAt(Date.now() + 60_000);
 
@@ -353,7 +333,7 @@ describe("un seul onglet édite un devis", () => {
     try {
       await etatOnglet(editeur, "proprietaire");
       const liste = await contexte.newPage();
-      await liste.goto(`${hote.origine}/#/devis`);
+      await liste.goto(`${fichier.hote.origine}/#/devis`);
       liste.on("dialog", (d) => {
         assert.equal(d.message(), `Supprimer ${devis.numero} ?`);
         void d.accept();
@@ -583,7 +563,7 @@ describe("ouverture, en-tête et documents", () => {
 describe("contribution au corpus", () => {
   it("rien sans accord ; avec l’accord, un envoi anonyme après la sauvegarde d’un devis accepté, échec ignoré", LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: "Corpus", statut: "accepte", notes: "secret" });
-    const contexte = await navigateur.newContext({ viewport: { width: 1280, height: 800 }, locale: "fr-FR" });
+    const contexte = await fichier.navigateur.newContext({ viewport: { width: 1280, height: 800 }, locale: "fr-FR" });
     const envois: Record<string, unknown>[] = [];
     await contexte.route("**/app/api/corpus/submit.php", async (route) => {
       envois.push(route.request().postDataJSON() as Record<string, unknown>);
@@ -591,9 +571,9 @@ describe("contribution au corpus", () => {
     });
     try {
       const page = await contexte.newPage();
-      await page.goto(hote.urlSession);
+      await page.goto(fichier.hote.urlSession);
       const renommer = async (nom: string) => {
-        await page.goto(`${hote.origine}/#/devis/${devis.id}`);
+        await page.goto(`${fichier.hote.origine}/#/devis/${devis.id}`);
         await etatOnglet(page, "proprietaire");
         await page.getByLabel("Nom du chantier").fill(nom);
         await enregistrer(page);
@@ -617,7 +597,7 @@ describe("contribution au corpus", () => {
       const texte = JSON.stringify(corps);
       for (const interdit of [devis.numero, "secret", "Corpus avec accord"]) assert.ok(!texte.includes(interdit), interdit);
       // The installation id is created once and kept.
-      const prefs = await fetch(`${hote.origine}/api/prefs`, { headers: { Authorization: `Bearer ${hote.jeton}` } });
+      const prefs = await fetch(`${fichier.hote.origine}/api/prefs`, { headers: { Authorization: `Bearer ${fichier.hote.jeton}` } });
       const stockees = ((await prefs.json()) as { result: Record<string, string> }).result;
       assert.equal(stockees.merovak_installation_id, corps.installation_id);
     } finally {

@@ -1,6 +1,7 @@
 // Starts a real host on a free port with a fresh data directory, and Debian's
 // Chromium through playwright-core (installed under ui/node_modules).
 import { spawn, type ChildProcess } from "node:child_process";
+import { after, before } from "node:test";
 import { randomBytes } from "node:crypto";
 import { mkdirSync, mkdtempSync, rmSync, symlinkSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -183,6 +184,35 @@ function premiereLigne(processus: ChildProcess, journal: () => string): Promise<
       else echec(new Error(`première ligne inattendue : ${ligne}\n${journal()}`));
     });
   });
+}
+
+/**
+ * One host and one browser for the tests of a file: started before them, stopped after them
+ * (node:test hooks). The fields are set once the hook has run.
+ */
+export function hoteDuFichier(mode: ModeHote = "headless"): { hote: Hote; navigateur: Browser } {
+  const fichier = {} as { hote: Hote; navigateur: Browser };
+  before(async () => {
+    fichier.hote = await demarrerHote(mode);
+    fichier.navigateur = await lancerNavigateur();
+  });
+  after(async () => {
+    await fichier.navigateur?.close();
+    await fichier.hote?.arreter();
+  });
+  return fichier;
+}
+
+/** A host command sent the way a script would (bearer token), outside any page; throws its error text. */
+export async function commandeHote<T = unknown>(hote: Hote, nom: string, args: Record<string, unknown> = {}): Promise<T> {
+  const reponse = await fetch(`${hote.origine}/api/${nom}`, {
+    method: "POST",
+    headers: { Authorization: `Bearer ${hote.jeton}`, "X-Merovak": "1", "Content-Type": "application/json" },
+    body: JSON.stringify(args),
+  });
+  const corps = (await reponse.json()) as { result?: T; error?: { message: string } };
+  if (!reponse.ok) throw new Error(`${nom} : ${corps.error?.message}`);
+  return corps.result as T;
 }
 
 export function lancerNavigateur(): Promise<Browser> {

@@ -2,22 +2,11 @@
 // against a real host.
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
-import { after, before, describe, it } from "node:test";
-import type { Browser, Locator, Page } from "playwright-core";
-import { demarrerHote, lancerNavigateur, ouvrirSession, type Hote } from "./harnais.ts";
+import { describe, it } from "node:test";
+import type { Locator, Page } from "playwright-core";
+import { commandeHote, hoteDuFichier, ouvrirSession } from "./harnais.ts";
 
-let hote: Hote;
-let navigateur: Browser;
-
-before(async () => {
-  hote = await demarrerHote("headless");
-  navigateur = await lancerNavigateur();
-});
-
-after(async () => {
-  await navigateur?.close();
-  await hote?.arreter();
-});
+const fichier = hoteDuFichier();
 
 interface Ligne {
   id: string;
@@ -38,16 +27,8 @@ interface Devis {
   [champ: string]: unknown;
 }
 
-async function commande<T>(nom: string, args: Record<string, unknown> = {}): Promise<T> {
-  const reponse = await fetch(`${hote.origine}/api/${nom}`, {
-    method: "POST",
-    headers: { Authorization: `Bearer ${hote.jeton}`, "X-Merovak": "1", "Content-Type": "application/json" },
-    body: JSON.stringify(args),
-  });
-  const corps = (await reponse.json()) as { result?: T; error?: { message: string } };
-  if (!reponse.ok) throw new Error(`${nom} : ${corps.error?.message}`);
-  return corps.result as T;
-}
+const commande = <T = unknown>(nom: string, args: Record<string, unknown> = {}) =>
+  commandeHote<T>(fichier.hote, nom, args);
 
 const lot = (id: string, ordre: number, designation = `Lot ${ordre}`): Ligne => ({
   id, type_ligne: "section", numero: String(ordre), designation, unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre,
@@ -64,7 +45,7 @@ const semer = (lignes: Ligne[], partiel: Record<string, unknown> = {}) =>
   commande<Devis>("repo/projets/upsert", { devis: { nom_chantier: "Chantier test", statut: "brouillon", lignes, ...partiel } });
 
 async function ouvrir(id: string): Promise<Page> {
-  const { page } = await ouvrirSession(navigateur, hote, `/devis/${id}`);
+  const { page } = await ouvrirSession(fichier.navigateur, fichier.hote, `/devis/${id}`);
   await page.getByTestId("table-lignes").waitFor();
   return page;
 }
@@ -113,7 +94,7 @@ async function enregistrer(page: Page, id: string, pret: (d: Devis) => boolean):
 
 describe("line table", () => {
   it("builds two lots, a sub-part, lines and phases by clicking, then moves and deletes", async () => {
-    const { page } = await ouvrirSession(navigateur, hote, "/devis/nouveau");
+    const { page } = await ouvrirSession(fichier.navigateur, fichier.hote, "/devis/nouveau");
     await page.getByLabel("Nom du lot").waitFor();
     const id = /#\/devis\/([^/?]+)/.exec(page.url())![1]!;
 

@@ -1,26 +1,15 @@
 // Desktop zoom in host mode: keys change the stored factor within [0.7, 1.2].
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import type { Browser, Page } from "playwright-core";
-import { demarrerHote, lancerNavigateur, type Hote } from "./harnais.ts";
+import { describe, it } from "node:test";
+import type { Page } from "playwright-core";
+import { hoteDuFichier } from "./harnais.ts";
 
 const CLE_ZOOM = "merovak.desktop-zoom.v2";
 
-let hote: Hote;
-let navigateur: Browser;
-
-before(async () => {
-  hote = await demarrerHote("headless");
-  navigateur = await lancerNavigateur();
-});
-
-after(async () => {
-  await navigateur?.close();
-  await hote?.arreter();
-});
+const fichier = hoteDuFichier();
 
 async function zoomStocke(page: Page): Promise<string | undefined> {
-  const reponse = await page.request.get(`${hote.origine}/api/prefs`);
+  const reponse = await page.request.get(`${fichier.hote.origine}/api/prefs`);
   assert.equal(reponse.status(), 200);
   return ((await reponse.json()) as { result: Record<string, string> }).result[CLE_ZOOM];
 }
@@ -37,13 +26,13 @@ function attendreZoomApplique(page: Page): Promise<number> {
 
 describe("zoom du bureau", () => {
   it("Ctrl + « = », « - », « 0 » changent le facteur stocké, borné à [0.7, 1.2]", async () => {
-    const contexte = await navigateur.newContext();
+    const contexte = await fichier.navigateur.newContext();
     const page = await contexte.newPage();
     try {
       // Signing in already loads the interface: listen before it.
       const initial = attendreZoomApplique(page);
-      await page.goto(hote.urlSession);
-      await page.goto(`${hote.origine}/#/`);
+      await page.goto(fichier.hote.urlSession);
+      await page.goto(`${fichier.hote.origine}/#/`);
       assert.equal(await initial, 0.7, "sans valeur stockée, le zoom part de 0.7");
 
       const suite: [string, number][] = [
@@ -62,7 +51,7 @@ describe("zoom du bureau", () => {
       }
 
       // A stored value above the range is applied as the maximum and stays there.
-      const ecrit = await page.request.post(`${hote.origine}/api/prefs/set`, {
+      const ecrit = await page.request.post(`${fichier.hote.origine}/api/prefs/set`, {
         headers: { "X-Merovak": "1" },
         data: { cle: CLE_ZOOM, valeur: "2" },
       });
