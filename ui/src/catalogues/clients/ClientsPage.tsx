@@ -4,11 +4,12 @@ import { Plus, Users } from "lucide-react";
 import { useTable } from "../../core/useTable";
 import { EmptyState } from "../../ui/EmptyState";
 import { PageHeader } from "../../ui/PageHeader";
-import { CLASSE_BOUTON_PRINCIPAL, CLASSE_CELLULE, CLASSE_ENTETE_COLONNE, CLASSE_TABLEAU } from "../../ui/styles";
+import { CLASSE_BOUTON_PRINCIPAL, CLASSE_CELLULE, CLASSE_TABLEAU } from "../../ui/styles";
 import { ActionsLigne } from "../ActionsLigne";
 import type { ClientCatalogue } from "../types";
 import { ClientDialog } from "./ClientDialog";
 import { enregistrerClient, listerClients, NOUVEAU_CLIENT, supprimerClient } from "./depot";
+import { EnteteTableau } from "../EnteteTableau";
 
 export default function ClientsPage() {
   const clients = useTable("clients", listerClients).donnees;
@@ -31,18 +32,7 @@ export default function ClientsPage() {
       ) : (
         <div className="overflow-x-auto rounded-xl border border-slate-200 bg-white shadow-sm">
           <table className={CLASSE_TABLEAU}>
-            <thead className="border-b border-slate-200 bg-slate-50">
-              <tr>
-                <th className={CLASSE_ENTETE_COLONNE}>Nom</th>
-                <th className={CLASSE_ENTETE_COLONNE}>Type</th>
-                <th className={CLASSE_ENTETE_COLONNE}>Région</th>
-                <th className={CLASSE_ENTETE_COLONNE}>Téléphone</th>
-                <th className={CLASSE_ENTETE_COLONNE}>Email</th>
-                <th className={CLASSE_ENTETE_COLONNE}>
-                  <span className="sr-only">Actions</span>
-                </th>
-              </tr>
-            </thead>
+            <EnteteTableau colonnes={["Nom", "Type", "Région", "Téléphone", "Email"]} />
             <tbody>
               {clients.map((c) => (
                 <tr key={c.id} className="border-b border-slate-100 last:border-0 hover:bg-slate-50">

@@ -7,7 +7,7 @@ import { useTable } from "../../core/useTable";
 import { Dialogue } from "../../ui/Dialogue";
 import { EmptyState } from "../../ui/EmptyState";
 import { PageHeader } from "../../ui/PageHeader";
-import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE, CLASSE_ENTETE_COLONNE, CLASSE_TABLEAU } from "../../ui/styles";
+import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE, CLASSE_TABLEAU } from "../../ui/styles";
 import { ActionsLigne } from "../ActionsLigne";
 import { ChampRecherche } from "../ChampRecherche";
 import { filtrerIndexe, indexerRecherche } from "../recherche";
@@ -15,6 +15,7 @@ import type { EnginCatalogue } from "../types";
 import { CoutEngin } from "./CoutEngin";
 import { enregistrerEngin, listerEngins, nouvelEngin, supprimerEngin } from "./depot";
 import { EnginForm } from "./EnginForm";
+import { EnteteTableau } from "../EnteteTableau";
 
 interface Edition {
   engin: EnginCatalogue;
@@ -74,19 +75,7 @@ export default function EnginsPage() {
       ) : (
         <div className="overflow-x-auto rounded-xl border border-slate-200 bg-white shadow-sm">
           <table className={CLASSE_TABLEAU}>
-            <thead className="border-b border-slate-200 bg-slate-50">
-              <tr>
-                <th className={CLASSE_ENTETE_COLONNE}>Nom</th>
-                <th className={CLASSE_ENTETE_COLONNE}>Propriété</th>
-                <th className={CLASSE_ENTETE_COLONNE}>Famille</th>
-                <th className={CLASSE_ENTETE_COLONNE}>Facturation</th>
-                <th className={`${CLASSE_ENTETE_COLONNE} text-right`}>Coût / u.</th>
-                <th className={CLASSE_ENTETE_COLONNE}>Fournisseur</th>
-                <th className={CLASSE_ENTETE_COLONNE}>
-                  <span className="sr-only">Actions</span>
-                </th>
-              </tr>
-            </thead>
+            <EnteteTableau colonnes={["Nom", "Propriété", "Famille", "Facturation", { titre: "Coût / u.", droite: true }, "Fournisseur"]} />
             <tbody>
               {affiches.map((e) => (
                 <tr key={e.id} className="border-b border-slate-100 last:border-0 hover:bg-slate-50">

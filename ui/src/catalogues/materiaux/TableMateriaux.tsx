@@ -2,9 +2,10 @@
 import { useRef } from "react";
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Montant } from "../../core/formats";
-import { CLASSE_CELLULE, CLASSE_ENTETE_COLONNE, CLASSE_TABLEAU } from "../../ui/styles";
+import { CLASSE_CELLULE, CLASSE_TABLEAU } from "../../ui/styles";
 import { ActionsLigne } from "../ActionsLigne";
 import type { MateriauCatalogue } from "../types";
+import { EnteteTableau } from "../EnteteTableau";
 
 const HAUTEUR_LIGNE = 45;
 
@@ -32,18 +33,7 @@ export function TableMateriaux({
   return (
     <div ref={conteneur} className="max-h-[calc(100vh-16rem)] min-h-64 overflow-auto rounded-xl border border-slate-200 bg-white shadow-sm">
       <table className={CLASSE_TABLEAU}>
-        <thead className="sticky top-0 z-10 border-b border-slate-200 bg-slate-50">
-          <tr>
-            <th className={CLASSE_ENTETE_COLONNE}>Référence</th>
-            <th className={CLASSE_ENTETE_COLONNE}>Nom</th>
-            <th className={CLASSE_ENTETE_COLONNE}>Unité</th>
-            <th className={`${CLASSE_ENTETE_COLONNE} text-right`}>Prix achat HT</th>
-            <th className={CLASSE_ENTETE_COLONNE}>Fournisseur</th>
-            <th className={CLASSE_ENTETE_COLONNE}>
-              <span className="sr-only">Actions</span>
-            </th>
-          </tr>
-        </thead>
+        <EnteteTableau collant colonnes={["Référence", "Nom", "Unité", { titre: "Prix achat HT", droite: true }, "Fournisseur"]} />
         <tbody>
           {avant > 0 && (
             <tr aria-hidden="true">

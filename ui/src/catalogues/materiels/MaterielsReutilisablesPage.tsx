@@ -7,7 +7,7 @@ import { useTable } from "../../core/useTable";
 import { Dialogue } from "../../ui/Dialogue";
 import { EmptyState } from "../../ui/EmptyState";
 import { PageHeader } from "../../ui/PageHeader";
-import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE, CLASSE_ENTETE_COLONNE, CLASSE_TABLEAU } from "../../ui/styles";
+import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE, CLASSE_TABLEAU } from "../../ui/styles";
 import { ActionsLigne } from "../ActionsLigne";
 import { ChampRecherche } from "../ChampRecherche";
 import { filtrerIndexe, indexerRecherche } from "../recherche";
@@ -16,6 +16,7 @@ import { useCoefficients } from "./coefficients";
 import { enregistrerMateriel, listerMateriels, nouveauMateriel, supprimerMateriel } from "./depot";
 import { MaterielForm } from "./MaterielForm";
 import { materielEnregistrable } from "./valeursMateriel";
+import { EnteteTableau } from "../EnteteTableau";
 
 function LigneMateriel({ materiel: m, onModifier }: { materiel: MaterielCatalogue; onModifier: () => void }) {
   // A row never shows another version's figures: blank until the host has answered.
@@ -105,18 +106,7 @@ export default function MaterielsReutilisablesPage() {
       ) : (
         <div className="overflow-x-auto rounded-xl border border-slate-200 bg-white shadow-sm">
           <table className={CLASSE_TABLEAU}>
-            <thead className="border-b border-slate-200 bg-slate-50">
-              <tr>
-                <th className={CLASSE_ENTETE_COLONNE}>Nom</th>
-                <th className={`${CLASSE_ENTETE_COLONNE} text-right`}>Achat HT</th>
-                <th className={`${CLASSE_ENTETE_COLONNE} text-right`}>Amort. annuel</th>
-                <th className={`${CLASSE_ENTETE_COLONNE} text-right`}>Coût / utilisation</th>
-                <th className={CLASSE_ENTETE_COLONNE}>Fournisseur</th>
-                <th className={CLASSE_ENTETE_COLONNE}>
-                  <span className="sr-only">Actions</span>
-                </th>
-              </tr>
-            </thead>
+            <EnteteTableau colonnes={["Nom", { titre: "Achat HT", droite: true }, { titre: "Amort. annuel", droite: true }, { titre: "Coût / utilisation", droite: true }, "Fournisseur"]} />
             <tbody>
               {affiches.map((m) => (
                 <LigneMateriel key={m.id} materiel={m} onModifier={() => ouvrir({ ...m }, false)} />
