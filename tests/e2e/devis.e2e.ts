@@ -596,10 +596,14 @@ describe("contribution au corpus", () => {
       assert.equal((corps.lines as unknown[]).length, 2);
       const texte = JSON.stringify(corps);
       for (const interdit of [devis.numero, "secret", "Corpus avec accord"]) assert.ok(!texte.includes(interdit), interdit);
-      // The installation id is created once and kept.
-      const prefs = await fetch(`${fichier.hote.origine}/api/prefs`, { headers: { Authorization: `Bearer ${fichier.hote.jeton}` } });
-      const stockees = ((await prefs.json()) as { result: Record<string, string> }).result;
-      assert.equal(stockees.merovak_installation_id, corps.installation_id);
+      // The installation id is created once and kept (the page stores it beside the send).
+      let stocke: string | undefined;
+      for (let i = 0; i < 50 && stocke === undefined; i++) {
+        const prefs = await fetch(`${fichier.hote.origine}/api/prefs`, { headers: { Authorization: `Bearer ${fichier.hote.jeton}` } });
+        stocke = ((await prefs.json()) as { result: Record<string, string> }).result.merovak_installation_id;
+        if (stocke === undefined) await new Promise((ok) => setTimeout(ok, 100));
+      }
+      assert.equal(stocke, corps.installation_id);
     } finally {
       await contexte.close();
     }
