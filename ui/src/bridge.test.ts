@@ -73,6 +73,8 @@ describe("telecharger", () => {
     expect(t).toEqual({ nom: "DEV-1-devis.pdf", chemin: null });
     expect(messageTelechargement(t)).toBeNull();
     clic.mockRestore();
+    // The object URL is released on the next turn: let that happen before restoring.
+    await new Promise((ok) => setTimeout(ok, 0));
     Object.assign(URL, { createObjectURL, revokeObjectURL });
   });
 });
