@@ -1,17 +1,24 @@
-// Typing in a designation of a 1,000-line quote: main-thread work per keystroke, measured in
-// Chromium against a real host. Not part of the test run:
+// Typing in a designation of a 1,000-line quote over a 5,000-material catalogue: main-thread work
+// and bytes on the bridge (both ways, event stream included) per keystroke, measured in Chromium
+// against a real host. Not part of the test run:
 //   cd ui && npm run build && MEROVAK_BIN=… FAKE_OLLAMA_BIN=… MEROVAK_UI_DIR=$PWD/dist \
 //     node --import tsx ../bench/editeur_saisie.ts
 import { randomUUID } from "node:crypto";
 import { demarrerHote, lancerNavigateur, ouvrirSession } from "../tests/e2e/harnais.ts";
 
 const NOMBRE_LIGNES = 1000;
+const NOMBRE_MATERIAUX = 5000;
 const FRAPPES = 40;
 
 async function mesurer(): Promise<void> {
   const hote = await demarrerHote("headless");
   const navigateur = await lancerNavigateur();
   try {
+    const entetes = { Authorization: `Bearer ${hote.jeton}`, "X-Merovak": "1", "Content-Type": "application/json" };
+    const materiaux = Array.from({ length: NOMBRE_MATERIAUX }, (_, i) => ({
+      id: `mat-${i}`, nom: `Matériau ${i}`, unite: "u", prix_achat_ht: 1 + (i % 50), fournisseur: `Fournisseur ${i % 9}`,
+    }));
+    await fetch(`${hote.origine}/api/repo/materiaux/bulkUpsert`, { method: "POST", headers: entetes, body: JSON.stringify({ materiaux }) });
     const lot = randomUUID();
     const lignes: Record<string, unknown>[] = [
       { id: lot, type_ligne: "section", numero: "1", designation: "Lot", unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre: 1 },
@@ -19,13 +26,16 @@ async function mesurer(): Promise<void> {
     for (let i = 1; i < NOMBRE_LIGNES; i++) {
       lignes.push({
         id: randomUUID(), type_ligne: "prestation", numero: `1.${i}`, designation: `Ligne ${i}`, unite: "m2", quantite: 3,
-        prix_unitaire_ht: 12, tva: 10, ordre: i + 1, ligne_parent_id: lot, ds_saisie_directe: true,
-        manuel_ds: { cout_matieres_ht: 7, cout_main_oeuvre_ht: 5, cout_materiel_ht: 0 },
+        prix_unitaire_ht: 12, tva: 10, ordre: i + 1, ligne_parent_id: lot,
+        manuel_recette: [
+          { type: "materiau", nom: "m", unite: "u", quantite: 2, ref_id: `mat-${(i * 5) % NOMBRE_MATERIAUX}` },
+          { type: "main_oeuvre", nom: "Pose", unite: "h", quantite: 0.4 },
+        ],
       });
     }
     const reponse = await fetch(`${hote.origine}/api/repo/projets/upsert`, {
       method: "POST",
-      headers: { Authorization: `Bearer ${hote.jeton}`, "X-Merovak": "1", "Content-Type": "application/json" },
+      headers: entetes,
       body: JSON.stringify({ devis: { nom_chantier: "Banc de saisie", statut: "brouillon", lignes } }),
     });
     const { result: devis } = (await reponse.json()) as { result: { id: string } };
@@ -54,6 +64,14 @@ async function mesurer(): Promise<void> {
         for (const e of liste.getEntries()) if (e.name === "keydown" || e.name === "input") w.__durees.push(e.duration);
       }).observe({ type: "event", durationThreshold: 16, buffered: false } as PerformanceObserverInit);
     });
+    // Bytes of every request and answer the browser sees, the event stream included.
+    const cdp = await contexte.newCDPSession(page);
+    await cdp.send("Network.enable");
+    let octets = 0;
+    cdp.on("Network.requestWillBeSent", (e: { request: { postData?: string; url: string } }) => {
+      octets += Buffer.byteLength(e.request.postData ?? "") + e.request.url.length;
+    });
+    cdp.on("Network.dataReceived", (e: { dataLength: number }) => (octets += e.dataLength));
     await champ.click();
     await page.keyboard.press("End");
     for (let i = 0; i < FRAPPES; i++) {
@@ -69,7 +87,9 @@ async function mesurer(): Promise<void> {
     console.log(
       JSON.stringify({
         lignes: NOMBRE_LIGNES,
+        materiaux: NOMBRE_MATERIAUX,
         frappes: mesures.length,
+        octets_par_frappe: Math.round(octets / FRAPPES),
         travail_synchrone_ms: { mediane: +rang(0.5).toFixed(2), p95: +rang(0.95).toFixed(2), max: +tries.at(-1)!.toFixed(2) },
         js_ms: js.map((x) => +x.toFixed(1)),
       evenements_au_dessus_de_16ms: durees.length,

@@ -49,7 +49,10 @@ Application::Application(ReglagesApplication reglages)
       verrou_(creerDossier(reglages_.dossierDonnees)),
       configuration_(lireConfigurationEditeur(reglages_.dossierDonnees)),
       pont_(ReglagesPont{reglages_.mode, reglages_.jeton, politiqueSecuriteContenu(configuration_),
-                         configuration_.tailleMaxSauvegardeMo << 20}) {
+                         configuration_.tailleMaxSauvegardeMo << 20}),
+      sessions_(catalogue_, [this](const nlohmann::json& patch, const std::string& pageExclue) {
+        pont_.evenements().publier("session", patch, pageExclue);
+      }) {
   ollama::ConfigurationRuntime runtime = reglages_.runtime;
   runtime.dossierDonnees = reglages_.dossierDonnees;
   runtime.dossierCache = reglages_.dossierCache;
@@ -68,6 +71,7 @@ int Application::demarrer() {
   int port = pont_.lier(reglages_.port);
   fileServeur_ = std::thread([this] { pont_.servir(); });
   fileSauvegardes_ = std::thread([this] { boucleSauvegardes(); });
+  fileCatalogue_ = std::thread([this] { boucleCatalogue(); });
   pont_.attendreEcoute();
   // The interface is served at once; the chain runs beside it and reports through `boot`.
   fileDemarrage_ = std::thread([this] {
@@ -114,13 +118,35 @@ void Application::boucleSauvegardes() {
   }
 }
 
+// Open sessions re-price on the new catalogue here, off the committing thread.
+void Application::boucleCatalogue() {
+  std::unique_lock verrou(mutexCatalogue_);
+  for (;;) {
+    catalogueCv_.wait(verrou, [this] { return catalogueChange_ || arrete_; });
+    if (arrete_) return;
+    catalogueChange_ = false;
+    verrou.unlock();
+    try {
+      sessions_.rafraichir(base());
+    } catch (const std::exception& e) {
+      std::cerr << "[merovak] mise à jour des devis ouverts : " << e.what() << std::endl;
+    }
+    verrou.lock();
+  }
+}
+
 void Application::arreter() {
   if (arrete_.exchange(true)) return;
   {
     std::lock_guard verrou(mutexSauvegarde_);
     sauvegardeCv_.notify_all();
   }
+  {
+    std::lock_guard verrou(mutexCatalogue_);
+    catalogueCv_.notify_all();
+  }
   if (fileSauvegardes_.joinable()) fileSauvegardes_.join();
+  if (fileCatalogue_.joinable()) fileCatalogue_.join();
   pont_.arreter();
   if (fileServeur_.joinable()) fileServeur_.join();
   if (fileDemarrage_.joinable()) fileDemarrage_.join();
@@ -196,7 +222,13 @@ void Application::appliquerZoom(double facteur) {
 }
 
 void Application::signalerTables(const std::vector<std::string>& tables) {
-  if (!tables.empty()) pont_.evenements().publier("tables", tables);
+  if (tables.empty()) return;
+  pont_.evenements().publier("tables", tables);
+  if (catalogue_.tablesModifiees(tables)) {
+    std::lock_guard verrou(mutexCatalogue_);
+    catalogueChange_ = true;
+    catalogueCv_.notify_one();
+  }
 }
 
 }  // namespace merovak::host

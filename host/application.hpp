@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/graph/commit.hpp"
+#include "app/sessions/catalogue.hpp"
+#include "app/sessions/registre.hpp"
 #include "app/store/database.hpp"
 #include "host/config.hpp"
 #include "host/demarrage.hpp"
@@ -70,14 +72,19 @@ class Application {
   void appliquerZoom(double facteur);
   double zoom() const { return zoom_; }
 
-  // Tells every page which record tables changed.
+  // Tells every page which record tables changed (and the editing sessions, when a catalogue did).
   void signalerTables(const std::vector<std::string>& tables);
+
+  // The editing sessions of open quotes, and the catalogue snapshot they price with.
+  sessions::RegistreSessions& sessions() { return sessions_; }
+  sessions::CatalogueHote& catalogue() { return catalogue_; }
 
  private:
   std::vector<EtapeDemarrage> etapesDemarrage();
   void demanderSauvegardeApresMutation();
   void boucleSauvegardes();
   void ouvrirBase();
+  void boucleCatalogue();
 
   ReglagesApplication reglages_;
   VerrouInstance verrou_;
@@ -97,6 +104,13 @@ class Application {
   std::mutex mutexZoom_;
   std::function<void(double)> appliquerZoom_;
   std::atomic<double> zoom_{0.7};
+
+  sessions::CatalogueHote catalogue_;
+  sessions::RegistreSessions sessions_;
+  std::mutex mutexCatalogue_;
+  std::condition_variable catalogueCv_;
+  bool catalogueChange_ = false;
+  std::thread fileCatalogue_;
 
   std::mutex mutexSauvegarde_;
   std::condition_variable sauvegardeCv_;

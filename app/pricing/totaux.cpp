@@ -60,41 +60,71 @@ TotauxDevis totauxDevis(const Devis& devis, const IndexMateriaux& materiaux, con
   return t;
 }
 
+namespace {
+
+// One priced line's share of the subtotals, before rounding.
+TotauxBranche partLigne(const LigneDevis& l, double tauxHoraire) {
+  const double q = std::isfinite(l.quantite) ? l.quantite : 0;
+  double mat = 0, mo = 0, matl = 0, st = 0;
+  if (l.prix_decompose) {
+    mat = l.prix_decompose->cout_matieres_ht;
+    mo = l.prix_decompose->cout_main_oeuvre_ht;
+    matl = l.prix_decompose->cout_materiel_ht;
+    st = l.prix_decompose->cout_sous_traitance_ht;
+  } else if (l.manuel_ds) {
+    mat = l.manuel_ds->cout_matieres_ht;
+    mo = l.manuel_ds->cout_main_oeuvre_ht;
+    matl = l.manuel_ds->cout_materiel_ht;
+    st = l.manuel_ds->cout_sous_traitance_ht.value_or(0);
+  }
+  const double heures = l.heures_unitaires ? *l.heures_unitaires : tauxHoraire > 0 ? mo / tauxHoraire : 0;
+  return {heures * q, st * q, matl * q, mat * q, mo * q, l.prix_unitaire_ht * q,
+          (l.prix_decompose ? l.prix_decompose->prix_vente_ht : 0) * q};
+}
+
+void ajouter(TotauxBranche& t, const TotauxBranche& p) {
+  t.heuresTotal += p.heuresTotal;
+  t.sousTraitanceTotal += p.sousTraitanceTotal;
+  t.materielTotal += p.materielTotal;
+  t.matieresTotal += p.matieresTotal;
+  t.mainOeuvreTotal += p.mainOeuvreTotal;
+  t.dsTotal += p.dsTotal;
+  t.pvTotal += p.pvTotal;
+}
+
+void arrondir(TotauxBranche& t) {
+  for (double* total : {&t.heuresTotal, &t.sousTraitanceTotal, &t.materielTotal, &t.matieresTotal,
+                        &t.mainOeuvreTotal, &t.dsTotal, &t.pvTotal})
+    *total = arrondirCentimes(*total);
+}
+
+}  // namespace
+
 TotauxBranche sousTotauxBranche(const std::vector<LigneDevis>& lignes, std::string_view idBranche,
                                 double tauxHoraire) {
   const ArbreLignes arbre(lignes);
   const auto sommet = arbre.indice(idBranche);
   if (!sommet) return {};
   TotauxBranche t;
-  for (std::size_t i : arbre.branche(*sommet)) {
-    if (!arbre.estChiffree(i)) continue;
-    const LigneDevis& l = lignes[i];
-    const double q = std::isfinite(l.quantite) ? l.quantite : 0;
-    double mat = 0, mo = 0, matl = 0, st = 0;
-    if (l.prix_decompose) {
-      mat = l.prix_decompose->cout_matieres_ht;
-      mo = l.prix_decompose->cout_main_oeuvre_ht;
-      matl = l.prix_decompose->cout_materiel_ht;
-      st = l.prix_decompose->cout_sous_traitance_ht;
-    } else if (l.manuel_ds) {
-      mat = l.manuel_ds->cout_matieres_ht;
-      mo = l.manuel_ds->cout_main_oeuvre_ht;
-      matl = l.manuel_ds->cout_materiel_ht;
-      st = l.manuel_ds->cout_sous_traitance_ht.value_or(0);
-    }
-    const double heures = l.heures_unitaires ? *l.heures_unitaires : tauxHoraire > 0 ? mo / tauxHoraire : 0;
-    t.heuresTotal += heures * q;
-    t.sousTraitanceTotal += st * q;
-    t.materielTotal += matl * q;
-    t.matieresTotal += mat * q;
-    t.mainOeuvreTotal += mo * q;
-    t.dsTotal += l.prix_unitaire_ht * q;
-    t.pvTotal += (l.prix_decompose ? l.prix_decompose->prix_vente_ht : 0) * q;
-  }
-  for (double* total : {&t.heuresTotal, &t.sousTraitanceTotal, &t.materielTotal, &t.matieresTotal,
-                        &t.mainOeuvreTotal, &t.dsTotal, &t.pvTotal})
-    *total = arrondirCentimes(*total);
+  for (std::size_t i : arbre.branche(*sommet))
+    if (arbre.estChiffree(i)) ajouter(t, partLigne(lignes[i], tauxHoraire));
+  arrondir(t);
   return t;
+}
+
+std::vector<TotauxBranche> sousTotauxParBranche(const std::vector<LigneDevis>& lignes, double tauxHoraire) {
+  const ArbreLignes arbre(lignes);
+  std::vector<TotauxBranche> totaux(lignes.size());
+  for (std::size_t i = 0; i < lignes.size(); ++i) {
+    if (!arbre.estChiffree(i)) continue;
+    const TotauxBranche part = partLigne(lignes[i], tauxHoraire);
+    ajouter(totaux[i], part);
+    // Up the ancestors; bounded so that a parent loop in damaged data ends.
+    auto p = arbre.parent(i);
+    for (std::size_t pas = 0; p && *p != i && pas < lignes.size(); ++pas, p = arbre.parent(*p)) ajouter(totaux[*p], part);
+  }
+  for (auto& t : totaux) arrondir(t);
+  return totaux;
 }
 
 std::vector<BesoinMateriau> besoinsMateriaux(const Devis& devis, const IndexMateriaux& materiaux) {

@@ -61,6 +61,10 @@ TotauxDevis totauxDevis(const Devis& devis, const IndexMateriaux& materiaux, con
 TotauxBranche sousTotauxBranche(const std::vector<LigneDevis>& lignes, std::string_view idBranche,
                                 double tauxHoraire = 0);
 
+// `sousTotauxBranche` of every line at once (index i: the branch headed by line i), in one pass over
+// the tree instead of one per line.
+std::vector<TotauxBranche> sousTotauxParBranche(const std::vector<LigneDevis>& lignes, double tauxHoraire = 0);
+
 // Material needs of the leaf lines' recipes (no bulking), merged by material (or by name for a material
 // typed without reference), sorted by name in French order.
 std::vector<BesoinMateriau> besoinsMateriaux(const Devis& devis, const IndexMateriaux& materiaux);

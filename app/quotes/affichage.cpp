@@ -56,4 +56,48 @@ std::optional<std::string> couleurLigne(const LigneDevis& ligne, const Lignes& l
   return std::nullopt;
 }
 
+std::vector<RangeeArbre> rangeesArbre(const Lignes& lignes, const std::vector<CategorieDevis>& categories) {
+  const Arbre arbre(lignes);
+  std::vector<RangeeArbre> rangees;
+  rangees.reserve(lignes.size());
+  std::vector<bool> vu(lignes.size(), false);
+  // Depth-first with an explicit stack: the category and icon of the parent are known on the way down.
+  struct Pas {
+    std::size_t i;
+    int profondeur;
+    std::size_t rang, nbFreres;
+    std::optional<std::string> couleur, icone;
+  };
+  std::vector<Pas> pile;
+  const auto& racines = arbre.racines();
+  for (std::size_t k = racines.size(); k-- > 0;) pile.push_back({racines[k], 0, k, racines.size(), {}, {}});
+  while (!pile.empty()) {
+    Pas pas = std::move(pile.back());
+    pile.pop_back();
+    if (vu[pas.i]) continue;
+    vu[pas.i] = true;
+    const LigneDevis& l = lignes[pas.i];
+    RangeeArbre r;
+    r.indice = pas.i;
+    r.profondeur = pas.profondeur;
+    const auto p = arbre.parent(pas.i);
+    if (p) r.parentId = lignes[*p].id;
+    const auto& enfants = arbre.enfants(pas.i);
+    r.nbEnfants = enfants.size();
+    r.phase = estLignePrix(l) && p && estLignePrix(lignes[*p]);
+    r.indentation = 12 + 28 * pas.profondeur + (p && estLignePrix(lignes[*p]) ? 20 : 0);
+    const auto* c = categorie(categories, l.categorie_id);
+    r.couleur = c ? std::optional(c->couleur) : pas.couleur;
+    r.icone = l.categorie_id && !l.categorie_id->empty() ? l.categorie_id : pas.icone;
+    r.aSousParties = estLot(l) && std::any_of(enfants.begin(), enfants.end(),
+                                              [&](std::size_t e) { return estSousPartie(lignes[e]); });
+    r.peutMonter = pas.rang > 0;
+    r.peutDescendre = pas.rang + 1 < pas.nbFreres;
+    for (std::size_t k = enfants.size(); k-- > 0;)
+      pile.push_back({enfants[k], pas.profondeur + 1, k, enfants.size(), r.couleur, r.icone});
+    rangees.push_back(std::move(r));
+  }
+  return rangees;
+}
+
 }  // namespace merovak::quotes

@@ -27,4 +27,21 @@ int indentationLigne(const Lignes& lignes, const LigneDevis& ligne, int profonde
 std::optional<std::string> couleurLigne(const LigneDevis& ligne, const Lignes& lignes,
                                         const std::vector<CategorieDevis>& categories);
 
+// Everything the table draws of one line's place in the tree, for every line at once (all branches
+// open, depth-first in `ordre`); the page hides the children of closed rows itself.
+struct RangeeArbre {
+  std::size_t indice = 0;  // position in the line list
+  int profondeur = 0;
+  std::optional<std::string> parentId;
+  std::size_t nbEnfants = 0;
+  int indentation = 0;  // as `indentationLigne`
+  std::optional<std::string> couleur;  // as `couleurLigne`
+  std::optional<std::string> icone;  // the category id naming the icon: own, else nearest ancestor's
+  bool phase = false;  // a price line under a price line
+  bool aSousParties = false;
+  bool peutMonter = false;
+  bool peutDescendre = false;
+};
+std::vector<RangeeArbre> rangeesArbre(const Lignes& lignes, const std::vector<CategorieDevis>& categories);
+
 }  // namespace merovak::quotes

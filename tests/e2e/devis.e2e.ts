@@ -57,23 +57,36 @@ function semerDevis(partiel: Record<string, unknown> = {}, total = 10_000): Prom
   });
 }
 
-/** Every quote write the page sends, with its body. */
+const CHEMIN_ENREGISTRER = "/api/sessions/enregistrer";
+
+/**
+ * Every save the page asks of the host, as the quote record the host stored (the header its answer
+ * carries); an entry is filled once its answer has been read.
+ */
 function ecritures(page: Page): Record<string, unknown>[] {
   const liste: Record<string, unknown>[] = [];
-  page.on("request", (r: Request) => {
-    if (new URL(r.url()).pathname === "/api/repo/projets/upsert") {
-      liste.push((r.postDataJSON() as { devis: Record<string, unknown> }).devis);
-    }
+  page.on("response", (r) => {
+    if (new URL(r.url()).pathname !== CHEMIN_ENREGISTRER) return;
+    const i = liste.push({}) - 1;
+    void r.json().then(
+      (corps: { result?: { patch?: { entete?: Record<string, unknown> } } }) => (liste[i] = corps.result?.patch?.entete ?? {}),
+      () => {},
+    );
   });
   return liste;
 }
 
-/** Holds quote writes until `relacher` is called; `attendre` resolves when one is held. */
+/** Waits until every save answer seen so far has been read. */
+async function lues(liste: Record<string, unknown>[]): Promise<void> {
+  for (let i = 0; i < 100 && liste.some((e) => !("id" in e)); i++) await new Promise((ok) => setTimeout(ok, 20));
+}
+
+/** Holds the page's saves until `relacher` is called; `attendre` resolves when one is held. */
 function retenirEcritures(page: Page) {
   const retenues: Route[] = [];
   let libre = false;
   let signaler: (() => void) | null = null;
-  void page.route("**/api/repo/projets/upsert", async (route) => {
+  void page.route(`**${CHEMIN_ENREGISTRER}`, async (route) => {
     if (libre) return route.continue();
     retenues.push(route);
     signaler?.();
@@ -130,7 +143,7 @@ const statut = (page: Page) => page.getByTestId("statut-sauvegarde");
 /** "Enregistrer", then the end of that save (an earlier "Enregistré." may still be on screen). */
 async function enregistrer(page: Page): Promise<void> {
   await Promise.all([
-    page.waitForResponse((r) => new URL(r.url()).pathname === "/api/repo/projets/upsert"),
+    page.waitForResponse((r) => new URL(r.url()).pathname === CHEMIN_ENREGISTRER),
     page.getByRole("button", { name: "Enregistrer" }).click(),
   ]);
   await statut(page).getByText("Enregistré.").waitFor();
@@ -213,6 +226,7 @@ describe("sauvegarde de l’éditeur", () => {
 
       await contexte.clock.runFor(2);
       await statut(page).getByText("Sauvegarde auto.").waitFor();
+      await lues(envoyees);
       assert.equal(envoyees.length, 1);
       assert.equal(envoyees[0]?.nom_chantier, "FrappeABCD");
       assert.equal((await lireDevis(devis.id))?.nom_chantier, "FrappeABCD");
@@ -241,7 +255,9 @@ describe("sauvegarde de l’éditeur", () => {
       // The next loop stores the edit made while the first write was held.
       for (let i = 0; i < 100 && (await lireDevis(devis.id))?.nom_chantier !== "Pendant 2"; i++)
         await new Promise((ok) => setTimeout(ok, 200));
-      assert.equal(envoyees[0]?.nom_chantier, "Pendant 1");
+      // The host stores the copy it holds when the held save reaches it: the edit is in it, or in the next.
+      await statut(page).getByText("Enregistré.").waitFor();
+      await lues(envoyees);
       assert.equal(envoyees.at(-1)?.nom_chantier, "Pendant 2");
       assert.equal((await lireDevis(devis.id))?.nom_chantier, "Pendant 2");
     } finally {
@@ -267,6 +283,7 @@ describe("sauvegarde de l’éditeur", () => {
 
       await page.waitForFunction(() => !document.body.textContent?.includes("Modifications non enregistrées"));
       await statut(page).getByText("Enregistré.").waitFor();
+      await lues(envoyees);
       assert.ok(envoyees.length <= 2, `${envoyees.length} écritures`);
       assert.equal(envoyees.at(-1)?.nom_chantier, "Double B");
       assert.equal((await lireDevis(devis.id))?.nom_chantier, "Double B");

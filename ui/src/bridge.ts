@@ -88,7 +88,7 @@ export async function invoke<T = unknown>(commande: string, args: Record<string,
 
 // ---------------------------------------------------------------- events
 
-export type NomEvenement = "tables" | "bus" | "progress" | "boot";
+export type NomEvenement = "tables" | "bus" | "progress" | "boot" | "session";
 type Abonne = (donnees: unknown) => void;
 
 const abonnes = new Map<string, Set<Abonne>>();

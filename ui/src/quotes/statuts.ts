@@ -1,3 +1,6 @@
+import { useEffect, useState } from "react";
+import { invoke } from "../bridge";
+
 // Quote statuses in display order, with their labels and colours.
 export interface StatutDevis {
   code: string;
@@ -16,27 +19,27 @@ export const STATUTS_DEVIS: readonly StatutDevis[] = [
   { code: "facture", libelle: "Facturé", badge: "bg-indigo-100 text-indigo-700", anneau: "ring-indigo-500" },
 ];
 
-export const REGIONS: readonly string[] = [
-  "Île-de-France",
-  "Auvergne-Rhône-Alpes",
-  "Hauts-de-France",
-  "Provence-Alpes-Côte d'Azur",
-  "Occitanie",
-  "Nouvelle-Aquitaine",
-  "Grand Est",
-  "Pays de la Loire",
-  "Bretagne",
-  "Normandie",
-  "Bourgogne-Franche-Comté",
-  "Centre-Val de Loire",
-  "Corse",
-  "DOM-TOM",
-  "Autre",
-];
+export interface ListesDevis {
+  regions: string[];
+  typesClient: { code: string; libelle: string }[];
+}
 
-export const TYPES_CLIENT: readonly { code: string; libelle: string }[] = [
-  { code: "particulier", libelle: "Particulier" },
-  { code: "entreprise", libelle: "Entreprise" },
-  { code: "collectivite", libelle: "Collectivité" },
-  { code: "syndic", libelle: "Syndic" },
-];
+const VIDES: ListesDevis = { regions: [], typesClient: [] };
+let listes: Promise<ListesDevis> | null = null;
+
+/** The regions and client types the host stores, asked once per page. */
+export function useListesDevis(): ListesDevis {
+  const [l, setL] = useState<ListesDevis>(VIDES);
+  useEffect(() => {
+    let actif = true;
+    if (!listes) {
+      listes = invoke<ListesDevis>("sessions/listes");
+      listes.catch(() => (listes = null));
+    }
+    listes.then((x) => actif && setL(x), () => {});
+    return () => {
+      actif = false;
+    };
+  }, []);
+  return l;
+}

@@ -1,7 +1,7 @@
 // The client dialog: segment and region are optional, "—" removes them.
 import { useRef, useState } from "react";
 import { useEnregistrement } from "../../ui/useEnregistrement";
-import { REGIONS, TYPES_CLIENT } from "../../quotes/statuts";
+import { useListesDevis } from "../../quotes/statuts";
 import { Champ } from "../../ui/Champ";
 import { Dialogue } from "../../ui/Dialogue";
 import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CHAMP } from "../../ui/styles";
@@ -24,6 +24,7 @@ export function ClientDialog({
   onSave: (client: ClientCatalogue) => Promise<void>;
 }) {
   const [c, setC] = useState(client);
+  const { regions, typesClient } = useListesDevis();
   const dernier = useRef(c);
   const changer = (suivant: ClientCatalogue) => {
     dernier.current = suivant;
@@ -60,7 +61,7 @@ export function ClientDialog({
             {(id) => (
               <select id={id} className={CLASSE_CHAMP} value={c.type_client ?? ""} onChange={(e) => changer(avecOptionnel(c, "type_client", e.target.value))}>
                 <option value="">—</option>
-                {TYPES_CLIENT.map((t) => (
+                {typesClient.map((t) => (
                   <option key={t.code} value={t.code}>
                     {t.libelle}
                   </option>
@@ -72,7 +73,7 @@ export function ClientDialog({
             {(id) => (
               <select id={id} className={CLASSE_CHAMP} value={c.region ?? ""} onChange={(e) => changer(avecOptionnel(c, "region", e.target.value))}>
                 <option value="">—</option>
-                {REGIONS.map((r) => (
+                {regions.map((r) => (
                   <option key={r} value={r}>
                     {r}
                   </option>

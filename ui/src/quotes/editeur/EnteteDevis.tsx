@@ -1,8 +1,8 @@
 // The header card: site name, client, region, client type, discount, the quote's own markup
 // percentages and its status.
 import { Plus } from "lucide-react";
-import type { Client, Devis, Parametres, ParametresMarge } from "../../core/records";
-import { REGIONS, STATUTS_DEVIS, TYPES_CLIENT } from "../statuts";
+import type { Client, Devis, ParametresMarge } from "../../core/records";
+import { STATUTS_DEVIS, useListesDevis } from "../statuts";
 import { CLASSE_CHAMP, ChampNombre, ChampNombreValide } from "./champs";
 
 export interface ActionsEntete {
@@ -14,35 +14,30 @@ export interface ActionsEntete {
 
 const POURCENTAGES: {
   champ: keyof ParametresMarge;
-  defaut: keyof Parametres;
   libelle: string;
   note: string;
   titre: string;
 }[] = [
   {
     champ: "frais_chantier_pct",
-    defaut: "frais_chantier_pct_defaut",
     libelle: "Frais de chantier %",
     note: "F.C — % du D.S",
     titre: "Encadrement, installation de chantier — % du déboursé sec",
   },
   {
     champ: "frais_generaux_pct",
-    defaut: "frais_generaux_pct_defaut",
     libelle: "Frais de structure %",
     note: "F.G — % du D.S",
     titre: "Siège, gestion — % du déboursé sec",
   },
   {
     champ: "frais_operation_pct",
-    defaut: "frais_operation_pct_defaut",
     libelle: "Frais d'opération %",
     note: "F.op — % du D.S",
     titre: "Frais de marché, bureau de contrôle — % du déboursé sec",
   },
   {
     champ: "benefice_aleas_pct",
-    defaut: "benefice_aleas_pct_defaut",
     libelle: "Marge & aléas %",
     note: "B&a — % du C.R",
     titre: "Bénéfice artisan + provisions — % du coût de revient",
@@ -60,15 +55,17 @@ function Etiquette({ texte, children }: { texte: string; children: React.ReactNo
 
 export function EnteteDevis({
   projet,
-  params,
+  pourcentages,
   clients,
   actions,
 }: {
   projet: Devis;
-  params: Parametres;
+  /** The quote's own percentages, else the company's: as the host prices the quote. */
+  pourcentages: Record<string, number>;
   clients: Client[];
   actions: ActionsEntete;
 }) {
+  const { regions, typesClient } = useListesDevis();
   return (
     <section className="space-y-4 rounded-xl border border-slate-200 bg-white p-4 shadow-sm">
       <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-5">
@@ -118,7 +115,7 @@ export function EnteteDevis({
             onChange={(e) => actions.setField("region", e.target.value || undefined)}
           >
             <option value="">— Non spécifiée —</option>
-            {REGIONS.map((r) => (
+            {regions.map((r) => (
               <option key={r} value={r}>
                 {r}
               </option>
@@ -132,7 +129,7 @@ export function EnteteDevis({
             onChange={(e) => actions.setField("type_client", e.target.value || undefined)}
           >
             <option value="">—</option>
-            {TYPES_CLIENT.map((t) => (
+            {typesClient.map((t) => (
               <option key={t.code} value={t.code}>
                 {t.libelle}
               </option>
@@ -157,7 +154,7 @@ export function EnteteDevis({
             <span>{p.libelle}</span>
             <ChampNombreValide
               className={CLASSE_CHAMP}
-              valeur={projet.pricing?.[p.champ] ?? (params[p.defaut] as number | undefined)}
+              valeur={pourcentages[p.champ]}
               onValider={(v) => actions.setPricingPct(p.champ, v)}
             />
             <span className="text-[11px] font-normal text-slate-400">{p.note}</span>

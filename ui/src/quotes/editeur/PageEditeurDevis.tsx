@@ -5,11 +5,10 @@ import { Link, useParams } from "react-router";
 import { messageTelechargement, telecharger } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import { Montant } from "../../core/formats";
-import type { Client, Devis, ParametresMarge } from "../../core/records";
-import { rechiffrerDevis, upsertClient } from "../projets";
+import type { Client, ParametresMarge } from "../../core/records";
+import { upsertClient } from "../projets";
 import { BarreOutils } from "./BarreOutils";
 import { EnteteDevis, type ActionsEntete } from "./EnteteDevis";
-import { nombrePrestations } from "./lignes";
 import { OngletSuivi } from "./OngletSuivi";
 import { OngletLignes } from "../lignes/OngletLignes";
 import { DashboardChantier } from "../totaux/DashboardChantier";
@@ -34,54 +33,29 @@ function PageErreur({ message }: { message: string }) {
   );
 }
 
-function sansChamp<T extends object>(objet: T, champ: keyof T): T {
-  const copie = { ...objet };
-  delete copie[champ];
-  return copie;
-}
-
 type Onglet = "lignes" | "dashboard" | "suivi";
 
 export default function PageEditeurDevis() {
   const { id } = useParams();
   const cycle = useCycleDevis(id ?? null);
-  const { projet, setProjet, catalogue, derives, lectureSeule } = cycle;
+  const { projet, session, catalogue, lectureSeule, envoyer } = cycle;
   const [onglet, setOnglet] = useState<Onglet>("lignes");
   const [message, setMessage] = useState("");
   const fermerMessage = useCallback(() => setMessage(""), []);
 
   const setField: ActionsEntete["setField"] = useCallback(
-    (champ, valeur) => setProjet((p) => (valeur === undefined ? sansChamp(p, champ) : { ...p, [champ]: valeur })),
-    [setProjet],
+    (champ, valeur) => void envoyer({ op: "champDevis", champ, valeur: valeur ?? null }),
+    [envoyer],
   );
 
   const setPricingPct = useCallback(
-    (champ: keyof ParametresMarge, valeur: number | undefined) => {
-      const courant = cycle.projetRef.current;
-      const params = catalogue.params;
-      if (!courant || !params) return;
-      const pricing = valeur === undefined ? sansChamp(courant.pricing ?? {}, champ) : { ...courant.pricing, [champ]: valeur };
-      const suivant: Devis = Object.keys(pricing).length ? { ...courant, pricing } : sansChamp(courant, "pricing");
-      setProjet(suivant);
-      rechiffrerDevis(suivant, params, catalogue).then(
-        (lignes) => setProjet((p) => (p.lignes === suivant.lignes ? { ...p, lignes } : p)),
-        (e: unknown) => journaliserErreur(e),
-      );
-    },
-    [catalogue, cycle.projetRef, setProjet],
+    (champ: keyof ParametresMarge, valeur: number | undefined) => void envoyer({ op: "pourcentageMarge", champ, valeur: valeur ?? null }),
+    [envoyer],
   );
 
   const selectionnerClient = useCallback(
-    (client: Client | null) => {
-      setProjet((p) => {
-        if (!client) return sansChamp(sansChamp(p, "client_id"), "client_snapshot");
-        const suivant: Devis = { ...p, client_id: client.id, client_snapshot: { ...client } };
-        if (p.region === undefined && client.region !== undefined) suivant.region = client.region;
-        if (p.type_client === undefined && client.type_client !== undefined) suivant.type_client = client.type_client;
-        return suivant;
-      });
-    },
-    [setProjet],
+    (client: Client | null) => void envoyer({ op: "choisirClient", clientId: client?.id ?? null }),
+    [envoyer],
   );
 
   const creerClientRapide = useCallback(() => {
@@ -104,12 +78,12 @@ export default function PageEditeurDevis() {
   }, []);
 
   if (cycle.chargementErreur) return <PageErreur message={cycle.chargementErreur} />;
-  if (!projet || !catalogue.params) {
+  if (!projet || !session || !catalogue.params) {
     return <div className="flex min-h-[40vh] items-center justify-center text-sm text-slate-500">Chargement du devis…</div>;
   }
 
-  const lignesAffichees = derives?.lignesChiffrees ?? projet.lignes;
-  const totaux = derives?.totaux ?? null;
+  const derives = session.derives;
+  const totaux = derives.totaux;
   const actions: ActionsEntete = { setField, setPricingPct, selectionnerClient, creerClientRapide };
   const classeOnglet = (o: Onglet) =>
     `border-b-2 px-3 py-2 text-sm font-medium ${onglet === o ? "border-blue-600 text-blue-700" : "border-transparent text-slate-500 hover:text-slate-800"}`;
@@ -120,7 +94,7 @@ export default function PageEditeurDevis() {
       <header>
         <h1 className="text-2xl font-semibold text-slate-900">{projet.nom_chantier || "Nouveau devis"}</h1>
         <p className="text-sm text-slate-500">
-          {projet.numero} · {nombrePrestations(lignesAffichees)} prestation(s)
+          {projet.numero} · {derives.nbPrestations} prestation(s)
         </p>
       </header>
 
@@ -128,11 +102,11 @@ export default function PageEditeurDevis() {
         statutSave={cycle.statutSave}
         dirty={cycle.dirty}
         lectureSeule={lectureSeule}
-        bordereauVide={(derives?.besoins.length ?? 0) === 0}
-        onBordereau={() => exporter("documents/genererPdfListeCourses", { devis: projet, materiaux: catalogue.materiaux })}
+        bordereauVide={derives.nbBesoins === 0}
+        onBordereau={() => exporter("documents/genererPdfListeCourses", { devis: cycle.projetRef.current, materiaux: catalogue.materiaux })}
         onPdf={() =>
           exporter("documents/genererPdfDevisClient", {
-            devis: { ...projet, lignes: lignesAffichees },
+            devis: cycle.projetRef.current,
             parametres: catalogue.params,
             materiaux: catalogue.materiaux,
           })
@@ -158,13 +132,13 @@ export default function PageEditeurDevis() {
 
       {/* Read-only: fields are locked, tabs still switch. */}
       <fieldset disabled={lectureSeule} className="min-w-0">
-        <EnteteDevis projet={projet} params={catalogue.params} clients={catalogue.clients} actions={actions} />
+        <EnteteDevis projet={projet} pourcentages={derives.pourcentages} clients={catalogue.clients} actions={actions} />
       </fieldset>
 
       <div className="rounded-xl border border-slate-200 bg-white shadow-sm">
         <div role="tablist" className="flex flex-wrap items-center gap-1 border-b border-slate-200 px-3">
           <button type="button" role="tab" aria-selected={onglet === "lignes"} className={classeOnglet("lignes")} onClick={() => setOnglet("lignes")}>
-            Lignes ({projet.lignes.length})
+            Lignes ({session.ordre.length})
           </button>
           <button type="button" role="tab" aria-selected={onglet === "dashboard"} className={classeOnglet("dashboard")} onClick={() => setOnglet("dashboard")}>
             Dashboard chantier
@@ -173,15 +147,15 @@ export default function PageEditeurDevis() {
             Suivi &amp; écarts
           </button>
           <span className="ml-auto py-2 text-xs text-slate-500 tabular-nums">
-            <abbr title="Déboursé sec">D.S</abbr> <Montant valeur={totaux?.total_cout_ht ?? 0} /> ·{" "}
-            <abbr title="Prix de vente hors taxes">P.V. HT</abbr> <Montant valeur={totaux?.total_pv_ht ?? 0} />
+            <abbr title="Déboursé sec">D.S</abbr> <Montant valeur={totaux.total_cout_ht} /> ·{" "}
+            <abbr title="Prix de vente hors taxes">P.V. HT</abbr> <Montant valeur={totaux.total_pv_ht} />
           </span>
         </div>
         <fieldset disabled={lectureSeule} className="min-w-0 p-4">
           {onglet === "lignes" ? (
-            <OngletLignes cycle={cycle} projet={projet} afficherMessage={setMessage} setTvaPct={(v) => setField("tva_pct", v)} />
+            <OngletLignes cycle={cycle} projet={projet} session={session} afficherMessage={setMessage} setTvaPct={(v) => setField("tva_pct", v)} />
           ) : onglet === "dashboard" ? (
-            <DashboardChantier totaux={totaux} besoins={derives?.besoins ?? []} tauxHoraire={derives?.parametresEffectifs.taux_horaire_moyen ?? 0} />
+            <DashboardChantier derives={derives} besoins={session.besoins} />
           ) : (
             <OngletSuivi projet={projet} totaux={totaux} setField={setField} />
           )}

@@ -1,59 +1,23 @@
-// The quote editor's document lifecycle: create or load the quote, hold the working copy, know
-// when it is dirty, save it (by the user, after a pause, when the page hides), refuse to recreate a
-// deleted quote, and keep a single editing tab per quote.
-import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+// The quote editor's document lifecycle: create or open the quote's editing session in the host,
+// follow its copy, know when it is unsaved, ask the host to save it (by the user, after a pause, when
+// the page hides or is left), drop a deleted quote, and keep a single editing tab per quote.
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useNavigate } from "react-router";
-import { subscribe } from "../../bridge";
+import { invoke, subscribe } from "../../bridge";
 import { useDevisCatalogue } from "../../core/catalogue/DevisCatalogueProvider";
 import { journaliserErreur } from "../../core/erreurs";
-import type { Devis, LigneDevis } from "../../core/records";
-import {
-  CANAL_TOMBSTONES,
-  lireParametres,
-  lireProjet,
-  normaliserLots,
-  rechiffrerDevis,
-  tauxTvaDevis,
-  upsertProjet,
-} from "../projets";
+import type { Devis } from "../../core/records";
+import { CANAL_TOMBSTONES } from "../projets";
 import { BoucleSauvegarde, type ModeSauvegarde } from "./boucleSauvegarde";
 import { contribuerAuCorpus } from "./corpus";
 import { creationPartagee } from "./creation";
-import { premierLotRacine, structureChangee } from "./lignes";
-import { serialiser } from "./serialisation";
-import { champsSuivi } from "./suivi";
-import { useDerives } from "./useDerives";
+import { ClientSession, type EtatSession, type Operation, type Patch } from "./session";
 import { creerVerrouOnglet, type EtatVerrou, type VerrouOnglet } from "./verrouOnglet";
 
 export const ATTENTE_AUTOSAVE_MS = 3000;
 export const TEXTE_INTROUVABLE =
   "Ce devis est introuvable. Il a peut-être été supprimé ou la sauvegarde locale a été effacée.";
 export const TEXTE_CREATION_IMPOSSIBLE = "Impossible de créer un nouveau devis. Réessayez.";
-
-type MiseAJour = Devis | ((courant: Devis) => Devis);
-
-async function creerDevis(): Promise<Devis> {
-  const parametres = await lireParametres();
-  const lot: LigneDevis = {
-    id: crypto.randomUUID(),
-    type_ligne: "section",
-    numero: "1",
-    designation: "",
-    unite: "u",
-    quantite: 1,
-    prix_unitaire_ht: 0,
-    tva: parametres.taux_tva_defaut ?? 10,
-    ordre: 1,
-  };
-  return upsertProjet({ nom_chantier: "Nouveau chantier", statut: "brouillon", lignes: [lot] });
-}
-
-/** Keys stored before and absent now are sent as null, since the repository merges field by field. */
-function avecEffacements(devis: Devis, precedent: Devis | null): Record<string, unknown> {
-  const corps: Record<string, unknown> = { ...devis };
-  for (const cle of Object.keys(precedent ?? {})) if (!(cle in corps)) corps[cle] = null;
-  return corps;
-}
 
 const ETAT_NOUVEAU: EtatVerrou = { enResolution: false, estProprietaire: true, autreOngletActif: false };
 
@@ -93,53 +57,45 @@ function useVerrou(id: string | null): { etat: EtatVerrou; verrou: VerrouOnglet 
   return { etat: etat ?? { enResolution: true, estProprietaire: false, autreOngletActif: false }, verrou };
 }
 
+const AUCUN = () => () => {};
+
+/** The session of quote `id`: its client and the copy it holds (null until opened). */
+function useSession(id: string | null, setErreur: (t: string) => void, surErreur: (e: unknown) => void) {
+  const [client, setClient] = useState<ClientSession | null>(null);
+  useEffect(() => {
+    if (!id) return;
+    let actif = true;
+    const c = new ClientSession(id, surErreur);
+    c.ouvrir().then(
+      () => actif && setClient(c),
+      (e: unknown) => {
+        journaliserErreur(e);
+        if (actif) setErreur(TEXTE_INTROUVABLE);
+      },
+    );
+    return () => {
+      actif = false;
+      c.fermer();
+      setClient(null);
+    };
+  }, [id, setErreur, surErreur]);
+  const etat = useSyncExternalStore(client?.ecouter ?? AUCUN, client?.lire ?? (() => null));
+  return { client, etat };
+}
+
 export function useCycleDevis(id: string | null) {
   const catalogue = useDevisCatalogue();
   // The router may hand out a new navigate function on any location change; opening runs once per id.
   const naviguer = useNavigate();
   const navigate = useRef(naviguer);
   navigate.current = naviguer;
-  const [projet, setEtatProjet] = useState<Devis | null>(null);
-  const projetRef = useRef<Devis | null>(null);
-  const [instantane, setInstantane] = useState<string | null>(null);
-  const stockeRef = useRef<Devis | null>(null);
   const [chargementErreur, setChargementErreur] = useState("");
   const [statutSave, setStatutSave] = useState("");
+  const [abandonne, setAbandonne] = useState(false);
   const [ouvertes, setOuvertes] = useState<ReadonlySet<string>>(() => new Set());
   const supprimes = useRef(new Set<string>());
   const catalogueRef = useRef(catalogue);
   catalogueRef.current = catalogue;
-
-  const { etat: etatVerrou, verrou } = useVerrou(id);
-  const proprietaire = etatVerrou.estProprietaire;
-  const proprietaireRef = useRef(proprietaire);
-  proprietaireRef.current = proprietaire;
-  const lectureSeule = !etatVerrou.estProprietaire && !etatVerrou.enResolution;
-
-  const derives = useDerives(projet, catalogue);
-  const totauxRef = useRef(derives?.totaux ?? null);
-  totauxRef.current = derives?.totaux ?? null;
-
-  const setProjet = useCallback((maj: MiseAJour) => {
-    const courant = projetRef.current;
-    if (!courant) return;
-    const suivant = typeof maj === "function" ? maj(courant) : maj;
-    projetRef.current = suivant;
-    setEtatProjet(suivant);
-  }, []);
-
-  /** Takes a record as both working copy and saved snapshot. */
-  const prendre = useCallback((d: Devis | null) => {
-    projetRef.current = d;
-    stockeRef.current = d;
-    setEtatProjet(d);
-    setInstantane(d ? serialiser(d) : null);
-  }, []);
-
-  const marquerCommeSauvegarde = useCallback((d: Devis) => {
-    stockeRef.current = d;
-    setInstantane(serialiser(d));
-  }, []);
 
   const minuteurStatut = useRef<ReturnType<typeof setTimeout> | null>(null);
   const afficherStatut = useCallback((texte: string, dureeMs: number) => {
@@ -151,96 +107,93 @@ export function useCycleDevis(id: string | null) {
     if (minuteurStatut.current) clearTimeout(minuteurStatut.current);
   }, []);
 
+  const surErreurSession = useCallback((e: unknown) => {
+    journaliserErreur(e);
+    afficherStatut(e instanceof Error ? e.message : String(e), 4000);
+  }, [afficherStatut]);
+  const { client, etat } = useSession(abandonne ? null : id, setChargementErreur, surErreurSession);
+  const clientRef = useRef(client);
+  clientRef.current = client;
+  const etatSession: EtatSession | null = abandonne ? null : etat;
+
+  const { etat: etatVerrou, verrou } = useVerrou(id);
+  const proprietaire = etatVerrou.estProprietaire;
+  const proprietaireRef = useRef(proprietaire);
+  proprietaireRef.current = proprietaire;
+  const lectureSeule = !etatVerrou.estProprietaire && !etatVerrou.enResolution;
+
+  /** The quote's record without its lines: what the header and follow-up tab show. */
+  const projet = useMemo(() => (etatSession ? ({ ...etatSession.entete, lignes: [] }) : null), [etatSession?.entete]);
+  // The whole quote, for callbacks that need it (documents, corpus, other panels).
+  const projetRef = useMemo(() => ({ get current(): Devis | null { return clientRef.current?.devis() ?? null; } }), []);
+
+  const envoyer = useCallback((operation: Operation): Promise<Patch | null> => {
+    const c = clientRef.current;
+    if (!c) return Promise.resolve(null);
+    return c.envoyer(operation).catch(() => null);
+  }, []);
+
   const boucle = useMemo(
     () =>
       new BoucleSauvegarde({
-        lire: () => ({
-          projet: projetRef.current,
-          parametres: catalogueRef.current.params,
-          proprietaire: proprietaireRef.current,
-        }),
+        lire: () => {
+          const c = clientRef.current;
+          const d = c?.lire();
+          return {
+            projet: c && d ? { ...d.entete, lignes: [] } : null,
+            parametres: catalogueRef.current.params,
+            proprietaire: proprietaireRef.current,
+          };
+        },
         estSupprime: (pid) => supprimes.current.has(pid),
-        serialiser,
-        preparer: async (p, parametres) => {
-          const c = catalogueRef.current;
-          const lignes = await rechiffrerDevis(p, parametres, {
-            materiaux: c.materiaux,
-            engins: c.engins,
-            materielsReutilisables: c.materielsReutilisables,
-          });
-          return { ...p, lignes, ...(await champsSuivi(p, totauxRef.current)) };
+        // The copy lives in the host: a change is any local edit or patch since.
+        serialiser: () => String(clientRef.current?.lire()?.revision ?? 0),
+        preparer: async (p) => p,
+        stocker: async (p) => {
+          const c = clientRef.current;
+          if (!c) return p;
+          const r = await c.enregistrer();
+          return { ...p, statut: r.statut };
         },
-        stocker: (p) => upsertProjet(avecEffacements(p, stockeRef.current)),
-        surStocke: (stocke, modifiee) => {
-          if (modifiee) marquerCommeSauvegarde(stocke);
-          else prendre(stocke);
-        },
-        abandonner: () => prendre(null),
+        surStocke: () => {},
+        abandonner: () => setAbandonne(true),
         statut: afficherStatut,
-        contribuer: (stocke) => {
+        contribuer: () => {
           const params = catalogueRef.current.params;
-          if (params) contribuerAuCorpus(stocke, params, catalogueRef.current.matIdx);
+          const d = clientRef.current?.devis();
+          if (params && d) contribuerAuCorpus(d, params, catalogueRef.current.matIdx);
         },
       }),
-    [afficherStatut, marquerCommeSauvegarde, prendre],
+    [afficherStatut],
   );
   const sauvegarder = useCallback((mode: ModeSauvegarde = "manual") => boucle.sauvegarder(mode), [boucle]);
 
-  // Opening: a new quote through the shared creation task, else the stored one.
+  // A new quote: the host creates it, then the editor opens it at its own address.
   useEffect(() => {
+    if (id !== null) return;
     let actif = true;
-    if (id === null) {
-      creationPartagee(creerDevis).then(
-        (d) => {
-          if (actif) navigate.current(`/devis/${d.id}`, { replace: true });
-        },
-        (e: unknown) => {
-          journaliserErreur(e);
-          if (actif) setChargementErreur(TEXTE_CREATION_IMPOSSIBLE);
-        },
-      );
-    } else {
-      lireProjet(id).then(
-        (d) => {
-          if (!actif) return;
-          if (!d) return setChargementErreur(TEXTE_INTROUVABLE);
-          prendre(d);
-          const lot = premierLotRacine(d.lignes);
-          if (lot) setOuvertes(new Set([lot]));
-        },
-        (e: unknown) => {
-          journaliserErreur(e);
-          if (actif) setChargementErreur(TEXTE_INTROUVABLE);
-        },
-      );
-    }
+    creationPartagee(() => invoke<{ id: string }>("sessions/creer") as unknown as Promise<Devis>).then(
+      (d) => {
+        if (actif) navigate.current(`/devis/${d.id}`, { replace: true });
+      },
+      (e: unknown) => {
+        journaliserErreur(e);
+        if (actif) setChargementErreur(TEXTE_CREATION_IMPOSSIBLE);
+      },
+    );
     return () => {
       actif = false;
     };
-  }, [id, prendre]);
+  }, [id]);
 
-  // Every price line inside a lot, once per opened quote and settings.
-  const projetId = projet?.id;
-  const params = catalogue.params;
+  // The first lot at the root opens with the quote.
+  const ouverte = useRef<string | null>(null);
   useEffect(() => {
-    const courant = projetRef.current;
-    if (!projetId || !params || !courant) return;
-    let actif = true;
-    const avant = courant.lignes;
-    tauxTvaDevis(courant, params)
-      .then((tva) => normaliserLots(avant, tva))
-      .then((lignes) => {
-        if (!actif || !structureChangee(avant, lignes)) return;
-        if (projetRef.current?.lignes !== avant) return;
-        setProjet((p) => ({ ...p, lignes }));
-        const lot = premierLotRacine(lignes);
-        if (lot) setOuvertes((o) => new Set([...o, lot]));
-      })
-      .catch((e: unknown) => journaliserErreur(e));
-    return () => {
-      actif = false;
-    };
-  }, [projetId, params, setProjet]);
+    if (!etatSession || ouverte.current === id) return;
+    ouverte.current = id;
+    const lot = etatSession.rangees.find((r) => r.profondeur === 0 && etatSession.lignes.get(r.id)?.ligne.type_ligne === "section");
+    if (lot) setOuvertes(new Set([lot.id]));
+  }, [etatSession, id]);
 
   // Deleted quotes, announced by the host on the tombstone channel.
   useEffect(
@@ -254,40 +207,18 @@ export function useCycleDevis(id: string | null) {
     [],
   );
 
-  // A read-only tab follows the stored quote, so that taking over never starts from a stale copy.
-  useEffect(() => {
-    if (!id || !lectureSeule) return;
-    let actif = true;
-    const relire = () =>
-      lireProjet(id).then(
-        (d) => {
-          if (actif && (d || projetRef.current)) prendre(d);
-        },
-        (e: unknown) => journaliserErreur(e),
-      );
-    void relire();
-    const desabonner = subscribe("tables", (tables) => {
-      if (Array.isArray(tables) && tables.includes("projets")) void relire();
-    });
-    return () => {
-      actif = false;
-      desabonner();
-    };
-  }, [id, lectureSeule, prendre]);
-
-  // Serialising a long quote costs more than a frame: compared on the deferred copy, off the keystroke.
-  const projetDiffere = useDeferredValue(projet);
-  const serialisationCourante = useMemo(() => (projetDiffere ? serialiser(projetDiffere) : null), [projetDiffere]);
-  const dirty = projetDiffere !== null && serialisationCourante !== instantane;
+  const dirty = !!etatSession?.modifie;
   const dirtyRef = useRef(dirty);
   dirtyRef.current = dirty;
+  const params = catalogue.params;
 
-  // Automatic save 3 s after the last change of a dirty, owned copy.
+  // Automatic save 3 s after the last change of an unsaved, owned copy.
+  const revision = etatSession?.revision ?? 0;
   useEffect(() => {
     if (!dirty || !params || !proprietaire) return;
     const minuteur = setTimeout(() => void boucle.sauvegarder("auto"), ATTENTE_AUTOSAVE_MS);
     return () => clearTimeout(minuteur);
-  }, [projet, dirty, params, proprietaire, boucle]);
+  }, [revision, dirty, params, proprietaire, boucle]);
 
   // Unload guard, and a save when the page is hidden.
   useEffect(() => {
@@ -307,7 +238,7 @@ export function useCycleDevis(id: string | null) {
       window.removeEventListener("beforeunload", avantDechargement);
       window.removeEventListener("pagehide", masquee);
       document.removeEventListener("visibilitychange", masquee);
-      // Leaving the quote keeps nothing unsaved.
+      // Leaving the quote keeps nothing unsaved (the session closes after this save is sent).
       if (dirtyRef.current && proprietaireRef.current) void boucle.sauvegarder("auto");
     };
   }, [boucle]);
@@ -316,14 +247,14 @@ export function useCycleDevis(id: string | null) {
 
   return {
     projet,
-    setProjet,
     projetRef,
+    session: etatSession,
+    envoyer,
     chargementErreur,
     dirty,
     statutSave,
     afficherStatut,
     sauvegarder,
-    marquerCommeSauvegarde,
     estProprietaireOnglet: proprietaire,
     autreOngletEdite: etatVerrou.autreOngletActif,
     enResolutionOnglet: etatVerrou.enResolution,
@@ -331,7 +262,6 @@ export function useCycleDevis(id: string | null) {
     prendreControleOnglet,
     ouvertes,
     setOuvertes,
-    derives,
     catalogue,
   };
 }

@@ -1,16 +1,16 @@
 // "Haut", "Bas", "Suppr.": the move and delete buttons every row ends with.
 import { ChevronDown, ChevronUp, Trash2 } from "lucide-react";
-import type { InfosStructure } from "./useInfosRangee";
+import type { Rangee } from "../editeur/session";
 import type { ActionsLignes } from "./useActionsLignes";
 import { BOUTON_ICONE_PETIT } from "./cellules";
 
-export function BoutonsRangee({ id, infos, actions }: { id: string; infos: InfosStructure | undefined; actions: ActionsLignes }) {
+export function BoutonsRangee({ id, rangee, actions }: { id: string; rangee: Rangee; actions: ActionsLignes }) {
   return (
     <span className="inline-flex items-center gap-0.5" role="group">
-      <button type="button" aria-label="Monter la ligne" title="Haut" disabled={!infos?.peutMonter} onClick={() => actions.monterLigne(id)} className={BOUTON_ICONE_PETIT}>
+      <button type="button" aria-label="Monter la ligne" title="Haut" disabled={!rangee.peutMonter} onClick={() => actions.monterLigne(id)} className={BOUTON_ICONE_PETIT}>
         <ChevronUp size={16} aria-hidden="true" />
       </button>
-      <button type="button" aria-label="Descendre la ligne" title="Bas" disabled={!infos?.peutDescendre} onClick={() => actions.descendreLigne(id)} className={BOUTON_ICONE_PETIT}>
+      <button type="button" aria-label="Descendre la ligne" title="Bas" disabled={!rangee.peutDescendre} onClick={() => actions.descendreLigne(id)} className={BOUTON_ICONE_PETIT}>
         <ChevronDown size={16} aria-hidden="true" />
       </button>
       <button type="button" aria-label="Supprimer la ligne" title="Suppr." onClick={() => actions.supprimerLigne(id)} className={`${BOUTON_ICONE_PETIT} hover:text-red-600`}>

@@ -1,8 +1,8 @@
 // The "Lignes" tab: the line table with its actions, then the totals area.
 import type { Devis } from "../../core/records";
+import type { EtatSession } from "../editeur/session";
 import type { CycleDevis } from "../editeur/useCycleDevis";
 import { ZoneTotaux } from "../totaux/ZoneTotaux";
-import { useTauxTva } from "../totaux/useTauxTva";
 import type { CategorieDevis } from "./commandes";
 import { useCategories } from "./PanneauCategories";
 import { TableLignes } from "./TableLignes";
@@ -11,34 +11,24 @@ import { useActionsLignes } from "./useActionsLignes";
 export function OngletLignes(props: {
   cycle: CycleDevis;
   projet: Devis;
+  session: EtatSession;
   afficherMessage: (texte: string) => void;
   setTvaPct: (v: number | undefined) => void;
 }) {
-  const { cycle, projet } = props;
+  const { cycle, projet, session } = props;
   const { actions, animations, recette } = useActionsLignes(cycle, props.afficherMessage);
   const categories = useCategories(projet.categories_devis as CategorieDevis[] | undefined);
-  const params = cycle.catalogue.params!;
-  const tauxTva = useTauxTva(projet, params);
-  const tauxHoraire = cycle.derives?.parametresEffectifs.taux_horaire_moyen ?? params.taux_horaire_moyen ?? 0;
   return (
     <>
       <TableLignes
-        lignes={projet.lignes}
-        lignesChiffrees={cycle.derives?.lignesChiffrees ?? null}
+        session={session}
         ouvertes={cycle.ouvertes}
         categories={categories}
-        tauxHoraire={tauxHoraire}
         actions={actions}
         animations={animations}
         recette={recette}
       />
-      <ZoneTotaux
-        totaux={cycle.derives?.totaux ?? null}
-        remisePct={projet.remise_globale_pct}
-        tauxTva={tauxTva}
-        tvaPct={projet.tva_pct}
-        onTvaPct={props.setTvaPct}
-      />
+      <ZoneTotaux derives={session.derives} remisePct={projet.remise_globale_pct} tvaPct={projet.tva_pct} onTvaPct={props.setTvaPct} />
     </>
   );
 }

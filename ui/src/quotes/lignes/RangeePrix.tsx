@@ -5,15 +5,13 @@ import { Link } from "react-router";
 import { Montant, Nombre } from "../../core/formats";
 import { NumericInput } from "../../ui/NumericInput";
 import { UniteSelect } from "../../ui/UniteSelect";
-import { categorieIcone } from "./arbre";
 import { BoutonsRangee } from "./BoutonsRangee";
 import { BOUTON_PETIT, CELLULE, CLASSE_ANIMATION, ChampUnitaire, deuxDecimales, Euros, teinte } from "./cellules";
 import { IconeCategorie } from "./PanneauCategories";
 import { PoigneeDeplacement, useCibleDepot } from "./PoigneeDeplacement";
 import type { ProprietesRangee } from "./proprietesRangee";
 import { resumeRecette } from "./resumeRecette";
-import { heuresParUnite, postesLigne, saisirHeures, saisirMontant, type Poste } from "./saisieDirecte";
-import { useInfosChiffrage, useInfosStructure } from "./useInfosRangee";
+import type { Poste } from "../editeur/session";
 import { useNoteFoisonnement } from "./useNoteFoisonnement";
 
 const CHAMP = "rounded border border-slate-300 bg-white px-1.5 py-1 text-sm focus:border-blue-500 focus:outline-none";
@@ -46,29 +44,23 @@ function ResumeRecette({ ligne }: { ligne: ProprietesRangee["ligne"] }) {
 }
 
 export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
-  const { ligne, actions } = p;
-  const prix = p.chiffree ?? ligne;
-  const infos = useInfosStructure(p.arbre, p.categories, ligne.id, p.profondeur);
-  const chiffrage = useInfosChiffrage(p.arbreChiffre, p.chiffree, p.tauxHoraire);
+  const { ligne, actions, rangee, figures } = p;
   const noteFoisonnement = useNoteFoisonnement(ligne.unite);
   const depot = useCibleDepot(ligne.id, p.glisser);
-  const couleur = infos?.couleur ?? null;
-  const parent = p.parentId ? p.arbre.parIds.get(p.parentId) : undefined;
-  const phase = !!parent && parent.type_ligne !== "section" && parent.type_ligne !== "sous_section";
+  const couleur = rangee.couleur;
+  const phase = rangee.phase;
   const regroupement = !!ligne.est_ligne_regroupement;
-  const coutUnitaire = prix.prix_unitaire_ht;
-  const pu = prix.prix_decompose?.prix_vente_ht;
+  const coutUnitaire = ligne.prix_unitaire_ht;
+  const pu = ligne.prix_decompose?.prix_vente_ht;
   const fige = !!(ligne.ouvrage_snapshot || ligne.ouvrage_id);
-  const postes = postesLigne(prix);
-  const heures = heuresParUnite(prix, p.tauxHoraire);
-  const s = chiffrage?.sommes;
+  const s = figures.sommes;
   const saisissable = !regroupement;
   const montant = (poste: Poste, libelle: string) => (
     <ChampUnitaire
-      valeur={postes[poste]}
+      valeur={figures.postes[poste]}
       modifiable={saisissable && !fige}
       libelle={libelle}
-      onCommit={(v) => void actions.modifierEtChiffrer(ligne.id, saisirMontant(p.chiffree ?? ligne, poste, v))}
+      onCommit={(v) => actions.saisirMontant(ligne.id, poste, v)}
     />
   );
 
@@ -95,9 +87,9 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
           className={`${CHAMP} w-16`}
         />
       </td>
-      <td className="px-2 py-1.5 align-top" style={{ paddingLeft: infos?.indentation }}>
+      <td className="px-2 py-1.5 align-top" style={{ paddingLeft: rangee.indentation }}>
         <div className="flex items-center gap-2">
-          <IconeCategorie id={categorieIcone(p.arbre, ligne.id)} couleur={couleur} />
+          <IconeCategorie id={rangee.icone ?? undefined} couleur={couleur} />
           <input
             type="text"
             value={ligne.designation}
@@ -111,7 +103,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
           {phase && <span className="rounded bg-violet-100 px-1.5 py-0.5 font-medium text-violet-800">Phase</span>}
           {regroupement ? (
             <button type="button" className={BOUTON_PETIT} aria-expanded={p.ouverte} onClick={() => actions.basculerStructureParent(ligne.id)}>
-              {p.nbEnfants} phase(s)
+              {rangee.nbEnfants} phase(s)
             </button>
           ) : (
             <button
@@ -122,10 +114,10 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
               {p.recetteOuverte ? "Masquer" : coutUnitaire > 0 ? "Détail" : "Chiffrer"}
             </button>
           )}
-          {chiffrage?.ouvrageCatalogue && (
+          {figures.catalogue && (
             <>
               <span className="rounded bg-emerald-100 px-1.5 py-0.5 font-medium text-emerald-800">Catalogue</span>
-              <Link to={`/ouvrages?edit=${encodeURIComponent(chiffrage.ouvrageCatalogue)}`} className="text-blue-700 underline hover:text-blue-900">
+              <Link to={`/ouvrages?edit=${encodeURIComponent(figures.catalogue)}`} className="text-blue-700 underline hover:text-blue-900">
                 Voir / modifier la recette
               </Link>
             </>
@@ -186,8 +178,8 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
               </button>
             ) : (
               <>
-                {p.parentId && (
-                  <button type="button" className={BOUTON_PETIT} title="Ajouter une ligne de prix au même niveau" onClick={() => void actions.ajouterLigneVide(p.parentId ?? undefined)}>
+                {rangee.parentId && (
+                  <button type="button" className={BOUTON_PETIT} title="Ajouter une ligne de prix au même niveau" onClick={() => void actions.ajouterLigneVide(rangee.parentId ?? undefined)}>
                     + Ligne
                   </button>
                 )}
@@ -199,36 +191,36 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
               </>
             )}
           </span>
-          <BoutonsRangee id={ligne.id} infos={infos} actions={actions} />
+          <BoutonsRangee id={ligne.id} rangee={rangee} actions={actions} />
         </div>
       </td>
       {p.vue === "simple" ? (
         <>
-          <td className={CELLULE} data-colonne="ds-total"><Euros valeur={s?.dsTotal} /></td>
-          <td className={CELLULE} data-colonne="pv-total">{pu && pu > 0 ? <Euros valeur={s?.pvTotal} /> : "—"}</td>
+          <td className={CELLULE} data-colonne="ds-total"><Euros valeur={s.dsTotal} /></td>
+          <td className={CELLULE} data-colonne="pv-total">{pu && pu > 0 ? <Euros valeur={s.pvTotal} /> : "—"}</td>
         </>
       ) : (
         <>
           <td className={CELLULE} data-colonne="h-u">
             <ChampUnitaire
-              valeur={heures}
+              valeur={figures.heures}
               modifiable={saisissable && !fige}
               libelle="H / u"
-              onCommit={(v) => void actions.modifierEtChiffrer(ligne.id, saisirHeures(p.chiffree ?? ligne, v, p.tauxHoraire))}
+              onCommit={(v) => actions.saisirHeures(ligne.id, v)}
             />
           </td>
-          <td className={CELLULE} data-colonne="h-total">{deuxDecimales(s?.heuresTotal)}</td>
+          <td className={CELLULE} data-colonne="h-total">{deuxDecimales(s.heuresTotal)}</td>
           <td className={CELLULE} data-colonne="st-u">{montant("cout_sous_traitance_ht", "ST / u")}</td>
-          <td className={CELLULE} data-colonne="st-total"><Euros valeur={s?.sousTraitanceTotal} /></td>
+          <td className={CELLULE} data-colonne="st-total"><Euros valeur={s.sousTraitanceTotal} /></td>
           <td className={CELLULE} data-colonne="mtl-u">{montant("cout_materiel_ht", "Mtl / u")}</td>
-          <td className={CELLULE} data-colonne="mtl-total"><Euros valeur={s?.materielTotal} /></td>
+          <td className={CELLULE} data-colonne="mtl-total"><Euros valeur={s.materielTotal} /></td>
           <td className={CELLULE} data-colonne="mat-u">{montant("cout_matieres_ht", "Mat / u")}</td>
-          <td className={CELLULE} data-colonne="mat-total"><Euros valeur={s?.matieresTotal} /></td>
+          <td className={CELLULE} data-colonne="mat-total"><Euros valeur={s.matieresTotal} /></td>
           <td className={CELLULE} data-colonne="ds-u"><Euros valeur={coutUnitaire} /></td>
-          <td className={CELLULE} data-colonne="ds-total"><Euros valeur={s?.dsTotal} /></td>
-          <td className={CELLULE} data-colonne="k" title="Coefficient de vente">{deuxDecimales(prix.prix_decompose?.coefficient_k)}</td>
+          <td className={CELLULE} data-colonne="ds-total"><Euros valeur={s.dsTotal} /></td>
+          <td className={CELLULE} data-colonne="k" title="Coefficient de vente">{deuxDecimales(ligne.prix_decompose?.coefficient_k)}</td>
           <td className={CELLULE} data-colonne="pu"><Euros valeur={pu} /></td>
-          <td className={CELLULE} data-colonne="pv-total">{pu && pu > 0 && ligne.quantite > 0 ? <Euros valeur={s?.pvTotal} /> : "—"}</td>
+          <td className={CELLULE} data-colonne="pv-total">{pu && pu > 0 && ligne.quantite > 0 ? <Euros valeur={s.pvTotal} /> : "—"}</td>
         </>
       )}
     </tr>

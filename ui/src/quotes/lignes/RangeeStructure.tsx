@@ -1,26 +1,22 @@
 // A lot or sub-part row: number, children toggle, category, name, "Dans ce lot" actions and the
 // branch sums in the cost columns.
 import { memo } from "react";
-import { categorieIcone } from "./arbre";
 import { BoutonsRangee } from "./BoutonsRangee";
 import { BOUTON_PETIT, CELLULE, CLASSE_ANIMATION, Euros, teinte } from "./cellules";
 import { IconeCategorie } from "./PanneauCategories";
 import { PoigneeDeplacement, useCibleDepot } from "./PoigneeDeplacement";
 import type { ProprietesRangee } from "./proprietesRangee";
-import { useInfosChiffrage, useInfosStructure } from "./useInfosRangee";
 
 const CHAMP = "rounded border border-slate-300 bg-white/80 px-1.5 py-1 text-sm focus:border-blue-500 focus:outline-none";
 
 export const RangeeStructure = memo(function RangeeStructure(p: ProprietesRangee) {
-  const { ligne, actions } = p;
+  const { ligne, actions, rangee } = p;
   const lot = ligne.type_ligne === "section";
-  const infos = useInfosStructure(p.arbre, p.categories, ligne.id, p.profondeur);
-  const chiffrage = useInfosChiffrage(p.arbreChiffre, p.chiffree, p.tauxHoraire);
   const depot = useCibleDepot(ligne.id, p.glisser);
-  const couleur = infos?.couleur ?? null;
+  const couleur = rangee.couleur;
   const categorie = typeof ligne.categorie_id === "string" ? ligne.categorie_id : undefined;
-  const s = chiffrage?.sommes;
-  const aSousParties = lot && (p.arbre.enfants.get(ligne.id) ?? []).some((e) => e.type_ligne === "sous_section");
+  const s = p.figures.sommes;
+  const aSousParties = rangee.aSousParties;
 
   return (
     <tr
@@ -46,18 +42,18 @@ export const RangeeStructure = memo(function RangeeStructure(p: ProprietesRangee
           className={`${CHAMP} w-14`}
         />
       </td>
-      <td className="px-2 py-1.5 align-top" style={{ paddingLeft: infos?.indentation }}>
+      <td className="px-2 py-1.5 align-top" style={{ paddingLeft: rangee.indentation }}>
         <div className="flex flex-wrap items-center gap-2">
           <button
             type="button"
-            title={`${p.nbEnfants} élément(s) — afficher / masquer`}
+            title={`${rangee.nbEnfants} élément(s) — afficher / masquer`}
             aria-expanded={p.ouverte}
             onClick={() => actions.basculerStructureParent(ligne.id)}
             className="min-w-7 rounded-full bg-white/80 px-2 py-0.5 text-xs font-semibold text-slate-700 ring-1 ring-slate-300 hover:bg-white"
           >
-            {p.nbEnfants}
+            {rangee.nbEnfants}
           </button>
-          <IconeCategorie id={categorieIcone(p.arbre, ligne.id)} couleur={couleur} />
+          <IconeCategorie id={rangee.icone ?? undefined} couleur={couleur} />
           {lot && (
             <select
               title="Catégorie métier du lot (optionnel)"
@@ -106,28 +102,28 @@ export const RangeeStructure = memo(function RangeeStructure(p: ProprietesRangee
       <td className="px-2 py-1.5 align-top text-slate-500" title="Sans unité propre">—</td>
       <td className={CELLULE} title="Synthèse unitaire non applicable — voir totaux à droite">—</td>
       <td className="px-1 py-1.5 align-top">
-        <BoutonsRangee id={ligne.id} infos={infos} actions={actions} />
+        <BoutonsRangee id={ligne.id} rangee={rangee} actions={actions} />
       </td>
       {p.vue === "simple" ? (
         <>
-          <td className={CELLULE}><Euros valeur={s?.dsTotal} sigma /></td>
-          <td className={CELLULE}><Euros valeur={s?.pvTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.dsTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.pvTotal} sigma /></td>
         </>
       ) : (
         <>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}>{s?.heuresTotal ? `Σ ${s.heuresTotal.toFixed(2)}` : "—"}</td>
+          <td className={CELLULE}>{s.heuresTotal ? `Σ ${s.heuresTotal.toFixed(2)}` : "—"}</td>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}><Euros valeur={s?.sousTraitanceTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.sousTraitanceTotal} sigma /></td>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}><Euros valeur={s?.materielTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.materielTotal} sigma /></td>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}><Euros valeur={s?.matieresTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.matieresTotal} sigma /></td>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}><Euros valeur={s?.dsTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.dsTotal} sigma /></td>
           <td className={CELLULE}>—</td>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}><Euros valeur={s?.pvTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.pvTotal} sigma /></td>
         </>
       )}
     </tr>

@@ -1,12 +1,9 @@
 // The quote's line table: toolbar, both column sets, rows in tree order from the host, drag and
 // drop, and virtualised rendering from 40 rows on.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { journaliserErreur } from "../../core/erreurs";
-import type { LigneDevis } from "../../core/records";
-import { cleStructure, construireArbre, squelette } from "./arbre";
-import type { CategorieDevis, RangeeAffichee } from "./commandes";
-import { quotes } from "./commandes";
+import { useCallback, useMemo, useRef, useState } from "react";
+import type { EtatSession, Rangee } from "../editeur/session";
+import type { CategorieDevis } from "./commandes";
 import { EnteteTable } from "./EnteteTable";
 import { PanneauCategories } from "./PanneauCategories";
 import type { Glisser, ProprietesRangee, Vue } from "./proprietesRangee";
@@ -17,59 +14,35 @@ import type { ActionsLignes, Animation } from "./useActionsLignes";
 export const SEUIL_VIRTUALISATION = 40;
 const MARGE_RANGEES = 10;
 
-type Rangee = Omit<RangeeAffichee, "ligne"> & { id: string; structure: boolean };
-
 const BOUTON = "rounded-md border px-2.5 py-1 text-sm font-medium";
 const BOUTON_AJOUT = `${BOUTON} border-slate-300 bg-white text-slate-700 hover:bg-slate-50`;
 
-/** Display rows from the host, asked again only when the tree's shape or the expanded set changes. */
-function useRangees(lignes: readonly LigneDevis[], cle: string, ouvertes: ReadonlySet<string>): Rangee[] {
-  const lignesRef = useRef(lignes);
-  lignesRef.current = lignes;
-  const [rangees, setRangees] = useState<Rangee[]>([]);
-  useEffect(() => {
-    let actif = true;
-    quotes.lignesAffichees(lignesRef.current.map(squelette), [...ouvertes]).then(
-      (r) =>
-        actif &&
-        setRangees(
-          r.map(({ ligne, ...reste }) => ({
-            ...reste,
-            id: ligne.id,
-            structure: ligne.type_ligne === "section" || ligne.type_ligne === "sous_section",
-          })),
-        ),
-      (e: unknown) => journaliserErreur(e),
-    );
-    return () => {
-      actif = false;
-    };
-  }, [cle, ouvertes]);
-  return rangees;
+/** The host's rows, less the children of closed rows. */
+function rangeesVisibles(rangees: readonly Rangee[], ouvertes: ReadonlySet<string>): Rangee[] {
+  const visibles: Rangee[] = [];
+  let fermeeA = Infinity;
+  for (const r of rangees) {
+    if (r.profondeur > fermeeA) continue;
+    fermeeA = Infinity;
+    visibles.push(r);
+    if (r.nbEnfants > 0 && !ouvertes.has(r.id)) fermeeA = r.profondeur;
+  }
+  return visibles;
 }
 
 export interface TableLignesProps {
-  lignes: LigneDevis[];
-  lignesChiffrees: LigneDevis[] | null;
+  session: EtatSession;
   ouvertes: ReadonlySet<string>;
   categories: CategorieDevis[];
-  tauxHoraire: number;
   actions: ActionsLignes;
   animations: ReadonlyMap<string, Animation>;
   recette: string | null;
 }
 
 export function TableLignes(props: TableLignesProps) {
-  const { lignes, lignesChiffrees, ouvertes, categories, actions } = props;
+  const { session, ouvertes, categories, actions } = props;
   const [vue, setVue] = useState<Vue>("simple");
-  const cle = cleStructure(lignes);
-  const rangees = useRangees(lignes, cle, ouvertes);
-  const lignesRef = useRef(lignes);
-  lignesRef.current = lignes;
-  // The shape only: texts typed meanwhile do not make a new tree.
-  const arbre = useMemo(() => construireArbre(lignesRef.current), [cle]);
-  const arbreChiffre = useMemo(() => (lignesChiffrees ? construireArbre(lignesChiffrees) : null), [lignesChiffrees]);
-  const parIds = useMemo(() => new Map(lignes.map((l) => [l.id, l])), [lignes]);
+  const rangees = useMemo(() => rangeesVisibles(session.rangees, ouvertes), [session.rangees, ouvertes]);
 
   const glisse = useRef<string | null>(null);
   const glisser = useMemo<Glisser>(
@@ -91,7 +64,8 @@ export function TableLignes(props: TableLignesProps) {
     getScrollElement: () => conteneur.current,
     estimateSize: (i) => {
       const r = rangees[i]!;
-      return (r.structure ? 96 : 56) + (props.recette === r.id ? 220 : 0);
+      const type = session.lignes.get(r.id)?.ligne.type_ligne;
+      return (type === "section" || type === "sous_section" ? 96 : 56) + (props.recette === r.id ? 220 : 0);
     },
     overscan: MARGE_RANGEES,
     getItemKey: (i) => rangees[i]!.id,
@@ -156,26 +130,22 @@ export function TableLignes(props: TableLignesProps) {
             )}
             {visibles.map(({ index }) => {
               const r = rangees[index]!;
-              const ligne = parIds.get(r.id);
-              if (!ligne) return null;
+              const entree = session.lignes.get(r.id);
+              if (!entree) return null;
               const p: ProprietesRangee = {
-                ligne,
-                chiffree: arbreChiffre?.parIds.get(r.id),
-                profondeur: r.profondeur,
-                nbEnfants: r.nbEnfants,
-                parentId: r.parentId,
+                ligne: entree.ligne,
+                figures: entree.figures,
+                rangee: r,
                 ouverte: ouvertes.has(r.id),
                 recetteOuverte: props.recette === r.id,
                 animation: props.animations.get(r.id),
-                arbre,
-                arbreChiffre,
                 categories,
                 vue,
-                tauxHoraire: props.tauxHoraire,
                 actions,
                 glisser,
               };
-              const Composant = r.structure ? RangeeStructure : RangeePrix;
+              const type = entree.ligne.type_ligne;
+              const Composant = type === "section" || type === "sous_section" ? RangeeStructure : RangeePrix;
               return <Composant key={r.id} {...p} ref={mesurer} data-index={index} />;
             })}
             {apres > 0 && (

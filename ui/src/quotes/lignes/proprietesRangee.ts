@@ -1,6 +1,6 @@
 import type { Ref } from "react";
 import type { LigneDevis } from "../../core/records";
-import type { Arbre } from "./arbre";
+import type { FiguresLigne, Rangee } from "../editeur/session";
 import type { CategorieDevis } from "./commandes";
 import type { ActionsLignes, Animation } from "./useActionsLignes";
 
@@ -13,20 +13,17 @@ export interface Glisser {
 
 /** What every row of the table receives; all of it stable between keystrokes elsewhere. */
 export interface ProprietesRangee {
+  /** The line as the host priced it (with the text typed since, not yet acknowledged). */
   ligne: LigneDevis;
-  /** The same line as priced on the deferred copy. */
-  chiffree: LigneDevis | undefined;
-  profondeur: number;
-  nbEnfants: number;
-  parentId: string | null;
+  /** Its figures from the host: per-unit amounts, hours, branch subtotals, catalogue link. */
+  figures: FiguresLigne;
+  /** Its place in the tree: depth, colour, indentation, move buttons. */
+  rangee: Rangee;
   ouverte: boolean;
   recetteOuverte: boolean;
   animation: Animation | undefined;
-  arbre: Arbre;
-  arbreChiffre: Arbre | null;
   categories: CategorieDevis[];
   vue: Vue;
-  tauxHoraire: number;
   actions: ActionsLignes;
   glisser: Glisser;
   /** Measured by the virtualiser. */

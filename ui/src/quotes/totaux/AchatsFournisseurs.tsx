@@ -1,12 +1,10 @@
 // "Achats par fournisseur": horizontal bars of the six largest suppliers.
 import { Montant } from "../../core/formats";
-import type { BesoinMateriau } from "../../core/records";
-import { achatsParFournisseur } from "./achats";
 
 const LARGEUR = 260;
 
-export function AchatsFournisseurs({ besoins }: { besoins: readonly BesoinMateriau[] }) {
-  const achats = achatsParFournisseur(besoins);
+/** The host's sums per supplier, largest first, six at most. */
+export function AchatsFournisseurs({ achats }: { achats: readonly { fournisseur: string; montant: number }[] }) {
   if (achats.length === 0) return <p className="text-sm text-slate-500">Pas encore de matériaux à acheter sur ce devis.</p>;
   const max = achats[0]!.montant || 1;
   const graduations = [0, max / 2, max].map((v) => Math.round(v));

@@ -1,27 +1,11 @@
 // "Structure du prix client": a ring of the client price before discount, by component.
 import { Montant } from "../../core/formats";
-import type { TotauxDevis } from "../../core/records";
+import type { Segment } from "../editeur/session";
 
 const R_INTERIEUR = 50;
 const R_EXTERIEUR = 85;
 const ECART_DEGRES = 2;
 const C = R_EXTERIEUR + 5;
-
-interface Segment {
-  nom: string;
-  valeur: number;
-  couleur: string;
-}
-
-export function segmentsPrix(t: TotauxDevis): Segment[] {
-  return [
-    { nom: "Matériaux (coût direct)", valeur: t.cout_materiaux_ht, couleur: "#f59e0b" },
-    { nom: "M.O. & matériel", valeur: Math.max(0, t.total_cout_ht - t.cout_materiaux_ht), couleur: "#3b82f6" },
-    { nom: "Frais de chantier", valeur: t.total_frais_chantier, couleur: "#a855f7" },
-    { nom: "Frais de structure", valeur: t.total_overhead, couleur: "#64748b" },
-    { nom: "Marge & aléas", valeur: t.total_benefice_aleas, couleur: "#10b981" },
-  ].filter((s) => s.valeur > 0);
-}
 
 function point(angle: number, r: number): string {
   const a = ((angle - 90) * Math.PI) / 180;
@@ -39,8 +23,8 @@ function arc(debut: number, fin: number): string {
   ].join(" ");
 }
 
-export function AnneauPrix({ totaux }: { totaux: TotauxDevis }) {
-  const segments = segmentsPrix(totaux);
+/** The host's segments, each above 0; together the client price before discount. */
+export function AnneauPrix({ segments }: { segments: readonly Segment[] }) {
   const somme = segments.reduce((s, x) => s + x.valeur, 0);
   const ecart = segments.length > 1 ? ECART_DEGRES : 0;
   let angle = 0;

@@ -3,7 +3,7 @@
 import { ArrowRight } from "lucide-react";
 import { Fragment, type ReactNode } from "react";
 import { Montant } from "../../core/formats";
-import type { TotauxDevis } from "../../core/records";
+import type { Derives } from "../editeur/session";
 import { TermeBtp } from "../../ui/TermeBtp";
 
 type Style = "base" | "addition" | "total" | "remise";
@@ -23,8 +23,9 @@ interface Etape {
   style: Style;
 }
 
-export function ChainePrix({ totaux, remisePct, tauxTva }: { totaux: TotauxDevis; remisePct: number; tauxTva: number }) {
-  const t = totaux;
+export function ChainePrix({ derives, remisePct }: { derives: Derives; remisePct: number }) {
+  const t = derives.totaux;
+  const tauxTva = derives.tauxTva;
   const etapes: Etape[] = [
     { id: "ds", libelle: <TermeBtp cle="ds" aide />, montant: t.total_cout_ht, style: "base" },
   ];
@@ -41,7 +42,7 @@ export function ChainePrix({ totaux, remisePct, tauxTva }: { totaux: TotauxDevis
           <TermeBtp cle="remise" /> ({remisePct} %)
         </>
       ),
-      montant: t.total_pv_ht - t.total_vente_ht,
+      montant: derives.montantRemise,
       prefixe: "− ",
       style: "remise",
     });
@@ -50,9 +51,9 @@ export function ChainePrix({ totaux, remisePct, tauxTva }: { totaux: TotauxDevis
     <section className="rounded-lg border border-slate-200 p-4" data-testid="chaine-prix" aria-labelledby="titre-chaine-prix">
       <div className="flex items-center justify-between gap-3">
         <h3 id="titre-chaine-prix" className="font-semibold text-slate-900">Chaîne de prix du devis</h3>
-        {t.total_cout_ht > 0 && (
+        {derives.coefficient !== null && (
           <span className="text-sm text-slate-600 tabular-nums" title="Prix client ÷ coût direct" data-testid="coefficient-devis">
-            <TermeBtp cle="coefficient" abrege /> = {(t.total_pv_ht / t.total_cout_ht).toFixed(2)}
+            <TermeBtp cle="coefficient" abrege /> = {derives.coefficient.toFixed(2)}
           </span>
         )}
       </div>

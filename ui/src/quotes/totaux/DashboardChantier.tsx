@@ -2,9 +2,9 @@
 import { AlertTriangle } from "lucide-react";
 import type { ReactNode } from "react";
 import { Montant, Nombre } from "../../core/formats";
-import type { BesoinMateriau, TotauxDevis } from "../../core/records";
+import type { BesoinMateriau } from "../../core/records";
+import type { Derives } from "../editeur/session";
 import { AchatsFournisseurs } from "./AchatsFournisseurs";
-import { niveauMarge } from "./achats";
 import { AnneauPrix } from "./AnneauPrix";
 
 const BADGE = {
@@ -34,10 +34,10 @@ function Carte({ titre, children }: { titre: string; children: ReactNode }) {
   );
 }
 
-export function DashboardChantier({ totaux, besoins, tauxHoraire }: { totaux: TotauxDevis | null; besoins: readonly BesoinMateriau[]; tauxHoraire: number }) {
-  if (!totaux) return <p className="text-sm text-slate-500">Calcul en cours…</p>;
-  const t = totaux;
-  const niveau = niveauMarge(t.marge_pct);
+export function DashboardChantier({ derives, besoins }: { derives: Derives; besoins: readonly BesoinMateriau[] }) {
+  const t = derives.totaux;
+  const niveau = derives.niveauMarge;
+  const tauxHoraire = derives.tauxHoraire;
   return (
     <div className="space-y-4" data-testid="dashboard-chantier">
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 xl:grid-cols-4">
@@ -64,10 +64,10 @@ export function DashboardChantier({ totaux, besoins, tauxHoraire }: { totaux: To
       </div>
       <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
         <Carte titre="Structure du prix client">
-          <AnneauPrix totaux={t} />
+          <AnneauPrix segments={derives.anneau} />
         </Carte>
         <Carte titre="Achats par fournisseur">
-          <AchatsFournisseurs besoins={besoins} />
+          <AchatsFournisseurs achats={derives.achats} />
         </Carte>
       </div>
       <ListeCourses besoins={besoins} />

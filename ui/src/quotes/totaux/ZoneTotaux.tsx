@@ -1,28 +1,27 @@
 // Under the line table: estimated labour hours, the price chain, then the quote's VAT rate.
 import { Nombre } from "../../core/formats";
-import type { TotauxDevis } from "../../core/records";
+import type { Derives } from "../editeur/session";
 import { TermeBtp } from "../../ui/TermeBtp";
 import { ChampNombre } from "../editeur/champs";
 import { ChainePrix } from "./ChainePrix";
 
 export function ZoneTotaux(props: {
-  totaux: TotauxDevis | null;
+  derives: Derives;
   remisePct: number;
-  tauxTva: number;
   tvaPct: number | undefined;
   onTvaPct: (v: number | undefined) => void;
 }) {
-  const { totaux } = props;
+  const { totaux, tauxTva } = props.derives;
   return (
     <div className="mt-4 space-y-3" data-testid="zone-totaux">
       <p className="text-sm text-slate-700">
-        Heures de M.O. estimées : <strong className="tabular-nums"><Nombre valeur={totaux?.heures_main_oeuvre ?? 0} decimales={1} /> h</strong>
+        Heures de M.O. estimées : <strong className="tabular-nums"><Nombre valeur={totaux.heures_main_oeuvre} decimales={1} /> h</strong>
       </p>
-      {totaux && <ChainePrix totaux={totaux} remisePct={props.remisePct} tauxTva={props.tauxTva} />}
+      <ChainePrix derives={props.derives} remisePct={props.remisePct} />
       <label className="flex items-center gap-2 text-sm text-slate-700">
         <TermeBtp cle="tva" />
         <ChampNombre
-          valeur={props.tvaPct ?? props.tauxTva}
+          valeur={props.tvaPct ?? tauxTva}
           onValeur={props.onTvaPct}
           step={0.1}
           min={0}

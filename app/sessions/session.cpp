@@ -1,0 +1,674 @@
+#include "app/sessions/session.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <set>
+#include <unordered_set>
+
+#include "app/core/erreurs.hpp"
+#include "app/core/formats.hpp"
+#include "app/pricing/arrondi.hpp"
+#include "app/pricing/chaine.hpp"
+#include "app/pricing/json.hpp"
+#include "app/pricing/lignes.hpp"
+#include "app/quotes/categories.hpp"
+#include "app/quotes/deplacement.hpp"
+#include "app/quotes/phases.hpp"
+#include "app/quotes/suivi.hpp"
+
+namespace merovak::sessions {
+
+using nlohmann::json;
+using pricing::arrondirCentimes;
+
+namespace {
+
+const char* const kTexteLotCree = "Un lot a été créé automatiquement pour accueillir la ligne.";
+const char* const kSansFournisseur = "Non spécifié";
+constexpr std::size_t kBarresAchats = 6;
+
+// The fields of the quote a page may not set: the repository owns them.
+const std::set<std::string, std::less<>> kChampsReserves{"id", "numero", "lignes", "cree_le", "modifie_le"};
+const std::set<std::string, std::less<>> kPostes{"cout_matieres_ht", "cout_main_oeuvre_ht", "cout_materiel_ht",
+                                                 "cout_sous_traitance_ht"};
+const std::set<std::string, std::less<>> kPourcentages{"frais_chantier_pct", "frais_operation_pct", "frais_generaux_pct",
+                                                       "benefice_aleas_pct"};
+
+// The four per-unit amounts a line shows: its decomposition, else its typed breakdown, else 0.
+DebourseSecManuel postesLigne(const LigneDevis& l) {
+  if (l.prix_decompose) {
+    const auto& d = *l.prix_decompose;
+    return {d.cout_matieres_ht, d.cout_main_oeuvre_ht, d.cout_materiel_ht, d.cout_sous_traitance_ht};
+  }
+  if (l.manuel_ds) {
+    DebourseSecManuel m = *l.manuel_ds;
+    m.cout_sous_traitance_ht = m.cout_sous_traitance_ht.value_or(0);
+    return m;
+  }
+  return {0, 0, 0, 0};
+}
+
+// Direct entry starts from the line's typed amounts, else from its decomposition.
+DebourseSecManuel baseSaisie(const LigneDevis& l) {
+  if (l.manuel_ds) {
+    DebourseSecManuel m = *l.manuel_ds;
+    m.cout_sous_traitance_ht = m.cout_sous_traitance_ht.value_or(0);
+    return m;
+  }
+  return postesLigne(l);
+}
+
+bool estGroupe(const LigneDevis& l) { return l.est_ligne_regroupement.value_or(false); }
+
+std::string niveauMarge(double margePct) { return margePct < 10 ? "faible" : margePct < 20 ? "moyenne" : "bonne"; }
+
+}  // namespace
+
+// What one batch changed, gathered while its operations run.
+struct Session::Lot {
+  std::set<std::string> touchees;  // lines edited in place
+  std::optional<std::vector<LigneDevis>> avant;  // the lines before the first shape change
+  std::optional<std::unordered_map<std::string, pricing::TotauxBranche>> sommesAvant;
+  bool tout = false;  // every line must be priced again
+  bool rangees = false;
+  bool entete = false;
+  bool besoins = false;  // a recipe, quantity or the tree changed: the bill of materials is computed again
+  std::vector<std::string> nouvelles;
+  std::optional<std::string> message;
+};
+
+Session::Session(Devis devis, std::shared_ptr<const Catalogue> catalogue, quotes::SourceIdentifiants ids)
+    : devis_(std::move(devis)), catalogue_(std::move(catalogue)), ids_(std::move(ids)) {
+  effectifs_ = pricing::parametresEffectifs(catalogue_->parametres, devis_.pricing);
+  auto normalisees = quotes::normaliserLots(devis_.lignes, tauxTva(), ids_);
+  if (normalisees != devis_.lignes) {
+    devis_.lignes = std::move(normalisees);
+    ++version_;  // unsaved: the next automatic save stores the lots
+  }
+  chiffrerTout();
+  recalculer(true, true);
+}
+
+double Session::tauxTva() const { return pricing::tauxTvaDevis(devis_, catalogue_->parametres); }
+
+pricing::ContexteChiffrage Session::contexte() const {
+  pricing::ContexteChiffrage c;
+  c.enginsIndex = &catalogue_->engins;
+  c.materielsReutilisablesIndex = &catalogue_->outils;
+  return c;
+}
+
+void Session::indexer() {
+  index_.clear();
+  index_.reserve(devis_.lignes.size());
+  for (std::size_t i = 0; i < devis_.lignes.size(); ++i) index_.try_emplace(devis_.lignes[i].id, i);
+}
+
+std::optional<std::size_t> Session::indice(const std::string& id) const {
+  const auto it = index_.find(id);
+  if (it == index_.end()) return std::nullopt;
+  return it->second;
+}
+
+void Session::chiffrerTout() {
+  devis_.lignes = pricing::rechiffrerLignes(devis_.lignes, catalogue_->materiaux, effectifs_, contexte());
+  indexer();
+}
+
+// The line as the whole-quote pricing would leave it, then the grouping lines above it.
+void Session::chiffrerLigneEtParents(std::size_t i) {
+  auto& lignes = devis_.lignes;
+  auto enfantsPrix = [&](std::size_t k) {
+    std::vector<LigneDevis> enfants;
+    for (const auto& l : lignes)
+      if (l.ligne_parent_id == lignes[k].id && quotes::estLignePrix(l)) enfants.push_back(l);
+    return enfants;
+  };
+  auto aEnfants = [&](std::size_t k) {
+    return std::any_of(lignes.begin(), lignes.end(), [&](const LigneDevis& l) { return l.ligne_parent_id == lignes[k].id; });
+  };
+  auto parentDe = [&](std::size_t k) -> std::optional<std::size_t> {
+    return lignes[k].ligne_parent_id ? indice(*lignes[k].ligne_parent_id) : std::nullopt;
+  };
+  std::optional<std::size_t> k = i;
+  for (std::size_t pas = 0; k && pas < lignes.size(); ++pas, k = parentDe(*k)) {
+    LigneDevis& l = lignes[*k];
+    if (!quotes::estLignePrix(l)) continue;
+    if (aEnfants(*k))
+      l = pricing::agregerLigneRegroupement(l, enfantsPrix(*k), effectifs_);
+    else
+      l = pricing::rechiffrerLigne(l, catalogue_->materiaux, effectifs_, contexte());
+  }
+}
+
+void Session::recalculer(bool rangees, bool besoins) {
+  totaux_ = pricing::totauxDevis(devis_, catalogue_->materiaux, effectifs_);
+  sommes_ = pricing::sousTotauxParBranche(devis_.lignes, catalogue_->parametres.taux_horaire_moyen);
+  if (besoins) besoins_ = pricing::besoinsMateriaux(devis_, catalogue_->materiaux);
+  if (rangees) rangees_ = quotes::rangeesArbre(devis_.lignes, quotes::categoriesDevis(devis_.categories_devis));
+}
+
+void Session::appliquerUne(const Operation& op, Lot& lot) {
+  auto& lignes = devis_.lignes;
+  // The lines before the first shape change of the batch, to tell what the patch must carry.
+  auto noterAvant = [&] {
+    if (lot.sommesAvant) return;
+    if (!lot.avant) lot.avant = lignes;
+    lot.sommesAvant.emplace();
+    for (std::size_t i = 0; i < lignes.size() && i < sommes_.size(); ++i) lot.sommesAvant->emplace(lignes[i].id, sommes_[i]);
+  };
+  if (changeStructure(op)) noterAvant();
+  auto restructurer = [&](quotes::Lignes nouvelles) {
+    noterAvant();
+    lignes = quotes::renumeroter(std::move(nouvelles));
+    lot.tout = lot.rangees = true;
+    indexer();
+  };
+  // Where a new price line goes when none is named; creates a lot when there is none.
+  auto pointInsertion = [&]() -> std::optional<std::string> {
+    auto r = quotes::assurerLot(lignes, tauxTva(), ids_);
+    lignes = std::move(r.lignes);
+    indexer();
+    if (r.lotCree) {
+      lot.message = kTexteLotCree;
+      lot.nouvelles.push_back(*r.lotCree);
+    }
+    return r.parentInsertion;
+  };
+  auto ligneVide = [&](const std::string& parent) {
+    LigneDevis l;
+    l.id = ids_();
+    l.type_ligne = TypeLigne::prestation;
+    l.numero = quotes::numeroNouvelleLigne(lignes, parent);
+    l.manuel_ds = DebourseSecManuel{};
+    l.tva = catalogue_->parametres.taux_tva_defaut;
+    l.ordre = quotes::ordreSuivant(lignes);
+    l.ligne_parent_id = parent;
+    lot.nouvelles.push_back(l.id);
+    auto suite = lignes;
+    suite.push_back(std::move(l));
+    restructurer(std::move(suite));
+  };
+  auto ouvrage = [&](const std::string& id) -> const Ouvrage& {
+    const auto it = catalogue_->ouvrages.find(id);
+    if (it == catalogue_->ouvrages.end()) throw Erreur("Ouvrage introuvable dans la bibliothèque.");
+    return it->second;
+  };
+  auto messageOuvrage = [](const LigneDevis& l, const char* verbe, const char* suite) {
+    return "« " + l.designation + " » " + verbe + " — coût direct " + formaterMontant(l.prix_unitaire_ht) + "/" +
+           l.unite + "." + suite;
+  };
+
+  std::visit(
+      [&](const auto& o) {
+        using T = std::decay_t<decltype(o)>;
+        if constexpr (std::is_same_v<T, ChampDevis>) {
+          if (kChampsReserves.contains(o.champ)) throw Erreur("Le champ « " + o.champ + " » ne se modifie pas.");
+          auto gardees = std::move(devis_.lignes);
+          try {
+            json j = devis_;
+            if (o.valeur.is_null())
+              j.erase(o.champ);
+            else
+              j[o.champ] = o.valeur;
+            Devis d;
+            try {
+              d = j.get<Devis>();
+            } catch (const nlohmann::json::exception&) {
+              throw Erreur("Valeur invalide pour le champ « " + o.champ + " ».");
+            }
+            if (!o.valeur.is_null() && !json(d).contains(o.champ))
+              throw Erreur("Champ de devis inconnu : « " + o.champ + " ».");
+            d.lignes = std::move(gardees);
+            devis_ = std::move(d);
+          } catch (...) {
+            if (devis_.lignes.empty()) devis_.lignes = std::move(gardees);
+            throw;
+          }
+          lot.entete = true;
+          if (o.champ == "pricing") lot.tout = true;
+          if (o.champ == "categories_devis") lot.rangees = true;
+        } else if constexpr (std::is_same_v<T, ChoisirClient>) {
+          lot.entete = true;
+          if (!o.clientId) {
+            devis_.client_id.reset();
+            devis_.client_snapshot.reset();
+            return;
+          }
+          const auto it = catalogue_->clients.find(*o.clientId);
+          if (it == catalogue_->clients.end()) throw Erreur("Client introuvable.");
+          devis_.client_id = it->second.id;
+          devis_.client_snapshot = it->second;
+          if (!devis_.region) devis_.region = it->second.region;
+          if (!devis_.type_client) devis_.type_client = it->second.type_client;
+        } else if constexpr (std::is_same_v<T, PourcentageMarge>) {
+          if (!kPourcentages.contains(o.champ)) throw Erreur("Pourcentage inconnu : « " + o.champ + " ».");
+          ParametresMarge m = devis_.pricing.value_or(ParametresMarge{});
+          json j = m;
+          if (o.valeur)
+            j[o.champ] = *o.valeur;
+          else
+            j.erase(o.champ);
+          m = j.get<ParametresMarge>();
+          if (m == ParametresMarge{})
+            devis_.pricing.reset();
+          else
+            devis_.pricing = m;
+          lot.entete = lot.tout = true;
+        } else if constexpr (std::is_same_v<T, ChampsLigne>) {
+          const auto i = indice(o.id);
+          if (!i) return;
+          LigneDevis& l = lignes[*i];
+          const json& c = o.champs;
+          // Typing: the text fields go straight in, without a round trip through JSON.
+          if (c.size() == 1 && c.begin().value().is_string() &&
+              (c.begin().key() == "designation" || c.begin().key() == "numero")) {
+            if (c.begin().key() == "designation")
+              l.designation = c.begin().value().get<std::string>();
+            else
+              l.numero = c.begin().value().get<std::string>();
+            lot.touchees.insert(l.id);
+            return;
+          }
+          lot.besoins = true;
+          json j = l;
+          for (const auto& [cle, valeur] : c.items()) {
+            if (cle == "id") throw Erreur("L'identifiant d'une ligne ne se modifie pas.");
+            if (valeur.is_null())
+              j.erase(cle);
+            else
+              j[cle] = valeur;
+          }
+          LigneDevis suivante;
+          try {
+            suivante = j.get<LigneDevis>();
+          } catch (const nlohmann::json::exception&) {
+            throw Erreur("Valeur invalide pour la ligne « " + l.designation + " ».");
+          }
+          const bool quantite = c.contains("quantite") && !c["quantite"].is_null();
+          if (quantite) suivante.quantite_pilotee_par_plan = false;
+          if (suivante.ligne_parent_id != l.ligne_parent_id || suivante.ordre != l.ordre ||
+              suivante.type_ligne != l.type_ligne) {
+            auto suite = lignes;
+            suite[*i] = std::move(suivante);
+            restructurer(std::move(suite));
+            return;
+          }
+          if (suivante.categorie_id != l.categorie_id) lot.rangees = true;
+          l = std::move(suivante);
+          lot.touchees.insert(l.id);
+          // Phases follow their line's quantity.
+          if (quantite)
+            for (auto& e : lignes)
+              if (e.ligne_parent_id == l.id && quotes::estLignePrix(e)) {
+                e.quantite = l.quantite;
+                lot.touchees.insert(e.id);
+              }
+        } else if constexpr (std::is_same_v<T, SaisieMontant> || std::is_same_v<T, SaisieHeures>) {
+          const auto i = indice(o.id);
+          if (!i) return;
+          LigneDevis& l = lignes[*i];
+          if (!quotes::estLignePrix(l) || estGroupe(l))
+            throw Erreur("Les montants de cette ligne se calculent à partir de ses sous-lignes.");
+          if (l.ouvrage_snapshot) throw Erreur("Cette ligne suit un ouvrage de la bibliothèque : modifiez sa recette.");
+          DebourseSecManuel ds = baseSaisie(l);
+          if constexpr (std::is_same_v<T, SaisieMontant>) {
+            if (!kPostes.contains(o.poste)) throw Erreur("Poste de coût inconnu : « " + o.poste + " ».");
+            if (o.poste == "cout_matieres_ht") ds.cout_matieres_ht = o.valeur;
+            if (o.poste == "cout_main_oeuvre_ht") ds.cout_main_oeuvre_ht = o.valeur;
+            if (o.poste == "cout_materiel_ht") ds.cout_materiel_ht = o.valeur;
+            if (o.poste == "cout_sous_traitance_ht") ds.cout_sous_traitance_ht = o.valeur;
+          } else {
+            const double taux = catalogue_->parametres.taux_horaire_moyen;
+            ds.cout_main_oeuvre_ht = taux > 0 ? arrondirCentimes(o.heures * taux) : 0;
+            l.heures_unitaires = o.heures;
+          }
+          l.ds_saisie_directe = true;
+          l.manuel_ds = ds;
+          lot.touchees.insert(l.id);
+          lot.besoins = true;
+        } else if constexpr (std::is_same_v<T, AjouterLot>) {
+          const std::string id = ids_();
+          auto suite = lignes;
+          suite.push_back(quotes::nouveauLot(id, quotes::numeroNouveauLot(lignes), tauxTva(), quotes::ordreSuivant(lignes)));
+          lot.nouvelles.push_back(id);
+          restructurer(std::move(suite));
+        } else if constexpr (std::is_same_v<T, AjouterSousLigne>) {
+          const auto i = indice(o.id);
+          if (!i) return;
+          const LigneDevis parent = lignes[*i];
+          if (quotes::estLot(parent)) {
+            LigneDevis sp = quotes::nouveauLot(ids_(), quotes::numeroNouvelleSousPartie(lignes, parent.id), tauxTva(),
+                                               quotes::ordreSuivant(lignes));
+            sp.type_ligne = TypeLigne::sous_section;
+            sp.ligne_parent_id = parent.id;
+            sp.categorie_id = parent.categorie_id;
+            lot.nouvelles.push_back(sp.id);
+            auto suite = lignes;
+            suite.push_back(std::move(sp));
+            restructurer(std::move(suite));
+          } else if (quotes::estSousPartie(parent)) {
+            ligneVide(parent.id);
+          } else {
+            auto r = quotes::ajouterPhase(lignes, parent.id, ids_);
+            if (!r.phase) return;
+            for (const auto& l : r.lignes)
+              if (!index_.contains(l.id)) lot.nouvelles.push_back(l.id);
+            // The new phase last: it is the one whose recipe opens.
+            std::erase(lot.nouvelles, *r.phase);
+            lot.nouvelles.push_back(*r.phase);
+            restructurer(std::move(r.lignes));
+          }
+        } else if constexpr (std::is_same_v<T, AjouterLigne>) {
+          if (o.parentId) {
+            if (indice(*o.parentId)) ligneVide(*o.parentId);
+            return;
+          }
+          if (const auto parent = pointInsertion()) ligneVide(*parent);
+        } else if constexpr (std::is_same_v<T, Deplacer>) {
+          restructurer(quotes::deplacerLigne(lignes, o.id, o.sens));
+        } else if constexpr (std::is_same_v<T, Deposer>) {
+          restructurer(quotes::deposerAvant(lignes, o.id, o.cible));
+        } else if constexpr (std::is_same_v<T, Supprimer>) {
+          restructurer(quotes::nettoyerRegroupements(quotes::supprimerBranche(lignes, o.id)));
+        } else if constexpr (std::is_same_v<T, Renumeroter>) {
+          restructurer(lignes);
+        } else if constexpr (std::is_same_v<T, Categories>) {
+          if (o.categories.empty()) throw Erreur("Il faut garder au moins une catégorie.");
+          devis_.categories_devis = o.categories;
+          lot.entete = lot.rangees = true;
+        } else if constexpr (std::is_same_v<T, InsererLignes>) {
+          std::unordered_set<std::string> pris;
+          for (const auto& l : lignes) pris.insert(l.id);
+          for (LigneDevis l : o.lignes) {
+            std::optional<std::string> parent;
+            if (o.parentId && indice(*o.parentId))
+              parent = o.parentId;
+            else
+              parent = pointInsertion();
+            if (!parent) continue;
+            if (l.id.empty() || pris.contains(l.id)) l.id = ids_();
+            pris.insert(l.id);
+            l.type_ligne = TypeLigne::prestation;
+            l.ligne_parent_id = parent;
+            l.ordre = quotes::ordreSuivant(lignes);
+            lot.nouvelles.push_back(l.id);
+            lignes.push_back(std::move(l));
+            indexer();
+          }
+          restructurer(lignes);
+        } else if constexpr (std::is_same_v<T, RemplacerLigne>) {
+          const auto i = indice(o.ligne.id);
+          if (!i) return;
+          LigneDevis l = o.ligne;
+          const LigneDevis& ancienne = lignes[*i];
+          l.ligne_parent_id = ancienne.ligne_parent_id;
+          l.numero = ancienne.numero;
+          l.ordre = ancienne.ordre;
+          l.type_ligne = ancienne.type_ligne ? ancienne.type_ligne : TypeLigne::prestation;
+          lignes[*i] = std::move(l);
+          lot.touchees.insert(o.ligne.id);
+          lot.besoins = true;
+        } else if constexpr (std::is_same_v<T, RemplacerLignes>) {
+          restructurer(quotes::normaliserLots(o.lignes, tauxTva(), ids_));
+        } else if constexpr (std::is_same_v<T, AjouterOuvrage>) {
+          const Ouvrage& ouv = ouvrage(o.ouvrageId);
+          const auto parent = pointInsertion();
+          if (!parent) return;
+          LigneDevis l = pricing::ligneDepuisOuvrage(ouv, 1, catalogue_->materiaux, effectifs_, quotes::ordreSuivant(lignes));
+          l.type_ligne = TypeLigne::prestation;
+          l.ligne_parent_id = parent;
+          l.numero = quotes::numeroNouvelleLigne(lignes, *parent);
+          lot.message = messageOuvrage(l, "ajouté", " Le prix client est calculé en bas du devis.");
+          lot.nouvelles.push_back(l.id);
+          auto suite = lignes;
+          suite.push_back(std::move(l));
+          restructurer(std::move(suite));
+        } else if constexpr (std::is_same_v<T, RattacherOuvrage>) {
+          const auto i = indice(o.id);
+          if (!i) return;
+          const LigneDevis ancienne = lignes[*i];
+          LigneDevis l =
+              pricing::ligneDepuisOuvrage(ouvrage(o.ouvrageId), ancienne.quantite, catalogue_->materiaux, effectifs_, ancienne.ordre);
+          l.id = ancienne.id;
+          l.type_ligne = ancienne.type_ligne ? ancienne.type_ligne : TypeLigne::prestation;
+          l.numero = ancienne.numero;
+          l.ligne_parent_id = ancienne.ligne_parent_id;
+          lignes[*i] = std::move(l);
+          chiffrerLigneEtParents(*i);
+          lot.message = messageOuvrage(lignes[*i], "appliqué", "");
+          lot.touchees.insert(o.id);
+          lot.besoins = true;
+        }
+      },
+      op);
+}
+
+json Session::appliquer(const std::vector<Operation>& operations, std::optional<std::int64_t> accuse) {
+  Lot lot;
+  lot.tout = std::exchange(forcerTout_, false);
+  const std::vector<pricing::TotauxBranche> sommesAvant = sommes_;
+  std::exception_ptr echec;
+  for (const auto& op : operations) {
+    try {
+      appliquerUne(op, lot);
+    } catch (...) {
+      echec = std::current_exception();
+      break;
+    }
+  }
+  // Lines priced again in place: the grouping lines above an edited line may change too.
+  std::unordered_map<std::string, LigneDevis> parentsAvant;
+  if (lot.tout) {
+    if (!lot.avant) lot.avant = devis_.lignes;
+    effectifs_ = pricing::parametresEffectifs(catalogue_->parametres, devis_.pricing);
+    chiffrerTout();
+  } else {
+    for (const auto& id : lot.touchees) {
+      auto i = indice(id);
+      for (std::size_t pas = 0; i && pas < devis_.lignes.size(); ++pas) {
+        const auto& l = devis_.lignes[*i];
+        if (!lot.touchees.contains(l.id)) parentsAvant.try_emplace(l.id, l);
+        i = l.ligne_parent_id ? indice(*l.ligne_parent_id) : std::nullopt;
+      }
+    }
+    for (const auto& id : lot.touchees)
+      if (const auto i = indice(id)) chiffrerLigneEtParents(*i);
+  }
+  const bool besoins = lot.besoins || lot.tout;
+  std::vector<pricing::BesoinMateriau> besoinsAvant;
+  if (besoins) besoinsAvant = std::move(besoins_);
+  recalculer(lot.rangees, besoins);
+  const std::int64_t depuis = version_++;
+
+  json patch{{"id", devis_.id}, {"version", version_}, {"depuis", depuis}, {"modifie", modifie()}};
+  if (accuse) patch["accuse"] = *accuse;
+  if (lot.entete) patch["entete"] = entete();
+  json entrees = json::array();
+  json supprimees = json::array();
+  if (lot.avant) {
+    std::unordered_map<std::string_view, const LigneDevis*> anciennes;
+    for (const auto& l : *lot.avant) anciennes.emplace(l.id, &l);
+    for (std::size_t i = 0; i < devis_.lignes.size(); ++i) {
+      const auto& l = devis_.lignes[i];
+      const auto a = anciennes.find(l.id);
+      bool change = a == anciennes.end() || !(*a->second == l) || lot.touchees.contains(l.id);
+      if (!change && lot.sommesAvant) {
+        const auto s = lot.sommesAvant->find(l.id);
+        change = s == lot.sommesAvant->end() || !(s->second == sommes_[i]);
+      } else if (!change) {
+        // No shape change: the same positions as before the batch.
+        change = i >= sommesAvant.size() || !(sommesAvant[i] == sommes_[i]);
+      }
+      if (change) entrees.push_back(entreeLigne(i));
+    }
+    std::unordered_set<std::string_view> restantes;
+    for (const auto& l : devis_.lignes) restantes.insert(l.id);
+    for (const auto& l : *lot.avant)
+      if (!restantes.contains(l.id)) supprimees.push_back(l.id);
+  } else {
+    for (std::size_t i = 0; i < devis_.lignes.size(); ++i) {
+      const auto& l = devis_.lignes[i];
+      const auto p = parentsAvant.find(l.id);
+      if (lot.touchees.contains(l.id) || !(sommesAvant[i] == sommes_[i]) || (p != parentsAvant.end() && !(p->second == l)))
+        entrees.push_back(entreeLigne(i));
+    }
+  }
+  if (!entrees.empty()) patch["lignes"] = std::move(entrees);
+  if (!supprimees.empty()) patch["supprimees"] = std::move(supprimees);
+  if (lot.rangees) patch["rangees"] = rangeesJson();
+  patch["derives"] = derives();
+  if (besoins && besoins_ != besoinsAvant) patch["besoins"] = besoinsJson();
+  if (!lot.nouvelles.empty()) patch["nouvelles"] = lot.nouvelles;
+  if (lot.message) patch["message"] = *lot.message;
+  if (echec) std::rethrow_exception(echec);
+  return patch;
+}
+
+std::optional<json> Session::rafraichir(std::shared_ptr<const Catalogue> catalogue) {
+  if (!catalogue || catalogue->generation == catalogue_->generation) return std::nullopt;
+  catalogue_ = std::move(catalogue);
+  const bool etaitModifie = modifie();
+  forcerTout_ = true;
+  auto patch = appliquer({});
+  // Prices follow the catalogue; the record the user edits has not changed.
+  if (!etaitModifie) versionEnregistree_ = version_;
+  patch["modifie"] = modifie();
+  return patch;
+}
+
+void Session::prendreCatalogue(std::shared_ptr<const Catalogue> catalogue) {
+  if (!catalogue || catalogue->generation == catalogue_->generation) return;
+  catalogue_ = std::move(catalogue);
+  forcerTout_ = true;
+}
+
+json Session::entreeLigne(std::size_t i) const {
+  const LigneDevis& l = devis_.lignes[i];
+  const double taux = catalogue_->parametres.taux_horaire_moyen;
+  const DebourseSecManuel postes = postesLigne(l);
+  const double heures =
+      l.heures_unitaires ? *l.heures_unitaires : taux > 0 ? arrondirCentimes(postes.cout_main_oeuvre_ht / taux) : 0;
+  json figures{{"postes", postes}, {"heures", heures}, {"sommes", sommes_[i]}};
+  if (const auto c = pricing::ouvrageCatalogueDeLigne(l)) figures["catalogue"] = *c;
+  return {{"ligne", l}, {"figures", std::move(figures)}};
+}
+
+json Session::entete() const {
+  json j = json::object();
+  // The quote without its lines, without copying them.
+  auto& d = const_cast<Devis&>(devis_);
+  auto lignes = std::move(d.lignes);
+  try {
+    j = d;
+  } catch (...) {
+    d.lignes = std::move(lignes);
+    throw;
+  }
+  d.lignes = std::move(lignes);
+  j.erase("lignes");
+  return j;
+}
+
+json Session::derives() const {
+  const auto& t = totaux_;
+  json d{{"totaux", t}};
+  d["coefficient"] = t.total_cout_ht > 0 ? json(std::round(t.total_pv_ht / t.total_cout_ht * 100) / 100) : json(nullptr);
+  d["montantRemise"] = arrondirCentimes(t.total_pv_ht - t.total_vente_ht);
+  json anneau = json::array();
+  const std::pair<const char*, std::pair<double, const char*>> segments[] = {
+      {"Matériaux (coût direct)", {t.cout_materiaux_ht, "#f59e0b"}},
+      {"M.O. & matériel", {std::max(0.0, arrondirCentimes(t.total_cout_ht - t.cout_materiaux_ht)), "#3b82f6"}},
+      {"Frais de chantier", {t.total_frais_chantier, "#a855f7"}},
+      {"Frais de structure", {t.total_overhead, "#64748b"}},
+      {"Marge & aléas", {t.total_benefice_aleas, "#10b981"}},
+  };
+  for (const auto& [nom, s] : segments)
+    if (s.first > 0) anneau.push_back({{"nom", nom}, {"valeur", s.first}, {"couleur", s.second}});
+  d["anneau"] = std::move(anneau);
+  d["niveauMarge"] = niveauMarge(t.marge_pct);
+  // Purchases by supplier: the bill of materials summed per supplier, largest first, six at most.
+  std::vector<std::pair<std::string, double>> achats;
+  for (const auto& b : besoins_) {
+    std::string f = b.fournisseur ? *b.fournisseur : "";
+    f.erase(0, f.find_first_not_of(" \t\n\r"));
+    f.erase(f.find_last_not_of(" \t\n\r") + 1);
+    if (f.empty()) f = kSansFournisseur;
+    auto it = std::find_if(achats.begin(), achats.end(), [&](const auto& a) { return a.first == f; });
+    if (it == achats.end())
+      achats.emplace_back(f, b.total_ht);
+    else
+      it->second += b.total_ht;
+  }
+  for (auto& a : achats) a.second = arrondirCentimes(a.second);
+  std::stable_sort(achats.begin(), achats.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  if (achats.size() > kBarresAchats) achats.resize(kBarresAchats);
+  json barres = json::array();
+  for (const auto& [f, m] : achats) barres.push_back({{"fournisseur", f}, {"montant", m}});
+  d["achats"] = std::move(barres);
+  std::size_t prestations = 0;
+  for (const auto& r : rangees_)
+    if (quotes::estLignePrix(devis_.lignes[r.indice]) && !r.phase) ++prestations;
+  d["nbPrestations"] = prestations;
+  d["nbBesoins"] = besoins_.size();
+  d["tauxTva"] = tauxTva();
+  d["tauxHoraire"] = catalogue_->parametres.taux_horaire_moyen;
+  d["pourcentages"] = {{"frais_chantier_pct", effectifs_.frais_chantier_pct_defaut},
+                       {"frais_generaux_pct", effectifs_.frais_generaux_pct_defaut},
+                       {"frais_operation_pct", effectifs_.frais_operation_pct_defaut},
+                       {"benefice_aleas_pct", effectifs_.benefice_aleas_pct_defaut}};
+  return d;
+}
+
+json Session::rangeesJson() const {
+  json sortie = json::array();
+  for (const auto& r : rangees_) {
+    json j{{"id", devis_.lignes[r.indice].id},
+           {"profondeur", r.profondeur},
+           {"nbEnfants", r.nbEnfants},
+           {"indentation", r.indentation},
+           {"phase", r.phase},
+           {"aSousParties", r.aSousParties},
+           {"peutMonter", r.peutMonter},
+           {"peutDescendre", r.peutDescendre}};
+    j["parentId"] = r.parentId ? json(*r.parentId) : json(nullptr);
+    j["couleur"] = r.couleur ? json(*r.couleur) : json(nullptr);
+    j["icone"] = r.icone ? json(*r.icone) : json(nullptr);
+    sortie.push_back(std::move(j));
+  }
+  return sortie;
+}
+
+json Session::besoinsJson() const { return besoins_; }
+
+json Session::copie() const {
+  json lignes = json::array();
+  for (std::size_t i = 0; i < devis_.lignes.size(); ++i) lignes.push_back(entreeLigne(i));
+  return {{"id", devis_.id},       {"version", version_},   {"modifie", modifie()},  {"entete", entete()},
+          {"lignes", std::move(lignes)}, {"rangees", rangeesJson()}, {"derives", derives()}, {"besoins", besoinsJson()}};
+}
+
+Devis Session::aEnregistrer() const {
+  Devis d = devis_;
+  const auto s = quotes::champsSuivi(d, totaux_.total_vente_ht, totaux_.heures_main_oeuvre);
+  d.saison = s.saison;
+  d.ecart_prix_pct = s.ecart_prix_pct;
+  d.ecart_heures_pct = s.ecart_heures_pct;
+  return d;
+}
+
+json Session::enregistre(const Devis& stocke, std::int64_t version) {
+  devis_.numero = stocke.numero;
+  devis_.cree_le = stocke.cree_le;
+  devis_.modifie_le = stocke.modifie_le;
+  devis_.saison = stocke.saison;
+  devis_.ecart_prix_pct = stocke.ecart_prix_pct;
+  devis_.ecart_heures_pct = stocke.ecart_heures_pct;
+  const bool aJour = version == version_;
+  const std::int64_t depuis = version_++;
+  if (aJour) versionEnregistree_ = version_;
+  return {{"id", devis_.id}, {"version", version_}, {"depuis", depuis}, {"modifie", modifie()}, {"entete", entete()}, {"derives", derives()}};
+}
+
+}  // namespace merovak::sessions

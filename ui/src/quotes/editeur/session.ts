@@ -1,0 +1,374 @@
+// The page side of an editing session: the host holds the quote being edited; this client keeps the
+// copy the page draws, sends the user's operations in order (one request at a time, the operations
+// made meanwhile batched into the next) and applies the host's numbered patches.
+//
+// Typed text shows at once: a field edit is applied to the local copy when it is sent, and until the
+// host has acknowledged it (`accuse` ≥ its sequence number) a patch never replaces that field, so no
+// answer computed before a keystroke can undo it. A patch that does not follow the local version
+// (`depuis`) means one was missed: the client asks for a fresh copy.
+import { idClient, invoke, subscribe } from "../../bridge";
+import type { BesoinMateriau, Devis, LigneDevis, TotauxDevis } from "../../core/records";
+import type { SousTotaux } from "../lignes/commandes";
+
+export type Poste = "cout_matieres_ht" | "cout_main_oeuvre_ht" | "cout_materiel_ht" | "cout_sous_traitance_ht";
+
+export interface FiguresLigne {
+  postes: Record<Poste, number>;
+  heures: number;
+  sommes: SousTotaux;
+  catalogue?: string;
+}
+
+export interface EntreeLigne {
+  ligne: LigneDevis;
+  figures: FiguresLigne;
+}
+
+export interface Rangee {
+  id: string;
+  profondeur: number;
+  parentId: string | null;
+  nbEnfants: number;
+  indentation: number;
+  couleur: string | null;
+  icone: string | null;
+  phase: boolean;
+  aSousParties: boolean;
+  peutMonter: boolean;
+  peutDescendre: boolean;
+}
+
+export interface Segment {
+  nom: string;
+  valeur: number;
+  couleur: string;
+}
+
+export interface Derives {
+  totaux: TotauxDevis;
+  coefficient: number | null;
+  montantRemise: number;
+  anneau: Segment[];
+  niveauMarge: "faible" | "moyenne" | "bonne";
+  achats: { fournisseur: string; montant: number }[];
+  nbPrestations: number;
+  nbBesoins: number;
+  tauxTva: number;
+  tauxHoraire: number;
+  pourcentages: Record<string, number>;
+}
+
+/** The quote record without its lines (the host leaves `lignes` out). */
+export type Entete = Devis;
+
+export interface Patch {
+  id: string;
+  version: number;
+  depuis: number;
+  modifie: boolean;
+  accuse?: number;
+  entete?: Entete;
+  lignes?: EntreeLigne[];
+  supprimees?: string[];
+  rangees?: Rangee[];
+  derives?: Derives;
+  besoins?: BesoinMateriau[];
+  nouvelles?: string[];
+  message?: string;
+}
+
+interface Copie {
+  id: string;
+  version: number;
+  modifie: boolean;
+  entete: Entete;
+  lignes: EntreeLigne[];
+  rangees: Rangee[];
+  derives: Derives;
+  besoins: BesoinMateriau[];
+}
+
+export interface EtatSession {
+  version: number;
+  /** The host's copy differs from the stored quote, or edits are on their way. */
+  modifie: boolean;
+  entete: Entete;
+  /** Lines in list order, and by id. */
+  ordre: readonly string[];
+  lignes: ReadonlyMap<string, EntreeLigne>;
+  rangees: readonly Rangee[];
+  derives: Derives;
+  besoins: readonly BesoinMateriau[];
+  /** Grows with every change of the copy, local or from the host. */
+  revision: number;
+}
+
+export type Operation = { op: string } & Record<string, unknown>;
+
+interface Envoi {
+  operation: Operation;
+  seq: number;
+  resoudre: (p: Patch) => void;
+  rejeter: (e: unknown) => void;
+}
+
+/** A field the user typed, kept over patches until the host has it. */
+interface Saisie {
+  seq: number;
+  valeur: unknown;
+}
+
+const ENTETE = "";
+
+export class ClientSession {
+  private etat: EtatSession | null = null;
+  private readonly ecouteurs = new Set<() => void>();
+  private file: Envoi[] = [];
+  private enVol = false;
+  private seq = 0;
+  private saisies = new Map<string, Map<string, Saisie>>();
+  private chaine: Promise<unknown> = Promise.resolve();
+  private desabonner: (() => void) | null = null;
+  private ferme = false;
+
+  constructor(
+    readonly id: string,
+    private readonly surErreur: (e: unknown) => void = () => {},
+    readonly page: string = idClient,
+  ) {}
+
+  /** Opens (or joins) the host's session; raises the host's error for a missing quote. */
+  async ouvrir(): Promise<void> {
+    this.desabonner = subscribe("session", (d) => this.recevoir(d as Patch));
+    this.prendre(await invoke<Copie>("sessions/ouvrir", { id: this.id, page: this.page }));
+  }
+
+  lire = (): EtatSession | null => this.etat;
+
+  ecouter = (f: () => void): (() => void) => {
+    this.ecouteurs.add(f);
+    return () => this.ecouteurs.delete(f);
+  };
+
+  /** Sends an operation after those already sent; resolves with the patch that applied it. */
+  envoyer(operation: Operation): Promise<Patch> {
+    const seq = ++this.seq;
+    this.appliquerLocalement(operation, seq);
+    return new Promise<Patch>((resoudre, rejeter) => {
+      this.file.push({ operation, seq, resoudre, rejeter });
+      queueMicrotask(() => void this.vider());
+    });
+  }
+
+  /** Asks the host to store its copy, after every operation sent before. */
+  enregistrer(): Promise<{ statut: string }> {
+    return this.enSuite(async () => {
+      await this.attendreFile();
+      const r = await invoke<{ patch: Patch; statut: string }>("sessions/enregistrer", { id: this.id, page: this.page });
+      this.appliquer(r.patch);
+      return { statut: r.statut };
+    });
+  }
+
+  /** Leaves the session once the operations under way are sent. */
+  fermer(): void {
+    if (this.ferme) return;
+    this.ferme = true;
+    this.desabonner?.();
+    // A save asked while the page is left (its last changes) goes first.
+    setTimeout(() => {
+      void this.enSuite(async () => {
+        await this.attendreFile();
+        await invoke("sessions/fermer", { id: this.id, page: this.page });
+      }).catch(() => {});
+    }, 0);
+  }
+
+  /** The quote as the host holds it, lines included (documents, corpus). */
+  devis(): Devis | null {
+    const e = this.etat;
+    if (!e) return null;
+    return { ...e.entete, lignes: e.ordre.map((id) => e.lignes.get(id)!.ligne) };
+  }
+
+  // ------------------------------------------------------------------ internals
+
+  private enSuite<T>(tache: () => Promise<T>): Promise<T> {
+    const suite = this.chaine.then(tache, tache);
+    this.chaine = suite.catch(() => {});
+    return suite;
+  }
+
+  private attentes: (() => void)[] = [];
+
+  /** Resolves once every operation sent so far has its answer (no timer: a paused clock cannot stall it). */
+  private attendreFile(): Promise<void> {
+    if (!this.file.length && !this.enVol) return Promise.resolve();
+    return new Promise((ok) => this.attentes.push(ok));
+  }
+
+  private async vider(): Promise<void> {
+    if (this.enVol || this.file.length === 0) return;
+    this.enVol = true;
+    const lot = this.file;
+    this.file = [];
+    try {
+      const patch = await invoke<Patch>("sessions/appliquer", {
+        id: this.id,
+        page: this.page,
+        accuse: lot.at(-1)!.seq,
+        operations: lot.map((e) => e.operation),
+      });
+      this.appliquer(patch);
+      for (const e of lot) e.resoudre(patch);
+    } catch (erreur) {
+      for (const e of lot) e.rejeter(erreur);
+      // The host kept what it applied before the fault: start again from its copy.
+      this.saisies.clear();
+      this.surErreur(erreur);
+      await this.recharger();
+    } finally {
+      this.enVol = false;
+    }
+    if (this.file.length) return this.vider();
+    for (const ok of this.attentes.splice(0)) ok();
+  }
+
+  private recevoir(p: Patch): void {
+    if (!this.etat || p.id !== this.id || p.version <= this.etat.version) return;
+    if (p.depuis !== this.etat.version) void this.recharger();
+    // Another page's acknowledgement says nothing of this page's typing.
+    else this.appliquer({ ...p, accuse: undefined });
+  }
+
+  private async recharger(): Promise<void> {
+    try {
+      this.prendre(await invoke<Copie>("sessions/copie", { id: this.id }));
+    } catch (e) {
+      this.surErreur(e);
+    }
+  }
+
+  private prendre(c: Copie): void {
+    const lignes = new Map<string, EntreeLigne>();
+    for (const e of c.lignes) lignes.set(e.ligne.id, this.recouvrir(e));
+    this.etat = {
+      version: c.version,
+      modifie: c.modifie || this.file.length > 0,
+      entete: this.recouvrirEntete(c.entete),
+      ordre: c.lignes.map((e) => e.ligne.id),
+      lignes,
+      rangees: c.rangees,
+      derives: c.derives,
+      besoins: c.besoins,
+      revision: (this.etat?.revision ?? 0) + 1,
+    };
+    this.signaler();
+  }
+
+  private appliquer(p: Patch): void {
+    const e = this.etat;
+    if (!e || p.version <= e.version) return;
+    if (p.depuis !== e.version) {
+      void this.recharger();
+      return;
+    }
+    if (p.accuse != null) this.oublierJusqua(p.accuse);
+    let lignes = e.lignes;
+    let ordre = e.ordre;
+    if (p.lignes?.length || p.supprimees?.length) {
+      const suivantes = new Map(lignes);
+      for (const id of p.supprimees ?? []) suivantes.delete(id);
+      let nouvelles = false;
+      for (const entree of p.lignes ?? []) {
+        if (!suivantes.has(entree.ligne.id)) nouvelles = true;
+        suivantes.set(entree.ligne.id, this.recouvrir(entree));
+      }
+      if (nouvelles || p.supprimees?.length) {
+        const supprimees = new Set(p.supprimees ?? []);
+        const connues = ordre.filter((id) => !supprimees.has(id));
+        const vues = new Set(connues);
+        ordre = [...connues, ...(p.lignes ?? []).map((x) => x.ligne.id).filter((id) => !vues.has(id))];
+      }
+      lignes = suivantes;
+    }
+    this.etat = {
+      version: p.version,
+      modifie: p.modifie || this.file.length > 0 || this.enVolSaisies(),
+      entete: p.entete ? this.recouvrirEntete(p.entete) : e.entete,
+      ordre,
+      lignes,
+      rangees: p.rangees ?? e.rangees,
+      derives: p.derives ?? e.derives,
+      besoins: p.besoins ?? e.besoins,
+      revision: e.revision + 1,
+    };
+    this.signaler();
+  }
+
+  private enVolSaisies(): boolean {
+    return this.saisies.size > 0;
+  }
+
+  /** Typed fields of a line or of the header, shown before the host answers. */
+  private appliquerLocalement(op: Operation, seq: number): void {
+    const e = this.etat;
+    if (!e) return;
+    if (op.op === "champsLigne") {
+      const id = op.id as string;
+      const champs = op.champs as Record<string, unknown>;
+      const entree = e.lignes.get(id);
+      if (!entree) return;
+      this.noter(id, champs, seq);
+      const lignes = new Map(e.lignes);
+      lignes.set(id, { ...entree, ligne: fusionner(entree.ligne, champs) });
+      this.etat = { ...e, lignes, modifie: true, revision: e.revision + 1 };
+    } else if (op.op === "champDevis") {
+      const champs = { [op.champ as string]: op.valeur ?? null };
+      this.noter(ENTETE, champs, seq);
+      this.etat = { ...e, entete: fusionner(e.entete, champs), modifie: true, revision: e.revision + 1 };
+    } else {
+      this.etat = { ...e, modifie: true, revision: e.revision + 1 };
+    }
+    this.signaler();
+  }
+
+  private noter(cle: string, champs: Record<string, unknown>, seq: number): void {
+    let m = this.saisies.get(cle);
+    if (!m) this.saisies.set(cle, (m = new Map()));
+    for (const [champ, valeur] of Object.entries(champs)) m.set(champ, { seq, valeur });
+  }
+
+  private oublierJusqua(accuse: number): void {
+    for (const [cle, m] of this.saisies) {
+      for (const [champ, s] of m) if (s.seq <= accuse) m.delete(champ);
+      if (m.size === 0) this.saisies.delete(cle);
+    }
+  }
+
+  private recouvrir(entree: EntreeLigne): EntreeLigne {
+    const m = this.saisies.get(entree.ligne.id);
+    if (!m) return entree;
+    return { ...entree, ligne: fusionner(entree.ligne, Object.fromEntries([...m].map(([c, s]) => [c, s.valeur]))) };
+  }
+
+  private recouvrirEntete(entete: Entete): Entete {
+    const m = this.saisies.get(ENTETE);
+    if (!m) return entete;
+    return fusionner(entete, Object.fromEntries([...m].map(([c, s]) => [c, s.valeur])));
+  }
+
+  private signaler(): void {
+    for (const f of [...this.ecouteurs]) f();
+  }
+}
+
+/** The record with the given fields set; null or undefined clears a field. */
+function fusionner<T extends object>(objet: T, champs: Record<string, unknown>): T {
+  const copie: Record<string, unknown> = { ...(objet as Record<string, unknown>) };
+  for (const [c, v] of Object.entries(champs)) {
+    if (v === null || v === undefined) delete copie[c];
+    else copie[c] = v;
+  }
+  return copie as T;
+}
