@@ -547,9 +547,12 @@ void Session::prendreCatalogue(std::shared_ptr<const Catalogue> catalogue) {
 json Session::entreeLigne(std::size_t i) const {
   const LigneDevis& l = devis_.lignes[i];
   const double taux = catalogue_->parametres.taux_horaire_moyen;
-  const DebourseSecManuel postes = postesLigne(l);
+  DebourseSecManuel postes = postesLigne(l);
   const double heures =
       l.heures_unitaires ? *l.heures_unitaires : taux > 0 ? arrondirCentimes(postes.cout_main_oeuvre_ht / taux) : 0;
+  // Shown rounded to cents, as the fields take them.
+  for (double* p : {&postes.cout_matieres_ht, &postes.cout_main_oeuvre_ht, &postes.cout_materiel_ht}) *p = arrondirCentimes(*p);
+  postes.cout_sous_traitance_ht = arrondirCentimes(postes.cout_sous_traitance_ht.value_or(0));
   json figures{{"postes", postes}, {"heures", heures}, {"sommes", sommes_[i]}};
   if (const auto c = pricing::ouvrageCatalogueDeLigne(l)) figures["catalogue"] = *c;
   return {{"ligne", l}, {"figures", std::move(figures)}};

@@ -2,6 +2,9 @@
 // saves; other pages follow the patches on the event stream (`session`).
 #include "app/core/arguments.hpp"
 #include "app/core/codes.hpp"
+#include "app/core/horloge.hpp"
+#include "app/quotes/corpus.hpp"
+#include "app/store/depots.hpp"
 #include "host/application.hpp"
 #include "host/routes/routes.hpp"
 
@@ -54,6 +57,15 @@ void enregistrerRoutesSessions(Application& app) {
   route("fermer", [&app](const json& a) -> Reponse {
     app.sessions().fermer(idDe(a), pageDe(a));
     return nullptr;
+  });
+  // The anonymised copy of the quote as stored, for the page to send to the corpus when the user opted in.
+  route("contribution", [&app](const json& a) -> Reponse {
+    const auto id = idDe(a);
+    const auto devis = store::obtenir<Devis>(app.base(), id);
+    if (!devis) throw Erreur("Ce devis est introuvable.");
+    const auto catalogue = app.catalogue().lire(app.base());
+    return quotes::corpsContribution(*devis, catalogue->parametres, catalogue->materiaux,
+                                     Arguments(a).requis<std::string>("installation_id"), maintenant());
   });
   // The choices of the quote header, one list each, as the host stores them.
   route("listes", [](const json&) -> Reponse {

@@ -158,11 +158,7 @@ export function useCycleDevis(id: string | null) {
         surStocke: () => {},
         abandonner: () => setAbandonne(true),
         statut: afficherStatut,
-        contribuer: () => {
-          const params = catalogueRef.current.params;
-          const d = clientRef.current?.devis();
-          if (params && d) contribuerAuCorpus(d, params, catalogueRef.current.matIdx);
-        },
+        contribuer: (stocke) => contribuerAuCorpus(stocke.id),
       }),
     [afficherStatut],
   );

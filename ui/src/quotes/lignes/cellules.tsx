@@ -18,14 +18,12 @@ export function Euros({ valeur, sigma = false }: { valeur: number | undefined; s
 /** Two decimals with a decimal point; "—" for nothing. */
 export const deuxDecimales = (valeur: number | undefined) => (valeur ? valeur.toFixed(2) : "—");
 
-const arrondiCentimes = (n: number) => Math.round(n * 100) / 100;
-
-/** A per-unit figure: a field where the line takes direct entry, else its value. */
+/** A per-unit figure (the host's, in cents): a field where the line takes direct entry, else its value. */
 export function ChampUnitaire(props: { valeur: number; modifiable: boolean; libelle: string; onCommit: (v: number) => void }) {
   if (!props.modifiable) return <>{deuxDecimales(props.valeur)}</>;
   return (
     <NumericInput
-      value={arrondiCentimes(props.valeur)}
+      value={props.valeur}
       onCommit={props.onCommit}
       min={0}
       aria-label={props.libelle}
