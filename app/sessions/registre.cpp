@@ -18,7 +18,8 @@ const char* const kTexteSansSession = "Ce devis n'est plus ouvert : rechargez la
 
 std::set<std::string> cles(const Devis& d) {
   std::set<std::string> s;
-  for (const auto& [cle, _] : json(d).items()) s.insert(cle);
+  const json j = d;
+  for (auto it = j.begin(); it != j.end(); ++it) s.insert(it.key());
   return s;
 }
 

@@ -58,7 +58,7 @@ TEST(Corpus, CorpsAnonymeEtDebourseSecUnitaire) {
 
   Parametres p;
   p.region = Region::Bretagne;
-  const json corps = corpsContribution(d, p, materiaux, "inst", 0);
+  const json corps = quotes::corpsContribution(d, p, materiaux, "inst", 0);
   std::vector<json> ds;
   for (const auto& l : corps["lines"]) ds.push_back(l["deboursesec_unitaire"]);
   EXPECT_EQ(ds, (std::vector<json>{12.35, 6.11, 4.44, nullptr}));

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/core/erreurs.hpp"
+#include "app/pricing/arrondi.hpp"
 #include "app/pricing/json.hpp"
 #include "app/pricing/lignes.hpp"
 #include "tests/app/quotes/lignes_fixture.hpp"
@@ -178,7 +180,9 @@ TEST(Session, ActionsDeStructure) {
     }
     EXPECT_EQ(idsDe(patch, "supprimees"), c.supprimees) << c.nom;
     EXPECT_TRUE(patch.contains("rangees")) << c.nom;
-    if (c.message) EXPECT_EQ(patch.value("message", ""), *c.message) << c.nom;
+    if (c.message) {
+      EXPECT_EQ(patch.value("message", ""), *c.message) << c.nom;
+    }
   }
 }
 
@@ -230,7 +234,9 @@ TEST(Session, RefusNommeLeChamp) {
       s.appliquer({op(c.operation)});
       ADD_FAILURE() << c.nom;
     } catch (const Erreur& e) {
-      if (c.message) EXPECT_EQ(std::string(e.what()), c.message) << c.nom;
+      if (c.message) {
+        EXPECT_EQ(std::string(e.what()), c.message) << c.nom;
+      }
     }
     EXPECT_EQ(s.devis().numero, "DEV-2026-0001") << c.nom;
   }
