@@ -26,7 +26,7 @@ std::string iso8601(Horodatage ms) {
   const std::time_t s = static_cast<std::time_t>(ms / 1000);
   std::tm t{};
   gmtime_r(&s, &t);
-  char texte[32];
+  char texte[96];
   std::snprintf(texte, sizeof texte, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
                 t.tm_hour, t.tm_min, t.tm_sec, static_cast<int>(ms % 1000));
   return texte;
@@ -36,7 +36,7 @@ json mois(Horodatage ms) {
   const std::time_t s = static_cast<std::time_t>(ms / 1000);
   std::tm t{};
   localtime_r(&s, &t);
-  char texte[16];
+  char texte[48];
   std::snprintf(texte, sizeof texte, "%04d-%02d", t.tm_year + 1900, t.tm_mon + 1);
   return texte;
 }
