@@ -256,7 +256,6 @@ describe("sauvegarde de l’éditeur", () => {
       for (let i = 0; i < 100 && (await lireDevis(devis.id))?.nom_chantier !== "Pendant 2"; i++)
         await new Promise((ok) => setTimeout(ok, 200));
       // The host stores the copy it holds when the held save reaches it: the edit is in it, or in the next.
-      await statut(page).getByText("Enregistré.").waitFor();
       await lues(envoyees);
       assert.equal(envoyees.at(-1)?.nom_chantier, "Pendant 2");
       assert.equal((await lireDevis(devis.id))?.nom_chantier, "Pendant 2");

@@ -101,6 +101,8 @@ export interface EtatSession {
   besoins: readonly BesoinMateriau[];
   /** Grows with every change of the copy, local or from the host. */
   revision: number;
+  /** Grows with every operation this page sends: the user's own changes (the save timer restarts on them). */
+  editions: number;
 }
 
 export type Operation = { op: string } & Record<string, unknown>;
@@ -262,6 +264,7 @@ export class ClientSession {
       derives: c.derives,
       besoins: c.besoins,
       revision: (this.etat?.revision ?? 0) + 1,
+      editions: this.etat?.editions ?? 0,
     };
     this.signaler();
   }
@@ -302,6 +305,7 @@ export class ClientSession {
       derives: p.derives ?? e.derives,
       besoins: p.besoins ?? e.besoins,
       revision: e.revision + 1,
+      editions: e.editions,
     };
     this.signaler();
   }
@@ -322,13 +326,13 @@ export class ClientSession {
       this.noter(id, champs, seq);
       const lignes = new Map(e.lignes);
       lignes.set(id, { ...entree, ligne: fusionner(entree.ligne, champs) });
-      this.etat = { ...e, lignes, modifie: true, revision: e.revision + 1 };
+      this.etat = { ...e, lignes, modifie: true, revision: e.revision + 1, editions: e.editions + 1 };
     } else if (op.op === "champDevis") {
       const champs = { [op.champ as string]: op.valeur ?? null };
       this.noter(ENTETE, champs, seq);
-      this.etat = { ...e, entete: fusionner(e.entete, champs), modifie: true, revision: e.revision + 1 };
+      this.etat = { ...e, entete: fusionner(e.entete, champs), modifie: true, revision: e.revision + 1, editions: e.editions + 1 };
     } else {
-      this.etat = { ...e, modifie: true, revision: e.revision + 1 };
+      this.etat = { ...e, modifie: true, revision: e.revision + 1, editions: e.editions + 1 };
     }
     this.signaler();
   }

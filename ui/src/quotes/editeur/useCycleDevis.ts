@@ -208,13 +208,14 @@ export function useCycleDevis(id: string | null) {
   dirtyRef.current = dirty;
   const params = catalogue.params;
 
-  // Automatic save 3 s after the last change of an unsaved, owned copy.
-  const revision = etatSession?.revision ?? 0;
+  // Automatic save 3 s after the last change of an unsaved, owned copy (the host's answers to it do not
+  // restart the wait).
+  const editions = etatSession?.editions ?? 0;
   useEffect(() => {
     if (!dirty || !params || !proprietaire) return;
     const minuteur = setTimeout(() => void boucle.sauvegarder("auto"), ATTENTE_AUTOSAVE_MS);
     return () => clearTimeout(minuteur);
-  }, [revision, dirty, params, proprietaire, boucle]);
+  }, [editions, dirty, params, proprietaire, boucle]);
 
   // Unload guard, and a save when the page is hidden.
   useEffect(() => {
