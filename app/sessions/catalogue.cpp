@@ -1,7 +1,7 @@
 #include "app/sessions/catalogue.hpp"
 
-#include "app/store/depots.hpp"
-#include "app/store/parametres.hpp"
+#include "app/repo/depots.hpp"
+#include "app/repo/parametres.hpp"
 
 namespace merovak::sessions {
 
@@ -20,8 +20,8 @@ std::uint32_t bitDe(const std::string& table) {
 }
 
 template <class T>
-std::unordered_map<std::string, T> charger(store::Database& db) {
-  return pricing::indexer(store::lister<T>(db));
+std::unordered_map<std::string, T> charger(db::Database& db) {
+  return pricing::indexer(repo::lister<T>(db));
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ bool CatalogueHote::tablesModifiees(const std::vector<std::string>& tables) {
   return true;
 }
 
-std::shared_ptr<const Catalogue> CatalogueHote::lire(store::Database& db) {
+std::shared_ptr<const Catalogue> CatalogueHote::lire(db::Database& db) {
   // One reload at a time; the state lock is never held while the store is read, so a commit's
   // observer marking a table never waits on a reload (nor a reload on a commit).
   std::lock_guard rechargement(rechargement_);
@@ -50,7 +50,7 @@ std::shared_ptr<const Catalogue> CatalogueHote::lire(store::Database& db) {
   }
   auto suivant = base ? std::make_shared<Catalogue>(*base) : std::make_shared<Catalogue>();
   try {
-    if (p & kParametres) suivant->parametres = store::lireParametres(db);
+    if (p & kParametres) suivant->parametres = repo::lireParametres(db);
     if (p & kMateriaux) suivant->materiaux = charger<Materiau>(db);
     if (p & kEngins) suivant->engins = charger<Engin>(db);
     if (p & kOutils) suivant->outils = charger<MaterielReutilisable>(db);

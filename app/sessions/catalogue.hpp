@@ -13,7 +13,7 @@
 
 #include "app/core/records.hpp"
 #include "app/pricing/composants.hpp"
-#include "app/store/database.hpp"
+#include "app/db/database.hpp"
 
 namespace merovak::sessions {
 
@@ -33,7 +33,7 @@ class CatalogueHote {
   // Marks the named tables stale; answers whether any of them is read here.
   bool tablesModifiees(const std::vector<std::string>& tables);
   // The current snapshot, reloading the stale tables first (all of them the first time).
-  std::shared_ptr<const Catalogue> lire(store::Database& db);
+  std::shared_ptr<const Catalogue> lire(db::Database& db);
   // The snapshot as it stands, without reading the store; null before the first `lire`.
   std::shared_ptr<const Catalogue> actuel() const;
 

@@ -3,8 +3,8 @@
 #include "app/core/erreurs.hpp"
 #include "app/core/identifiants.hpp"
 #include "app/quotes/structure.hpp"
-#include "app/store/depots.hpp"
-#include "app/store/parametres.hpp"
+#include "app/repo/depots.hpp"
+#include "app/repo/parametres.hpp"
 
 namespace merovak::sessions {
 
@@ -35,7 +35,7 @@ std::shared_ptr<RegistreSessions::Entree> RegistreSessions::trouver(const std::s
 }
 
 std::string RegistreSessions::creer(graph::ServiceGraphe& graphe) {
-  const Parametres p = store::creerParametresSiAbsents(graphe);
+  const Parametres p = repo::creerParametresSiAbsents(graphe);
   Devis d;
   d.nom_chantier = "Nouveau chantier";
   d.statut = StatutDevis::brouillon;
@@ -43,7 +43,7 @@ std::string RegistreSessions::creer(graph::ServiceGraphe& graphe) {
   json champs = d;
   // The repository gives the id, number and dates.
   for (const char* cle : {"id", "numero", "cree_le", "modifie_le"}) champs.erase(cle);
-  return store::enregistrerDevis(graphe, champs).id;
+  return repo::enregistrerDevis(graphe, champs).id;
 }
 
 json RegistreSessions::ouvrir(graph::ServiceGraphe& graphe, const std::string& id, const std::string& page) {
@@ -56,7 +56,7 @@ json RegistreSessions::ouvrir(graph::ServiceGraphe& graphe, const std::string& i
   }
   std::lock_guard verrou(e->mutex);
   if (!e->session) {
-    const auto stocke = store::obtenir<Devis>(graphe.base(), id);
+    const auto stocke = repo::obtenir<Devis>(graphe.base(), id);
     if (!stocke) {
       std::lock_guard v(mutex_);
       if (entrees_[id] == e && e->pages.empty()) entrees_.erase(id);
@@ -79,7 +79,7 @@ json RegistreSessions::copie(const std::string& id) {
   return e->session->copie();
 }
 
-json RegistreSessions::appliquer(store::Database& db, const std::string& id, const std::string& page,
+json RegistreSessions::appliquer(db::Database& db, const std::string& id, const std::string& page,
                                  const std::vector<Operation>& operations, std::optional<std::int64_t> accuse) {
   auto e = trouver(id);
   if (!e) throw Erreur(kTexteSansSession);
@@ -112,9 +112,9 @@ json RegistreSessions::enregistrer(graph::ServiceGraphe& graphe, const std::stri
   champs.erase("modifie_le");
   Devis stocke;
   try {
-    stocke = store::enregistrerDevis(graphe, champs);
+    stocke = repo::enregistrerDevis(graphe, champs);
   } catch (const Erreur& err) {
-    if (std::string_view(err.what()) == store::kMessageProjetSupprime) {
+    if (std::string_view(err.what()) == repo::kMessageProjetSupprime) {
       std::lock_guard v(mutex_);
       entrees_.erase(id);
       e->session.reset();
@@ -138,7 +138,7 @@ void RegistreSessions::fermer(const std::string& id, const std::string& page) {
   if (it != entrees_.end() && it->second == e) entrees_.erase(it);
 }
 
-std::optional<json> RegistreSessions::appliquerSiOuverte(store::Database& db, const std::string& id,
+std::optional<json> RegistreSessions::appliquerSiOuverte(db::Database& db, const std::string& id,
                                                        const std::vector<Operation>& operations) {
   auto e = trouver(id);
   if (!e) return std::nullopt;
@@ -153,7 +153,7 @@ std::optional<json> RegistreSessions::appliquerSiOuverte(store::Database& db, co
 
 bool RegistreSessions::estOuverte(const std::string& id) const { return trouver(id) != nullptr; }
 
-void RegistreSessions::rafraichir(store::Database& db) {
+void RegistreSessions::rafraichir(db::Database& db) {
   std::vector<std::shared_ptr<Entree>> toutes;
   {
     std::lock_guard verrou(mutex_);

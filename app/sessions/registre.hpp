@@ -43,7 +43,7 @@ class RegistreSessions {
   nlohmann::json copie(const std::string& id);
   // Applies a batch for `page`; answers the patch and publishes it to the other pages.
   // The session first takes the current catalogue snapshot (a client or work package stored just before).
-  nlohmann::json appliquer(store::Database& db, const std::string& id, const std::string& page,
+  nlohmann::json appliquer(db::Database& db, const std::string& id, const std::string& page,
                            const std::vector<Operation>& operations, std::optional<std::int64_t> accuse);
   // Stores the working copy through the quote repository. Raises "PROJET_SUPPRIME" (and ends the
   // session) for a deleted quote. Answers {"patch", "statut"}; the patch also goes to the other pages.
@@ -53,12 +53,12 @@ class RegistreSessions {
 
   // For host commands: applies the batch when the quote has an open session and publishes the patch
   // to every page; answers it, or nothing when no session is open.
-  std::optional<nlohmann::json> appliquerSiOuverte(store::Database& db, const std::string& id,
+  std::optional<nlohmann::json> appliquerSiOuverte(db::Database& db, const std::string& id,
                                                    const std::vector<Operation>& operations);
   bool estOuverte(const std::string& id) const;
 
   // After catalogue tables changed: re-prices every open session on the new snapshot and publishes.
-  void rafraichir(store::Database& db);
+  void rafraichir(db::Database& db);
 
  private:
   struct Entree {

@@ -4,7 +4,7 @@
 #include "app/core/codes.hpp"
 #include "app/core/horloge.hpp"
 #include "app/quotes/corpus.hpp"
-#include "app/store/depots.hpp"
+#include "app/repo/depots.hpp"
 #include "host/application.hpp"
 #include "host/routes/routes.hpp"
 
@@ -61,7 +61,7 @@ void enregistrerRoutesSessions(Application& app) {
   // The anonymised copy of the quote as stored, for the page to send to the corpus when the user opted in.
   route("contribution", [&app](const json& a) -> Reponse {
     const auto id = idDe(a);
-    const auto devis = store::obtenir<Devis>(app.base(), id);
+    const auto devis = repo::obtenir<Devis>(app.base(), id);
     if (!devis) throw Erreur("Ce devis est introuvable.");
     const auto catalogue = app.catalogue().lire(app.base());
     return quotes::corpsContribution(*devis, catalogue->parametres, catalogue->materiaux,
