@@ -12,6 +12,8 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesIa(app);
   enregistrerRoutesDocuments(app);
   enregistrerRoutesTelechargements(app);
+  enregistrerRoutesMiseAJour(app);
+  enregistrerRoutesProcessus(app);
 }
 
 }  // namespace merovak::host

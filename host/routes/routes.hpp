@@ -15,5 +15,7 @@ void enregistrerRoutesCatalogues(Application& app);
 void enregistrerRoutesIa(Application& app);
 void enregistrerRoutesDocuments(Application& app);
 void enregistrerRoutesTelechargements(Application& app);
+void enregistrerRoutesMiseAJour(Application& app);
+void enregistrerRoutesProcessus(Application& app);
 
 }  // namespace merovak::host

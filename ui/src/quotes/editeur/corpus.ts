@@ -1,6 +1,6 @@
 // Anonymised contribution of a finished quote to the pricing corpus, for users who opted in.
 // No client identity, quote number or notes leave the machine.
-import { ecrirePref, envoyerAuServeurWeb, lirePref } from "../../bridge";
+import { ecrirePref, envoyerAuServeurWeb, lirePref, supprimerPref } from "../../bridge";
 import type { Composant, Devis, LigneDevis, Materiau, Parametres } from "../../core/records";
 
 export const CHEMIN_CORPUS = "/app/api/corpus/submit.php";
@@ -13,6 +13,21 @@ const centimes = (x: number) => Math.round(x * 100) / 100;
 
 export function consentementDonne(): boolean {
   return lirePref(CLE_OPT_IN) === "true" && lirePref(CLE_CONSENTEMENT) === VERSION_CONSENTEMENT;
+}
+
+/**
+ * Stores the benchmark consent at once. Given: both keys and an installation identifier. Withdrawn:
+ * the first key at "false" and the version key removed.
+ */
+export async function definirConsentement(accepte: boolean): Promise<void> {
+  if (accepte) {
+    await ecrirePref(CLE_OPT_IN, "true");
+    await ecrirePref(CLE_CONSENTEMENT, VERSION_CONSENTEMENT);
+    idInstallation();
+  } else {
+    await ecrirePref(CLE_OPT_IN, "false");
+    await supprimerPref(CLE_CONSENTEMENT);
+  }
 }
 
 function idInstallation(): string {
