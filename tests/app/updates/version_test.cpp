@@ -34,7 +34,9 @@ TEST(Versions, Ordre) {
   };
   for (const auto& c : cas) {
     EXPECT_EQ(comparerVersions(c.a, c.b), c.attendu) << c.a << " / " << c.b << " : " << c.pourquoi;
-    if (c.attendu) EXPECT_EQ(comparerVersions(c.b, c.a), -*c.attendu) << "symmetry: " << c.pourquoi;
+    if (c.attendu) {
+      EXPECT_EQ(comparerVersions(c.b, c.a), -*c.attendu) << "symmetry: " << c.pourquoi;
+    }
   }
 }
 
