@@ -21,6 +21,11 @@ namespace {
 
 const std::string kRefus = "Paquet de mise à jour refusé : ";
 
+std::string erreurArchive(archive* a) {
+  const char* e = archive_error_string(a);
+  return e ? e : "erreur inconnue";
+}
+
 // The entry's name inside the destination, or nothing when it would leave it.
 std::optional<fs::path> cheminSur(const char* nom) {
   if (!nom || !*nom) return std::nullopt;
@@ -58,7 +63,7 @@ void deballerPaquet(const fs::path& archivePaquet, const fs::path& destination, 
   archive_read_support_filter_gzip(a.get());
   archive_read_support_format_tar(a.get());
   if (archive_read_open_filename(a.get(), archivePaquet.c_str(), 1 << 16) != ARCHIVE_OK)
-    throw Erreur(kRefus + "archive illisible (" + archive_error_string(a.get()) + ").");
+    throw Erreur(kRefus + "archive illisible (" + erreurArchive(a.get()) + ").");
 
   std::uintmax_t total = 0;
   archive_entry* entree = nullptr;
@@ -97,7 +102,7 @@ void deballerPaquet(const fs::path& archivePaquet, const fs::path& destination, 
         ecrireTout(fd, bloc, taille);
         ecrit += taille;
       }
-      if (lu != ARCHIVE_EOF) throw Erreur(kRefus + "archive tronquée (" + archive_error_string(a.get()) + ").");
+      if (lu != ARCHIVE_EOF) throw Erreur(kRefus + "archive tronquée (" + erreurArchive(a.get()) + ").");
       if (::fsync(fd) != 0) throw Erreur("Écriture de la mise à jour impossible : " + std::string(std::strerror(errno)) + ".");
     } catch (...) {
       ::close(fd);
@@ -105,7 +110,7 @@ void deballerPaquet(const fs::path& archivePaquet, const fs::path& destination, 
     }
     ::close(fd);
   }
-  if (r != ARCHIVE_EOF) throw Erreur(kRefus + "archive tronquée (" + archive_error_string(a.get()) + ").");
+  if (r != ARCHIVE_EOF) throw Erreur(kRefus + "archive tronquée (" + erreurArchive(a.get()) + ").");
 }
 
 void remplacerInstallation(const fs::path& source, const fs::path& installation, const std::string& nomExecutable) {

@@ -2,6 +2,7 @@
 // An update package on disk: a .tar.gz whose root holds the new `merovak` executable and its
 // resources. Unpacked into a staging folder beside the installed executable (so that every move
 // is a rename on one file system), then moved over the installation file by file.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 

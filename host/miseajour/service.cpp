@@ -88,6 +88,9 @@ nlohmann::json versJson(const MiseAJourDisponible& m) {
 }
 
 std::optional<MiseAJourDisponible> ServiceMiseAJour::verifier() {
+  // Without the maker's key nothing could be installed: the server is not even asked.
+  if (reglages_.clePublique.empty())
+    throw Erreur("Mises à jour indisponibles : aucune clé publique n'est configurée pour vérifier leur signature.");
   auto manifeste = updates::lireManifeste(telechargerManifeste(reglages_.urlManifeste));
   std::lock_guard verrou(mutex_);
   trouvee_.reset();

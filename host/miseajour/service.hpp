@@ -39,7 +39,8 @@ class ServiceMiseAJour {
 
   // Reads the manifest; answers the update when it offers a newer version for this platform and
   // remembers it for `installer`, otherwise forgets any remembered one and answers nothing.
-  // Throws `Erreur` when the manifest cannot be read.
+  // Throws `Erreur` when no public key is configured (without asking the server) or when the
+  // manifest cannot be read.
   std::optional<MiseAJourDisponible> verifier();
 
   // Installs the remembered update (checking first when none is). Nothing is changed in the

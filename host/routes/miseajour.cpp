@@ -1,5 +1,6 @@
 // Application updates (host modes only): check the maker's manifest, then download, verify and install.
-#include <chrono>
+#include <algorithm>
+#include <cstdint>
 
 #include "host/application.hpp"
 #include "host/routes/routes.hpp"

@@ -32,6 +32,8 @@ describe("paramètres de l’entreprise", () => {
   it("l’identité saisie s’enregistre, paraît sur la page légale et sur le devis PDF", async () => {
     const { page, fermer, erreurs } = await ouvrir("/parametres");
     try {
+      // Host mode: the update card is there (no update server here, so no banner).
+      await page.getByRole("region", { name: "Mise à jour de l’application" }).waitFor();
       await page.getByLabel("Raison sociale").fill("Bâti Rhône Rénovation");
       await page.getByLabel("SIRET").fill("123 456 789 00012");
       await page.getByLabel("Adresse").fill("12 rue des Lilas\n69003 Lyon");
