@@ -135,7 +135,7 @@ describe("ParametresPage", () => {
   it("choisir deux fois le même fichier lance deux restaurations", async () => {
     vi.spyOn(window, "confirm").mockReturnValue(true);
     const recharger = vi.fn();
-    vi.spyOn(globalThis, "setTimeout").mockImplementation(((f: () => void, ms?: number) => (ms === 1200 ? recharger() : 0)) as never);
+    vi.spyOn(globalThis, "setTimeout").mockImplementation(((_f: () => void, ms?: number) => (ms === 1200 ? recharger() : 0)) as never);
     const p = await page();
     const choix = p.conteneur.querySelector<HTMLInputElement>('[data-testid="fichier-sauvegarde"]')!;
     const fichier = new File(["<a> <b> <c> ."], "sauvegarde.ttl", { type: "text/turtle" });

@@ -24,7 +24,7 @@ describe("clés du consentement au benchmark", () => {
     [{ merovak_collecte_opt_in: "true", merovak_collecte_consent_version: "collecte_opt_in_v0" }, false, "an older consent text"],
     [{ merovak_collecte_opt_in: "TRUE", merovak_collecte_consent_version: "collecte_opt_in_v1" }, false, "only the exact text"],
     [{ merovak_collecte_opt_in: "false", merovak_collecte_consent_version: "collecte_opt_in_v1" }, false, "withdrawn"],
-  ])("%o → %s (%s)", (stockees, attendu) => {
+  ])("%o → %s (%s)", (stockees, attendu, _pourquoi) => {
     for (const [k, v] of Object.entries(stockees)) prefs.set(k, v);
     expect(consentementDonne()).toBe(attendu);
   });

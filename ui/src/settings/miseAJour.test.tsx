@@ -62,7 +62,7 @@ describe("pourcentage", () => {
     [{ downloaded: 500, total: 0 }, null, "a zero length gives no percent"],
     [{ downloaded: 333, total: 1000 }, 33, "rounded"],
     [{ downloaded: 1005, total: 1000 }, 100, "never above 100"],
-  ] as const)("%o → %s (%s)", (p, attendu) => {
+  ] as const)("%o → %s (%s)", (p, attendu, _pourquoi) => {
     expect(pourcentage(p)).toBe(attendu);
   });
 });
