@@ -27,11 +27,11 @@ void enregistrerRoutesMiseAJour(Application& app) {
                                                    {"total", total > 0 ? json(total) : json(nullptr)}});
     };
     // One event per 1/200 of the package or 256 KiB when its length is unknown, not one per chunk.
-    std::uint64_t dernier = 0, annonce = 0, final = 0;
+    std::uint64_t dernier = 0, annonce = 0, recuFinal = 0;
     bool debut = true;
     app.miseAJour().installer([&](std::uint64_t recu, std::uint64_t total) {
       annonce = total;
-      final = recu;
+      recuFinal = recu;
       const std::uint64_t pas = total > 0 ? std::max<std::uint64_t>(total / 200, 1) : 256 * 1024;
       if (debut || recu - dernier >= pas || (total > 0 && recu == total && recu != dernier)) {
         publier(recu, total, debut ? "debut" : "progression");
@@ -39,7 +39,7 @@ void enregistrerRoutesMiseAJour(Application& app) {
         dernier = recu;
       }
     });
-    publier(final, annonce, "fin");
+    publier(recuFinal, annonce, "fin");
     return json{{"installee", true}};
   });
 }

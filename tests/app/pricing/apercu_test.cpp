@@ -18,7 +18,7 @@ TEST(ApercuParametres, CoefficientEtExemplePour100Euros) {
       {12, 4, 8, 12, "1.390", 138.88, "138,88\u00a0€", "1.24 × 1.12 = 1.3888: K rounded to 1.39, shown with three decimals"},
       {10, 3, 8, 12, "1.360", 135.52, "135,52\u00a0€", "1.21 × 1.12 = 1.3552 rounds up to 1.36"},
       {0, 0, 0, 0, "1.000", 100, "100,00\u00a0€", "no markup: the price is the direct cost"},
-      {12.5, 0, 0, 0, "1.125", 112.5, "112,50\u00a0€", "a decimal percentage (typed « 12,5 »)"},
+      {12.5, 0, 0, 0, "1.130", 112.5, "112,50\u00a0€", "K 1.125 rounds to 1.13; the 100 € example keeps the cents"},
   };
   for (const auto& c : cas) {
     Parametres p;
