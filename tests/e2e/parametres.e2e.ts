@@ -12,8 +12,8 @@ import { commandeHote, hoteDuFichier, ouvrirSession } from "./harnais.ts";
 const fichier = hoteDuFichier();
 const commande = <T = unknown>(nom: string, args: Record<string, unknown> = {}) => commandeHote<T>(fichier.hote, nom, args);
 
-async function ouvrir(fragment: string): Promise<{ page: Page; fermer: () => Promise<void>; erreurs: string[] }> {
-  const { contexte, page, erreursConsole } = await ouvrirSession(fichier.navigateur, fichier.hote, fragment);
+async function ouvrir(fragment: string, viewport?: { width: number; height: number }): Promise<{ page: Page; fermer: () => Promise<void>; erreurs: string[] }> {
+  const { contexte, page, erreursConsole } = await ouvrirSession(fichier.navigateur, fichier.hote, fragment, viewport);
   await page.waitForFunction(() => document.querySelector('[role="dialog"]') === null);
   return { page, fermer: () => contexte.close(), erreurs: erreursConsole };
 }
@@ -180,13 +180,17 @@ describe("paramètres de l’entreprise", () => {
 describe("page légale", () => {
   it("/mentions-legales et /confidentialite ouvrent la page sur leur section, /legal en haut", async () => {
     for (const [fragment, section] of [["/mentions-legales", "mentions"], ["/confidentialite", "confidentialite"], ["/legal", null]] as const) {
-      const { page, fermer } = await ouvrir(fragment);
+      // Short enough that every section can come to the top.
+      const { page, fermer } = await ouvrir(fragment, { width: 1280, height: 360 });
       try {
         await page.getByRole("heading", { name: "Informations légales" }).waitFor();
-        await page.setViewportSize({ width: 1280, height: 400 });
         if (section) {
           await attendreQue(
-            () => page.evaluate((id) => Math.abs(document.getElementById(id)!.getBoundingClientRect().top) < 80, section),
+            () =>
+              page.evaluate((id) => {
+                const haut = document.getElementById(id)!.getBoundingClientRect().top;
+                return window.scrollY > 0 && haut >= -5 && haut < 120;
+              }, section),
             `section ${section} en haut`,
           );
         } else {

@@ -120,6 +120,7 @@ const std::vector<EntreeTar> kPaquetNormal = {{"merovak", "#!/bin/sh\necho nouve
 
 TEST(MiseAJour, VerifierAnnonceSeulementUneVersionPlusRecente) {
   HoteMiseAJour h;
+  EXPECT_EQ(h.hote->commande("app/info").second["result"]["misesAJour"], true) << "the banner may check";
   const auto paquet = tarGz(kPaquetNormal);
   h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire));
   auto [statut, corps] = h.hote->commande("miseajour/verifier");
@@ -211,6 +212,7 @@ TEST(MiseAJour, UnPaquetRefuseNeChangeRien) {
 
 TEST(MiseAJour, SansClePubliqueRienNeSInstalle) {
   HoteMiseAJour h(false);
+  EXPECT_EQ(h.hote->commande("app/info").second["result"]["misesAJour"], false) << "the banner never asks";
   auto paquet = tarGz(kPaquetNormal);
   h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire));
   const auto avant = h.etat();

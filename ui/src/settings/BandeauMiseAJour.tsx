@@ -8,6 +8,7 @@ import {
   ignorer,
   installerMiseAJour,
   miseAJourPossible,
+  verificationAutomatique,
   pourcentage,
   verifierMiseAJour,
   type MiseAJourDisponible,
@@ -26,7 +27,9 @@ export function BandeauMiseAJour() {
     if (!miseAJourPossible()) return;
     let actif = true;
     const minuteur = setTimeout(() => {
-      verifierMiseAJour().then(
+      verificationAutomatique()
+        .then((possible) => (possible && actif ? verifierMiseAJour() : null))
+        .then(
         (o) => {
           if (actif && o && !estIgnoree(o.version)) setOffre(o);
         },

@@ -5,6 +5,7 @@ import { rendre } from "../test/rendu";
 // The host's side as the page sees it: commands, the progress stream and the preferences store.
 const hote = vi.hoisted(() => ({
   dansHote: true,
+  misesAJour: true,
   offre: null as unknown,
   echecInstallation: null as string | null,
   appels: [] as string[],
@@ -23,7 +24,10 @@ vi.mock("../bridge", () => ({
       if (hote.echecInstallation !== null) throw new Error(hote.echecInstallation);
       return { installee: true };
     }
-    if (commande === "app/info") throw new Error("hors ligne");
+    if (commande === "app/info") {
+      if (hote.appels.filter((c) => c === "processus/redemarrer").length > 0) throw new Error("hors ligne");
+      return { misesAJour: hote.misesAJour };
+    }
     return null;
   },
   subscribe: (nom: string, f: (d: unknown) => void) => {
@@ -44,6 +48,7 @@ const { BandeauMiseAJour } = await import("./BandeauMiseAJour");
 const OFFRE = { version: "0.3.0", notes: "Corrections\nPDF", date: "2026-12-01" };
 
 beforeEach(() => {
+  hote.misesAJour = true;
   hote.dansHote = true;
   hote.offre = OFFRE;
   hote.echecInstallation = null;
@@ -132,6 +137,7 @@ describe("BandeauMiseAJour", () => {
 
   it.each([
     ["hors de l’hôte", () => (hote.dansHote = false)],
+    ["hôte sans clé de mise à jour", () => (hote.misesAJour = false)],
     ["version déjà ignorée", () => hote.prefs.set(CLE_IGNOREE, "0.3.0")],
     ["aucune mise à jour", () => (hote.offre = null)],
   ])("ne montre rien : %s", async (_cas, preparer) => {

@@ -20,6 +20,13 @@ let trouvee: MiseAJourDisponible | null = null;
 
 export const miseAJourPossible = (): boolean => estHote();
 
+/** The automatic check runs only where the host can verify updates, so it never fails for nothing. */
+export async function verificationAutomatique(): Promise<boolean> {
+  if (!miseAJourPossible()) return false;
+  const info = await invoke<{ misesAJour?: boolean }>("app/info");
+  return info?.misesAJour === true;
+}
+
 export async function verifierMiseAJour(): Promise<MiseAJourDisponible | null> {
   if (!miseAJourPossible()) return null;
   const offre = await invoke<MiseAJourDisponible | null>("miseajour/verifier");
