@@ -39,7 +39,7 @@ class ServeurMisesAJour {
     });
     port_ = serveur_.bind_to_any_port("127.0.0.1");
     fil_ = std::thread([this] { serveur_.listen_after_bind(); });
-    serveur_.wait_until_ready();
+    while (!serveur_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~ServeurMisesAJour() {
     serveur_.stop();
