@@ -63,6 +63,10 @@ Application::Application(ReglagesApplication reglages)
   if (runtime.environnement.empty()) runtime.environnement = ollama::environnementCourant();
   runtime_ = std::make_unique<ollama::RuntimeOllama>(
       std::move(runtime), ollama_, [this](const nlohmann::json& p) { pont_.evenements().publier("progress", p); });
+  std::error_code ec;
+  fs::path executable = reglages_.executable.empty() ? fs::read_symlink("/proc/self/exe", ec) : reglages_.executable;
+  miseAJour_ = std::make_unique<miseajour::ServiceMiseAJour>(miseajour::ReglagesMiseAJour{
+      configuration_.urlMiseAJour, configuration_.clePubliqueMiseAJour, Identite::version, executable});
   enregistrerRoutes(*this);
 }
 
@@ -151,7 +155,18 @@ void Application::arreter() {
   pont_.arreter();
   if (fileServeur_.joinable()) fileServeur_.join();
   if (fileDemarrage_.joinable()) fileDemarrage_.join();
+  if (fileSortie_.joinable()) fileSortie_.join();
   stop_runtime_child(ollama_);
+}
+
+void Application::demanderSortie(bool redemarrer) {
+  if (!reglages_.sortie) throw Erreur("Cette commande n'est disponible que dans l'application installée.");
+  if (sortieDemandee_.exchange(true)) throw Erreur("Merovak est déjà en train de se fermer.");
+  // The answer leaves first; then the same path as closing the window runs.
+  fileSortie_ = std::thread([this, redemarrer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    reglages_.sortie(redemarrer);
+  });
 }
 
 void Application::ouvrirBase() {

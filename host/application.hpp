@@ -18,6 +18,7 @@
 #include "app/sessions/registre.hpp"
 #include "host/config.hpp"
 #include "host/demarrage.hpp"
+#include "host/miseajour/service.hpp"
 #include "host/ollama/runtime.hpp"
 #include "host/options.hpp"
 #include "host/pont.hpp"
@@ -39,6 +40,11 @@ struct ReglagesApplication {
   ollama::ConfigurationRuntime runtime;
   // Where the native window saves downloads; empty: the user's Downloads folder.
   std::filesystem::path dossierTelechargements;
+  // The installed program an update replaces; empty: the running executable.
+  std::filesystem::path executable;
+  // Called once `processus/quitter` (false) or `processus/redemarrer` (true) has answered; main()
+  // stops the host the way closing the window does. Empty: both commands are refused.
+  std::function<void(bool redemarrer)> sortie;
 };
 
 class Application {
@@ -78,6 +84,10 @@ class Application {
   // The editing sessions of open quotes, and the catalogue snapshot they price with.
   sessions::RegistreSessions& sessions() { return sessions_; }
   sessions::CatalogueHote& catalogue() { return catalogue_; }
+  miseajour::ServiceMiseAJour& miseAJour() { return *miseAJour_; }
+  // Hands the exit or restart to main() shortly after the current answer is sent. Throws `Erreur`
+  // when this host cannot leave by itself (no `sortie`) or is already leaving.
+  void demanderSortie(bool redemarrer);
 
  private:
   std::vector<EtapeDemarrage> etapesDemarrage();
@@ -92,6 +102,7 @@ class Application {
   Pont pont_;
   OllamaProcess ollama_;
   std::unique_ptr<ollama::RuntimeOllama> runtime_;
+  std::unique_ptr<miseajour::ServiceMiseAJour> miseAJour_;
   EtatDemarrage demarrage_;
 
   std::mutex mutexBase_;
@@ -118,6 +129,8 @@ class Application {
   std::thread fileSauvegardes_;
   std::thread fileServeur_;
   std::thread fileDemarrage_;
+  std::thread fileSortie_;
+  std::atomic<bool> sortieDemandee_{false};
   std::atomic<bool> arrete_{false};
 };
 

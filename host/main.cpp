@@ -1,7 +1,13 @@
 // merovak: the desktop window, the host without a window (--headless) or the web mode (serve).
 #include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
 #include <iostream>
 
 #include "app/core/erreurs.hpp"
@@ -13,6 +19,42 @@
 
 using namespace merovak;
 using namespace merovak::host;
+
+namespace {
+
+std::atomic<bool> redemarrage{false};
+
+// The same command line, with the port actually bound (a restart after `--port 0` keeps the
+// address the pages and scripts know) and the session token carried in the environment.
+[[noreturn]] void relancer(const std::filesystem::path& executable, std::vector<std::string> arguments, int port,
+                           const std::string& jeton) {
+  bool portDonne = false;
+  for (size_t i = 0; i + 1 < arguments.size(); ++i)
+    if (arguments[i] == "--port") {
+      arguments[i + 1] = std::to_string(port);
+      portDonne = true;
+    }
+  if (!portDonne) {
+    arguments.push_back("--port");
+    arguments.push_back(std::to_string(port));
+  }
+  ::setenv("MEROVAK_TOKEN", jeton.c_str(), 1);
+  std::vector<char*> argv;
+  std::string nom = executable.string();
+  argv.push_back(nom.data());
+  for (auto& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  // Nothing of this process (sockets, files) may reach the new one.
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  sigset_t aucun;
+  sigemptyset(&aucun);
+  pthread_sigmask(SIG_SETMASK, &aucun, nullptr);
+  ::execv(nom.c_str(), argv.data());
+  std::cerr << "[merovak] Redémarrage impossible : " << std::strerror(errno) << std::endl;
+  std::_Exit(1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   Options options;
@@ -48,7 +90,15 @@ int main(int argc, char** argv) {
   sigaddset(&signaux, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &signaux, nullptr);
 
+  std::error_code ec;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
   ReglagesApplication reglages;
+  reglages.executable = executable;
+  // Leaving and restarting take the path of a closed window or a stop signal: the host stops cleanly.
+  reglages.sortie = [](bool redemarrer) {
+    redemarrage = redemarrer;
+    ::kill(::getpid(), SIGTERM);
+  };
   reglages.mode = options.mode;
   reglages.port = options.port;
   reglages.dossierDonnees = dossierDonnees(options);
@@ -56,25 +106,28 @@ int main(int argc, char** argv) {
   const char* jetonEnv = std::getenv("MEROVAK_TOKEN");
   reglages.jeton = options.jeton ? *options.jeton : (jetonEnv && *jetonEnv) ? jetonEnv : nouveauJeton();
 
+  int port = 0;
   try {
     reglages.runtime = configurationRuntime();
     Application app(reglages);
-    app.demarrer();
+    port = app.demarrer();
     std::cout << app.pont().urlSession() << std::endl;
 #ifdef MEROVAK_AVEC_FENETRE
     if (options.mode == Mode::Bureau) {
       pthread_sigmask(SIG_UNBLOCK, &signaux, nullptr);
       executerFenetre(app, app.pont().urlSession());
       app.arreter();
-      return 0;
-    }
+    } else
 #endif
-    int signal = 0;
-    sigwait(&signaux, &signal);
-    app.arreter();
+    {
+      int signal = 0;
+      sigwait(&signaux, &signal);
+      app.arreter();
+    }
   } catch (const std::exception& e) {
     std::cerr << "[merovak] " << e.what() << std::endl;
     return 1;
   }
+  if (redemarrage) relancer(executable, std::vector<std::string>(argv + 1, argv + argc), port, reglages.jeton);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "app/core/arguments.hpp"
 #include "app/core/formats.hpp"
 #include "app/core/records.hpp"
+#include "app/pricing/apercu.hpp"
 #include "app/pricing/engins.hpp"
 #include "app/pricing/json.hpp"
 #include "app/pricing/lignes.hpp"
@@ -101,6 +102,14 @@ json prixDecomposeDepuisDsCmd(const Arguments& a) {
 json margesGlobalesDevisCmd(const Arguments& a) {
   return margesGlobalesDevis(a.requis<double>("debourseSec"), parametres(a),
                              a.optionnel<ParametresMarge>("surcharges"));
+}
+
+json apercuParametresCmd(const Arguments& a) {
+  const auto r = apercuParametres(parametres(a));
+  return {{"coefficient_k", r.coefficient_k},
+          {"coefficient", r.coefficient},
+          {"prix_vente_ht", r.prix_vente_ht},
+          {"exemple", r.exemple}};
 }
 
 json parametresEffectifsCmd(const Arguments& a) {
@@ -297,6 +306,7 @@ const std::vector<CommandePricing>& commandesPricing() {
       MEROVAK_COMMANDE(prixDecomposeDepuisPostes),
       MEROVAK_COMMANDE(prixDecomposeDepuisDs),
       MEROVAK_COMMANDE(margesGlobalesDevis),
+      MEROVAK_COMMANDE(apercuParametres),
       MEROVAK_COMMANDE(parametresEffectifs),
       MEROVAK_COMMANDE(facteurFoisonnement),
       MEROVAK_COMMANDE(noteFoisonnement),

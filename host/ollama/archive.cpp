@@ -56,8 +56,7 @@ std::string litteralPowerShell(const std::string& s) {
 }  // namespace
 
 void download_archive(const std::string& url, const fs::path& fichier,
-                      const ProgressionTelechargement& progression) {
-  const std::string echec = "Téléchargement Ollama échoué : ";
+                      const ProgressionTelechargement& progression, const std::string& echec) {
   auto u = analyserUrl(url);
   if (!u) throw Erreur(echec + "adresse invalide " + url + ".");
   httplib::Client client(u->origine());

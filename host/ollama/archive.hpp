@@ -13,9 +13,10 @@ namespace merovak::host::ollama {
 using ProgressionTelechargement = std::function<void(std::uint64_t, std::uint64_t)>;
 
 // GET `url` following redirects (certificates checked) into `fichier`. An unfinished file is
-// removed so that it is never taken for a cached archive.
+// removed so that it is never taken for a cached archive. Failures start with `echec`.
 void download_archive(const std::string& url, const std::filesystem::path& fichier,
-                      const ProgressionTelechargement& progression);
+                      const ProgressionTelechargement& progression,
+                      const std::string& echec = "Téléchargement Ollama échoué : ");
 
 // Lower-case hexadecimal SHA-256 of a file. Throws `Erreur` when it cannot be read.
 std::string empreinteSha256(const std::filesystem::path& fichier);

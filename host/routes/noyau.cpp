@@ -14,7 +14,11 @@ void enregistrerRoutesNoyau(Application& app) {
   Pont& pont = app.pont();
 
   pont.enregistrer("app/info", [&app](const json&) -> Reponse {
-    return json{{"produit", Identite::produit}, {"version", Identite::version}, {"mode", nomMode(app.reglages().mode)}};
+    return json{{"produit", Identite::produit},
+                {"version", Identite::version},
+                {"mode", nomMode(app.reglages().mode)},
+                // The banner checks for updates only where the maker's key lets them be verified.
+                {"misesAJour", app.reglages().mode != Mode::Web && !app.configuration().clePubliqueMiseAJour.empty()}};
   });
 
   pont.enregistrer("boot/etat", [&app](const json&) -> Reponse { return app.demarrage().json(); });

@@ -1,6 +1,7 @@
 // The repositories as commands `repo/<table>/<operation>`; every write tells the pages which tables
 // changed (through the graph commit's observer).
 #include "app/core/arguments.hpp"
+#include "app/core/controle_parametres.hpp"
 #include "app/graph/synchronisation.hpp"
 #include "app/repo/depots.hpp"
 #include "app/repo/parametres.hpp"
@@ -51,7 +52,9 @@ void enregistrerRoutesRepo(Application& app) {
 
   pont.enregistrer("repo/parametres/get", [&app](const json&) -> Reponse { return json(repo::lireParametres(app.base())); });
   pont.enregistrer("repo/parametres/save", [&app](const json& args) -> Reponse {
-    graph::synchroniserParametresVersRdf(app.graphe(), Arguments(args).requis<Parametres>("parametres"));
+    const auto parametres = Arguments(args).requis<Parametres>("parametres");
+    verifierParametres(parametres);
+    graph::synchroniserParametresVersRdf(app.graphe(), parametres);
     return nullptr;
   });
   pont.enregistrer("repo/parametres/resetAll", [&app](const json&) -> Reponse {

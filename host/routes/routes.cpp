@@ -13,6 +13,8 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesDocuments(app);
   enregistrerRoutesTelechargements(app);
   enregistrerRoutesSessions(app);
+  enregistrerRoutesMiseAJour(app);
+  enregistrerRoutesProcessus(app);
 }
 
 }  // namespace merovak::host

@@ -16,5 +16,7 @@ void enregistrerRoutesIa(Application& app);
 void enregistrerRoutesDocuments(Application& app);
 void enregistrerRoutesTelechargements(Application& app);
 void enregistrerRoutesSessions(Application& app);
+void enregistrerRoutesMiseAJour(Application& app);
+void enregistrerRoutesProcessus(Application& app);
 
 }  // namespace merovak::host

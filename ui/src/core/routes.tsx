@@ -19,10 +19,8 @@ const PageEngins = lazy(() => import("../catalogues/engins/EnginsPage"));
 const PageMateriels = lazy(() => import("../catalogues/materiels/MaterielsReutilisablesPage"));
 const PageClients = lazy(() => import("../catalogues/clients/ClientsPage"));
 const PageTendances = pageAVenir("Tendances");
-const PageParametres = pageAVenir("Paramètres");
-const PageLegale = pageAVenir("Informations légales");
-const PageMentionsLegales = pageAVenir("Mentions légales");
-const PageConfidentialite = pageAVenir("Confidentialité");
+const PageParametres = lazy(() => import("../settings/ParametresPage"));
+const PageLegale = lazy(() => import("../settings/LegalPage"));
 
 function lireJetonInterne(): string | null {
   try {
@@ -101,8 +99,8 @@ export function RoutesApplication() {
         <Route path="tendances" element={<PageTendances />} />
         <Route path="parametres" element={<PageParametres />} />
         <Route path="legal" element={<PageLegale />} />
-        <Route path="mentions-legales" element={<PageMentionsLegales />} />
-        <Route path="confidentialite" element={<PageConfidentialite />} />
+        <Route path="mentions-legales" element={<PageLegale section="mentions" />} />
+        <Route path="confidentialite" element={<PageLegale section="confidentialite" />} />
       </Route>
       <Route path="*" element={<Navigate to="/" replace />} />
     </Routes>

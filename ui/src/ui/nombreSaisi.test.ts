@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { lireNombreSaisi, texteNombre } from "./nombreSaisi";
+import { lireNombreGroupe, lireNombreSaisi, texteNombre } from "./nombreSaisi";
 
 describe("lireNombreSaisi", () => {
   it.each([
@@ -31,5 +31,23 @@ describe("texteNombre", () => {
     [Number.NaN, false, ""],
   ] as const)("%s (vide sur zéro : %s) s’affiche « %s »", (valeur, videSiZero, attendu) => {
     expect(texteNombre(valeur, videSiZero)).toBe(attendu);
+  });
+});
+
+describe("lireNombreGroupe", () => {
+  it.each([
+    ["15 %", 15],
+    ["15%", 15],
+    ["1 200", 1200],
+    ["1\u00a0200,5", 1200.5], // no-break space, as a copied French amount carries
+    ["1\u202f234\u202f567", 1234567], // narrow no-break space of the host's own formats
+    ["12,5 %", 12.5],
+    ["45 €/h", 45],
+    ["", 0],
+    ["  8 ", 8],
+    ["abc", 0],
+    ["-2,5", -2.5], // the host refuses it on save; the field still reads what was typed
+  ] as const)("« %s » donne %s", (texte, attendu) => {
+    expect(lireNombreGroupe(texte)).toBe(attendu);
   });
 });

@@ -17,3 +17,12 @@ export function texteNombre(valeur: number | undefined, videSiZero = false): str
   if (valeur === 0 && videSiZero) return "";
   return String(valeur);
 }
+
+/**
+ * The settings page's reading: as `lireNombreSaisi`, but blanks between digits group thousands
+ * ("1 200", with plain or no-break spaces, is 1200) and a unit after the number ("15 %", "45 €/h")
+ * is ignored. An empty field is 0.
+ */
+export function lireNombreGroupe(texte: string): number {
+  return lireNombreSaisi(texte.replace(/(\d)[\s\u00a0\u202f]+(?=\d)/g, "$1"));
+}

@@ -1,7 +1,7 @@
 // Anonymised contribution of a finished quote to the pricing corpus, for users who opted in. The
 // host builds the body from the stored quote (no client identity, quote number or notes); the page
 // sends it to the web server that serves it.
-import { ecrirePref, envoyerAuServeurWeb, invoke, lirePref } from "../../bridge";
+import { ecrirePref, envoyerAuServeurWeb, invoke, lirePref, supprimerPref } from "../../bridge";
 
 export const CHEMIN_CORPUS = "/app/api/corpus/submit.php";
 export const VERSION_CONSENTEMENT = "collecte_opt_in_v1";
@@ -11,6 +11,36 @@ const CLE_INSTALLATION = "merovak_installation_id";
 
 export function consentementDonne(): boolean {
   return lirePref(CLE_OPT_IN) === "true" && lirePref(CLE_CONSENTEMENT) === VERSION_CONSENTEMENT;
+}
+
+/**
+ * Stores the benchmark consent at once. Given: both keys and an installation identifier. Withdrawn:
+ * the first key at "false" and the version key removed.
+ */
+export async function definirConsentement(accepte: boolean): Promise<void> {
+  if (accepte) {
+    await ecrirePref(CLE_OPT_IN, "true");
+    await ecrirePref(CLE_CONSENTEMENT, VERSION_CONSENTEMENT);
+    idInstallation();
+  } else {
+    await ecrirePref(CLE_OPT_IN, "false");
+    await supprimerPref(CLE_CONSENTEMENT);
+  }
+}
+
+/**
+ * Stores the benchmark consent at once. Given: both keys and an installation identifier. Withdrawn:
+ * the first key at "false" and the version key removed.
+ */
+export async function definirConsentement(accepte: boolean): Promise<void> {
+  if (accepte) {
+    await ecrirePref(CLE_OPT_IN, "true");
+    await ecrirePref(CLE_CONSENTEMENT, VERSION_CONSENTEMENT);
+    idInstallation();
+  } else {
+    await ecrirePref(CLE_OPT_IN, "false");
+    await supprimerPref(CLE_CONSENTEMENT);
+  }
 }
 
 function idInstallation(): string {
