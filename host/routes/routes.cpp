@@ -12,6 +12,7 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesIa(app);
   enregistrerRoutesDocuments(app);
   enregistrerRoutesTelechargements(app);
+  enregistrerRoutesAnalyses(app);
 }
 
 }  // namespace merovak::host
