@@ -136,7 +136,11 @@ std::vector<Repartition> repartition(const std::vector<Devis>& devis, AxeReparti
     const auto cle = cleRepartition(d, axe);
     if (!cle) continue;
     auto it = std::find_if(groupes.begin(), groupes.end(), [&](const Groupe& g) { return g.cle == *cle; });
-    Groupe& g = it != groupes.end() ? *it : groupes.emplace_back(Groupe{*cle});
+    if (it == groupes.end()) {
+      groupes.emplace_back().cle = *cle;
+      it = groupes.end() - 1;
+    }
+    Groupe& g = *it;
     ++g.count;
     if (estGagne(d.statut)) ++g.gagnes;
     for (const LigneDevis* l : lignesChiffrees(d)) {

@@ -1,0 +1,38 @@
+#pragma once
+// What the statistics read from the store: the catalogue counts, and every stored quote, decoded once
+// and kept while the store does not change. The dashboard and the trends read the whole table on each visit; decoding every
+// quote's document each time would cost far more than the statistics themselves.
+#include <sqlite3.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/analytics/tableau_de_bord.hpp"
+#include "app/core/records.hpp"
+#include "app/store/database.hpp"
+
+namespace merovak::analytics {
+
+// Row counts of the catalogue tables.
+CompteursCatalogue compterCatalogue(store::Database& base);
+
+class DevisLus {
+ public:
+  // Every stored quote, most recently changed first (the repository's order). Nothing is read again
+  // while the connection has written nothing and no other connection committed since the last call;
+  // otherwise the stored texts are read and only the quotes whose text changed are decoded again.
+  // Throws what decoding a stored quote throws. Safe to call from several threads.
+  std::shared_ptr<const std::vector<Devis>> lire(store::Database& base);
+
+ private:
+  std::mutex mutex_;
+  sqlite3* connexion_ = nullptr;
+  sqlite3_int64 changements_ = -1;
+  sqlite3_int64 versionDonnees_ = -1;
+  std::vector<std::string> textes_;  // the stored documents of `devis_`, in the same order
+  std::shared_ptr<const std::vector<Devis>> devis_ = std::make_shared<const std::vector<Devis>>();
+};
+
+}  // namespace merovak::analytics
