@@ -71,7 +71,7 @@ describe("tableau de bord", () => {
 
   it("avec sept devis : les cinq derniers, un refusé compté dans le volume, « Masquer » retenu", LIMITE, async () => {
     const statuts = ["brouillon", "envoye", "accepte", "facture", "envoye", "brouillon", "refuse"];
-    const semes = [];
+    const semes: { id: string; numero: string }[] = [];
     for (const [i, statut] of statuts.entries()) semes.push(await semerDevis(`Chantier ${i + 1}`, statut, 1000 * (i + 1)));
     await commande("repo/materiaux/upsert", { materiau: { nom: "Ciment", prix_achat_ht: 6.5 } });
 
