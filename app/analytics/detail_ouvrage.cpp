@@ -16,7 +16,7 @@ std::string moisLocal(Horodatage t) {
   const std::time_t secondes = static_cast<std::time_t>(t >= 0 ? t / 1000 : (t - 999) / 1000);
   std::tm tm{};
   localtime_r(&secondes, &tm);
-  char cle[16];
+  char cle[32];
   std::snprintf(cle, sizeof cle, "%04d-%02d", tm.tm_year + 1900, tm.tm_mon + 1);
   return cle;
 }

@@ -37,25 +37,47 @@ std::shared_ptr<const std::vector<Devis>> DevisLus::lire(store::Database& base) 
     if (cx.handle() == connexion_ && changements == changements_ && versionDonnees == versionDonnees_)
       return devis_;
 
-    std::vector<std::string> textes;
-    auto requete = cx.prepare("SELECT doc FROM " + std::string(store::Table<Devis>::nom) +
-                              " ORDER BY modifie_le DESC, id DESC");
-    while (requete.step()) textes.push_back(requete.text(0));
-    if (textes != textes_) {
-      std::unordered_map<std::string_view, std::size_t> connus;
-      for (std::size_t i = 0; i < textes_.size(); ++i) connus.emplace(textes_[i], i);
-      auto devis = std::make_shared<std::vector<Devis>>();
-      devis->reserve(textes.size());
-      for (const std::string& texte : textes) {
-        const auto it = connus.find(texte);
-        if (it != connus.end())
-          devis->push_back((*devis_)[it->second]);
-        else
-          devis->push_back(nlohmann::json::parse(texte).get<Devis>());
+    const std::string table(store::Table<Devis>::nom);
+    std::vector<Ligne> lignes;
+    auto cles = cx.prepare("SELECT rowid, id, length(doc) FROM " + table + " ORDER BY modifie_le DESC, id DESC");
+    while (cles.step()) lignes.push_back({cles.text(1), cles.int64(0), cles.int64(2)});
+
+    std::unordered_map<std::string_view, std::size_t> connues;
+    for (std::size_t i = 0; i < lignes_.size(); ++i) connues.emplace(lignes_[i].id, i);
+    // Unchanged quotes move over when no caller still holds the previous copy.
+    const bool seul = devis_.use_count() == 1;
+    auto devis = std::make_shared<std::vector<Devis>>();
+    devis->reserve(lignes.size());
+    auto document = cx.prepare("SELECT doc FROM " + table + " WHERE rowid = ?");
+    // A failure may leave moved-from quotes behind: forget everything, the next call starts afresh.
+    struct Oubli {
+      DevisLus& lus;
+      bool fini = false;
+      ~Oubli() {
+        if (fini) return;
+        lus.lignes_.clear();
+        lus.devis_ = std::make_shared<std::vector<Devis>>();
+        lus.connexion_ = nullptr;
       }
-      textes_ = std::move(textes);
-      devis_ = std::move(devis);
+    } oubli{*this};
+    for (const Ligne& l : lignes) {
+      const auto it = connues.find(l.id);
+      if (it != connues.end() && lignes_[it->second].rowid == l.rowid && lignes_[it->second].longueur == l.longueur) {
+        Devis& connu = (*devis_)[it->second];
+        if (seul)
+          devis->push_back(std::move(connu));
+        else
+          devis->push_back(connu);
+        continue;
+      }
+      document.reset();
+      document.bind(1, static_cast<std::int64_t>(l.rowid));
+      document.step();
+      devis->push_back(nlohmann::json::parse(document.text(0)).get<Devis>());
     }
+    oubli.fini = true;
+    lignes_ = std::move(lignes);
+    devis_ = std::move(devis);
     connexion_ = cx.handle();
     changements_ = changements;
     versionDonnees_ = versionDonnees;

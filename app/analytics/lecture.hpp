@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/analytics/tableau_de_bord.hpp"
@@ -22,17 +23,25 @@ class DevisLus {
  public:
   // Every stored quote, most recently changed first (the repository's order). Nothing is read again
   // while the connection has written nothing and no other connection committed since the last call;
-  // otherwise the stored texts are read and only the quotes whose text changed are decoded again.
+  // otherwise the rows' keys are read and only the quotes whose row changed are decoded again.
   // Throws what decoding a stored quote throws. Safe to call from several threads.
   std::shared_ptr<const std::vector<Devis>> lire(store::Database& base);
 
  private:
+  // A row as last decoded. Every write of a quote replaces its row (INSERT OR REPLACE), which gives it
+  // a new rowid, so an unchanged rowid and length mean an unchanged document.
+  struct Ligne {
+    std::string id;
+    sqlite3_int64 rowid = 0;
+    sqlite3_int64 longueur = 0;
+  };
+
   std::mutex mutex_;
   sqlite3* connexion_ = nullptr;
   sqlite3_int64 changements_ = -1;
   sqlite3_int64 versionDonnees_ = -1;
-  std::vector<std::string> textes_;  // the stored documents of `devis_`, in the same order
-  std::shared_ptr<const std::vector<Devis>> devis_ = std::make_shared<const std::vector<Devis>>();
+  std::vector<Ligne> lignes_;  // the rows of `devis_`, in the same order
+  std::shared_ptr<std::vector<Devis>> devis_ = std::make_shared<std::vector<Devis>>();
 };
 
 }  // namespace merovak::analytics
