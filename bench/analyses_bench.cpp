@@ -6,9 +6,9 @@
 
 #include "app/analytics/json.hpp"
 #include "app/analytics/lecture.hpp"
-#include "app/store/parametres.hpp"
-#include "app/store/schema.hpp"
-#include "app/store/tables.hpp"
+#include "app/repo/parametres.hpp"
+#include "app/db/schema.hpp"
+#include "app/db/tables.hpp"
 
 namespace {
 
@@ -82,14 +82,14 @@ const std::vector<Devis>& devisEnMemoire() {
 // A store file holding the generated quotes as rows.
 struct Base {
   std::filesystem::path fichier = std::filesystem::temp_directory_path() / "merovak-bench-analyses.sqlite3";
-  std::unique_ptr<store::Database> db;
+  std::unique_ptr<db::Database> db;
   Base() {
     std::filesystem::remove(fichier);
     std::filesystem::remove(fichier.string() + "-wal");
-    db = std::make_unique<store::Database>(fichier);
-    store::preparerSchema(*db);
-    db->ecrire([](store::Connexion& cx) {
-      for (const Devis& d : devisEnMemoire()) store::ecrireLigne(cx, d);
+    db = std::make_unique<db::Database>(fichier);
+    db::preparerSchema(*db);
+    db->ecrire([](db::Connexion& cx) {
+      for (const Devis& d : devisEnMemoire()) db::ecrireLigne(cx, d);
     });
   }
   ~Base() {
@@ -105,12 +105,12 @@ Base& base() {
   return b;
 }
 
-std::string commandeTableauDeBord(DevisLus& lus, store::Database& db) {
+std::string commandeTableauDeBord(DevisLus& lus, db::Database& db) {
   const auto devis = lus.lire(db);
-  return nlohmann::json(tableauDeBord(*devis, store::lireParametres(db), compterCatalogue(db))).dump();
+  return nlohmann::json(tableauDeBord(*devis, repo::lireParametres(db), compterCatalogue(db))).dump();
 }
 
-std::string commandeTendances(DevisLus& lus, store::Database& db) {
+std::string commandeTendances(DevisLus& lus, db::Database& db) {
   return nlohmann::json(tendances(*lus.lire(db), kMaintenant)).dump();
 }
 
@@ -140,7 +140,7 @@ void BM_CommandeTendances(benchmark::State& state) {
 }
 BENCHMARK(BM_CommandeTendances)->Unit(benchmark::kMillisecond);
 
-// The trends after one quote was saved: every stored text read again, one quote decoded again.
+// The trends after one quote was saved: the rows' keys read again, one quote decoded again.
 void BM_CommandeTendancesApresUneSauvegarde(benchmark::State& state) {
   DevisLus lus;
   lus.lire(*base().db);
@@ -148,7 +148,7 @@ void BM_CommandeTendancesApresUneSauvegarde(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     modifie.lignes[0].prix_unitaire_ht += 1;
-    base().db->ecrire([&](store::Connexion& cx) { store::ecrireLigne(cx, modifie); });
+    base().db->ecrire([&](db::Connexion& cx) { db::ecrireLigne(cx, modifie); });
     state.ResumeTiming();
     benchmark::DoNotOptimize(commandeTendances(lus, *base().db));
   }

@@ -4,31 +4,31 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/store/tables.hpp"
+#include "app/db/tables.hpp"
 
 namespace merovak::analytics {
 namespace {
 
 template <class T>
-std::int64_t compterLignes(store::Connexion& cx) {
+std::int64_t compterLignes(db::Connexion& cx) {
   // The table name is a constant of the record kind, never outside text.
-  auto requete = cx.prepare("SELECT COUNT(*) FROM " + std::string(store::Table<T>::nom));
+  auto requete = cx.prepare("SELECT COUNT(*) FROM " + std::string(db::Table<T>::nom));
   requete.step();
   return requete.int64(0);
 }
 
 }  // namespace
 
-CompteursCatalogue compterCatalogue(store::Database& base) {
-  return base.lire([](store::Connexion& cx) {
+CompteursCatalogue compterCatalogue(db::Database& base) {
+  return base.lire([](db::Connexion& cx) {
     return CompteursCatalogue{compterLignes<Ouvrage>(cx), compterLignes<Materiau>(cx), compterLignes<Engin>(cx),
                               compterLignes<MaterielReutilisable>(cx), compterLignes<Client>(cx)};
   });
 }
 
-std::shared_ptr<const std::vector<Devis>> DevisLus::lire(store::Database& base) {
+std::shared_ptr<const std::vector<Devis>> DevisLus::lire(db::Database& base) {
   std::lock_guard verrou(mutex_);
-  return base.lire([&](store::Connexion& cx) {
+  return base.lire([&](db::Connexion& cx) {
     // `total_changes` counts this connection's writes; `data_version` moves when another one commits.
     auto version = cx.prepare("PRAGMA data_version");
     version.step();
@@ -37,7 +37,7 @@ std::shared_ptr<const std::vector<Devis>> DevisLus::lire(store::Database& base) 
     if (cx.handle() == connexion_ && changements == changements_ && versionDonnees == versionDonnees_)
       return devis_;
 
-    const std::string table(store::Table<Devis>::nom);
+    const std::string table(db::Table<Devis>::nom);
     std::vector<Ligne> lignes;
     auto cles = cx.prepare("SELECT rowid, id, length(doc) FROM " + table + " ORDER BY modifie_le DESC, id DESC");
     while (cles.step()) lignes.push_back({cles.text(1), cles.int64(0), cles.int64(2)});

@@ -1,7 +1,7 @@
 #pragma once
 // What the statistics read from the store: the catalogue counts, and every stored quote, decoded once
-// and kept while the store does not change. The dashboard and the trends read the whole table on each visit; decoding every
-// quote's document each time would cost far more than the statistics themselves.
+// and kept while the store does not change. The dashboard and the trends read the whole table on each
+// visit; decoding every quote's document each time would cost far more than the statistics themselves.
 #include <sqlite3.h>
 
 #include <memory>
@@ -12,12 +12,12 @@
 
 #include "app/analytics/tableau_de_bord.hpp"
 #include "app/core/records.hpp"
-#include "app/store/database.hpp"
+#include "app/db/database.hpp"
 
 namespace merovak::analytics {
 
 // Row counts of the catalogue tables.
-CompteursCatalogue compterCatalogue(store::Database& base);
+CompteursCatalogue compterCatalogue(db::Database& base);
 
 class DevisLus {
  public:
@@ -25,7 +25,7 @@ class DevisLus {
   // while the connection has written nothing and no other connection committed since the last call;
   // otherwise the rows' keys are read and only the quotes whose row changed are decoded again.
   // Throws what decoding a stored quote throws. Safe to call from several threads.
-  std::shared_ptr<const std::vector<Devis>> lire(store::Database& base);
+  std::shared_ptr<const std::vector<Devis>> lire(db::Database& base);
 
  private:
   // A row as last decoded. Every write of a quote replaces its row (INSERT OR REPLACE), which gives it

@@ -8,7 +8,7 @@
 #include "app/analytics/json.hpp"
 #include "app/core/arguments.hpp"
 #include "app/core/horloge.hpp"
-#include "app/store/parametres.hpp"
+#include "app/repo/parametres.hpp"
 #include "host/application.hpp"
 #include "host/routes/routes.hpp"
 
@@ -21,7 +21,7 @@ void enregistrerRoutesAnalyses(Application& app) {
   auto lus = std::make_shared<analytics::DevisLus>();
   pont.enregistrer("analyses/tableauDeBord", [&app, lus](const json&) -> Reponse {
     const auto devis = lus->lire(app.base());
-    return json(analytics::tableauDeBord(*devis, store::lireParametres(app.base()), analytics::compterCatalogue(app.base())));
+    return json(analytics::tableauDeBord(*devis, repo::lireParametres(app.base()), analytics::compterCatalogue(app.base())));
   });
   pont.enregistrer("analyses/tendances", [&app, lus](const json&) -> Reponse {
     return json(analytics::tendances(*lus->lire(app.base()), maintenant()));

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/store/depots.hpp"
-#include "app/store/schema.hpp"
-#include "app/store/tables.hpp"
+#include "app/repo/depots.hpp"
+#include "app/db/schema.hpp"
+#include "app/db/tables.hpp"
 #include "tests/app/analytics/devis_exemples.hpp"
 #include "tests/support/fichiers_temp.hpp"
 
@@ -23,16 +23,16 @@ std::vector<std::string> ids(const std::vector<Devis>& devis) {
 
 TEST(DevisLus, SuitLesChangementsDeLaTable) {
   DossierTemp dossier;
-  store::Database base(dossier / "m.sqlite3");
-  store::preparerSchema(base);
+  db::Database base(dossier / "m.sqlite3");
+  db::preparerSchema(base);
   Devis a = devis(StatutDevis::envoye, {ligne("o1", 10)}, 3), b = devis(StatutDevis::accepte, {ligne("o1", 20)}, 1);
-  const auto ecrire = [&](store::Database& db, const Devis& d) { db.ecrire([&](store::Connexion& cx) { store::ecrireLigne(cx, d); }); };
+  const auto ecrire = [&](db::Database& db, const Devis& d) { db.ecrire([&](db::Connexion& cx) { db::ecrireLigne(cx, d); }); };
   ecrire(base, a);
   ecrire(base, b);
 
   DevisLus lus;
   const auto premiere = lus.lire(base);
-  EXPECT_EQ(*premiere, store::listerDevis(base));
+  EXPECT_EQ(*premiere, repo::listerDevis(base));
   EXPECT_EQ(ids(*premiere), (std::vector{b.id, a.id}));
   EXPECT_EQ(lus.lire(base), premiere) << "nothing written: the same copy";
 
@@ -40,33 +40,33 @@ TEST(DevisLus, SuitLesChangementsDeLaTable) {
   a.modifie_le = kMaintenant;
   ecrire(base, a);
   const auto apresModification = lus.lire(base);
-  EXPECT_EQ(*apresModification, store::listerDevis(base));
+  EXPECT_EQ(*apresModification, repo::listerDevis(base));
   EXPECT_EQ((*apresModification)[0].lignes[0].prix_unitaire_ht, 15);
 
-  base.ecrire([&](store::Connexion& cx) { store::supprimerLigne<Devis>(cx, b.id); });
+  base.ecrire([&](db::Connexion& cx) { db::supprimerLigne<Devis>(cx, b.id); });
   EXPECT_EQ(ids(*lus.lire(base)), std::vector{a.id});
 
   {  // Another connection on the same file.
-    store::Database autre(dossier / "m.sqlite3");
+    db::Database autre(dossier / "m.sqlite3");
     ecrire(autre, b);
   }
-  EXPECT_EQ(*lus.lire(base), store::listerDevis(base));
+  EXPECT_EQ(*lus.lire(base), repo::listerDevis(base));
   EXPECT_EQ(lus.lire(base)->size(), 2u);
 }
 
 TEST(DevisLus, CompteursDuCatalogue) {
   DossierTemp dossier;
-  store::Database base(dossier / "m.sqlite3");
-  store::preparerSchema(base);
-  base.ecrire([](store::Connexion& cx) {
+  db::Database base(dossier / "m.sqlite3");
+  db::preparerSchema(base);
+  base.ecrire([](db::Connexion& cx) {
     for (const char* id : {"m1", "m2"}) {
       Materiau m;
       m.id = id;
-      store::ecrireLigne(cx, m);
+      db::ecrireLigne(cx, m);
     }
     Engin e;
     e.id = "e1";
-    store::ecrireLigne(cx, e);
+    db::ecrireLigne(cx, e);
   });
   const auto c = compterCatalogue(base);
   EXPECT_EQ(c.materiaux, 2);
