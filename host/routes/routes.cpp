@@ -15,6 +15,7 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesSessions(app);
   enregistrerRoutesMiseAJour(app);
   enregistrerRoutesProcessus(app);
+  enregistrerRoutesAnalyses(app);
 }
 
 }  // namespace merovak::host

@@ -18,5 +18,6 @@ void enregistrerRoutesTelechargements(Application& app);
 void enregistrerRoutesSessions(Application& app);
 void enregistrerRoutesMiseAJour(Application& app);
 void enregistrerRoutesProcessus(Application& app);
+void enregistrerRoutesAnalyses(Application& app);
 
 }  // namespace merovak::host

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { attendreRoute, hoteDuFichier, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, TEXTE_A_VENIR } from "./harnais.ts";
+import { attendreRoute, hoteDuFichier, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, SOUS_TITRE_TABLEAU_DE_BORD, TEXTE_A_VENIR } from "./harnais.ts";
 
 const ENTREES = [
   "Tableau de bord",
@@ -73,7 +73,7 @@ describe("routeur", () => {
         window.location.hash = "#/chemin-inconnu";
       });
       await attendreRoute(page, "/");
-      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+      await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
       // The browser added one entry for the hash change; the router replaced it.
       assert.equal(await page.evaluate(() => history.length), longueurAvant + 1);
 

@@ -261,5 +261,8 @@ export async function attendreRoute(page: Page, chemin: string): Promise<void> {
 
 export const TEXTE_A_VENIR = (nom: string) => `${nom} — cette page arrive bientôt.`;
 
+/** The dashboard's subtitle: the start page is on screen. */
+export const SOUS_TITRE_TABLEAU_DE_BORD = "Chiffrage et base de prix locale";
+
 /** The quote list's subtitle: the list page is on screen. */
 export const SOUS_TITRE_LISTE_DEVIS = "Tous vos chiffrages en cours et finalisés";

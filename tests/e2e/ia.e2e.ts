@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import type { Browser, Page } from "playwright-core";
-import { demarrerHote, lancerNavigateur, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, TEXTE_A_VENIR, type Hote, type RuntimeFactice } from "./harnais.ts";
+import { demarrerHote, lancerNavigateur, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, SOUS_TITRE_TABLEAU_DE_BORD, type Hote, type RuntimeFactice } from "./harnais.ts";
 
 let navigateur: Browser;
 const hotes: Hote[] = [];
@@ -44,11 +44,11 @@ describe("préparation de l’IA locale", () => {
     const { contexte, page, erreursConsole } = await ouvrirSession(navigateur, h, "/");
     try {
       // Once the first preparation is over, watch a fresh one from the start.
-      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+      await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
       await page.waitForFunction(() => document.querySelector('[role="dialog"]') === null);
       const commandes = commandesEnvoyees(page);
       await page.reload();
-      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+      await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
       await page.waitForFunction(() => document.querySelector('[role="dialog"]') === null);
       assert.deepEqual(commandes.filter((c) => c !== "native/set_webview_zoom"), [
         "native/install_ollama_runtime",
@@ -94,7 +94,7 @@ describe("préparation de l’IA locale", () => {
       const suite = await fetch(`${h.runtime}/fake/continuer`, { method: "POST" });
       assert.equal(suite.status, 200);
       await dialogue.waitFor({ state: "detached" });
-      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+      await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
     } finally {
       await contexte.close();
     }
@@ -127,7 +127,7 @@ describe("préparation de l’IA locale", () => {
     const commandes = commandesEnvoyees(page);
     try {
       await page.reload();
-      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+      await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
       await page.getByRole("link", { name: "Devis" }).first().click();
       await page.getByText(SOUS_TITRE_LISTE_DEVIS).waitFor();
       assert.equal(await page.getByRole("dialog").count(), 0);

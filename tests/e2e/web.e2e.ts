@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import type { Browser } from "playwright-core";
-import { demarrerHote, lancerNavigateur, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, TEXTE_A_VENIR, type Hote } from "./harnais.ts";
+import { demarrerHote, lancerNavigateur, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, SOUS_TITRE_TABLEAU_DE_BORD, type Hote } from "./harnais.ts";
 
 let hote: Hote;
 let navigateur: Browser;
@@ -26,7 +26,7 @@ describe("mode web", () => {
       if (new URL(r.url()).pathname.startsWith("/api/native/")) natives.push(r.url());
     });
     try {
-      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+      await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
       assert.equal(await page.evaluate(() => "__MEROVAK_HOST__" in window), false);
       await page.keyboard.press("Control+Equal");
       await page.keyboard.press("Control+Minus");
@@ -44,7 +44,7 @@ describe("mode web", () => {
   it("le cache hors ligne pré-charge l’interface et la sert sans réseau", async () => {
     const { contexte, page } = await ouvrirSession(navigateur, hote, "/");
     try {
-      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+      await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
       const portee = await page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
       assert.equal(portee, `${hote.origine}/`);
 
@@ -69,7 +69,7 @@ describe("mode web", () => {
       await contexte.setOffline(true);
       await page.reload();
       await page.locator("aside").getByText("Valdoren").waitFor();
-      await page.getByText(TEXTE_A_VENIR("Tableau de bord")).waitFor();
+      await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
     } finally {
       await contexte.close();
     }

@@ -55,12 +55,13 @@ describe("table des routes", () => {
   });
 
   it.each([
-    ["/", "Tableau de bord — cette page arrive bientôt.", true],
-    ["/tendances", "Tendances — cette page arrive bientôt.", true],
+    ["/", "Chiffrage et base de prix locale", true],
+    ["/tendances", "Tendances & analyses", true],
     ["/interne", "Espace interne — cette page arrive bientôt.", false],
   ])("%s affiche sa page, cadre : %s", async (chemin, texte, cadre) => {
     const { conteneur } = await ouvrir(chemin);
-    expect(conteneur.textContent).toContain(texte);
+    // A real page module may still be loading after the first render.
+    await vi.waitFor(() => expect(conteneur.textContent).toContain(texte), { timeout: 15_000 });
     expect(conteneur.querySelector('nav[aria-label="Navigation principale"]') != null).toBe(cadre);
   });
 });

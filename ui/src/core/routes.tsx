@@ -9,7 +9,7 @@ export const CLE_JETON_INTERNE = "merovak_admin_token";
 
 const PageInterne = pageAVenir("Espace interne");
 const PageCorpusSynthetique = pageAVenir("Corpus synthétique");
-const PageTableauDeBord = pageAVenir("Tableau de bord");
+const PageTableauDeBord = lazy(() => import("../analytics/DashboardPage"));
 const PageListeDevis = lazy(() => import("../quotes/ListeDevis"));
 const PageEditeurDevis = lazy(() => import("../quotes/editeur/PageEditeurDevis"));
 const PageEditeurPlan = pageAVenir("Éditeur de plan");
@@ -18,7 +18,7 @@ const PageMateriaux = lazy(() => import("../catalogues/materiaux/MateriauxPage")
 const PageEngins = lazy(() => import("../catalogues/engins/EnginsPage"));
 const PageMateriels = lazy(() => import("../catalogues/materiels/MaterielsReutilisablesPage"));
 const PageClients = lazy(() => import("../catalogues/clients/ClientsPage"));
-const PageTendances = pageAVenir("Tendances");
+const PageTendances = lazy(() => import("../analytics/TendancesPage"));
 const PageParametres = lazy(() => import("../settings/ParametresPage"));
 const PageLegale = lazy(() => import("../settings/LegalPage"));
 
