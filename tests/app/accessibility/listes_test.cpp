@@ -24,7 +24,9 @@ TEST(ListesConstats, LesNeufAnnexesSeChargentEtRespectentLeurStructure) {
       // Annexes 1–5 name the article, 6–9 give its bare number; the section follows the article.
       const std::string section = p.numero.substr(0, p.numero.find('.'));
       EXPECT_EQ(p.article, n <= 5 ? "Article " + section : section) << p.numero;
-      if (p.type == TypePointConformite::Article) EXPECT_TRUE(p.valeurs) << p.numero;
+      if (p.type == TypePointConformite::Article) {
+        EXPECT_TRUE(p.valeurs) << p.numero;
+      }
     }
     const auto json = nlohmann::json(l);
     EXPECT_EQ(json["count"], l.points.size());
@@ -41,7 +43,7 @@ TEST(ListesConstats, PremiersPointsDeLAnnexe1) {
     return PointListe{};
   };
   EXPECT_EQ(point("1.1").type, TypePointConformite::Commentaire);
-  EXPECT_EQ(point("2.1").description.substr(0, 19), "Repérage et guidage");
+  EXPECT_TRUE(point("2.1").description.starts_with("Repérage et guidage"));
   EXPECT_EQ(point("2.2").article, "Article 2");
   EXPECT_EQ(point("2.5").type, TypePointConformite::Commentaire);
   EXPECT_EQ(point("2.5").description, "Pentes");
