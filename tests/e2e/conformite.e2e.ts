@@ -64,9 +64,12 @@ describe("panneau de conformité", () => {
         page.waitForResponse((r) => new URL(r.url()).pathname === "/api/repo/projets/upsert"),
         page.getByRole("button", { name: "Enregistrer" }).click(),
       ]);
-      await page.getByTestId("statut-sauvegarde").getByText("Enregistré.").waitFor();
-
-      const stocke = await commande<Devis>("repo/projets/get", { id: devis.id });
+      // An automatic save may have gone out before the verdict: wait for the stored verdict itself.
+      let stocke = await commande<Devis>("repo/projets/get", { id: devis.id });
+      for (let i = 0; i < 100 && !stocke.conformite_points?.some((p) => p.evaluation === "NON"); i++) {
+        await new Promise((ok) => setTimeout(ok, 200));
+        stocke = await commande<Devis>("repo/projets/get", { id: devis.id });
+      }
       assert.equal(stocke.conformite_points?.length, suggeres);
       assert.equal(stocke.conformite_points?.filter((p) => p.evaluation === "NON").length, 1);
       assert.ok(stocke.conformite_points?.every((p) => p.accat === "ACCAT1"));
