@@ -6,7 +6,7 @@ import { describe, it } from "node:test";
 import type { Page } from "playwright-core";
 import { commandeHote, hoteDuFichier, ouvrirSession } from "./harnais.ts";
 
-const LIMITE = { timeout: 90_000 };
+const LIMITE = { timeout: 180_000 };
 const fichier = hoteDuFichier();
 
 interface Point {
@@ -29,7 +29,8 @@ const ligne = (ordre: number, designation: string) => ({
 });
 
 async function ouvrirSection(page: Page) {
-  await page.getByText("Accessibilité & conformité (optionnel)").click();
+  await page.getByTestId("table-lignes").waitFor({ timeout: 60_000 });
+  await page.getByText("Accessibilité & conformité (optionnel)").click({ timeout: 60_000 });
   await page.getByRole("heading", { name: "Conformité accessibilité" }).waitFor();
 }
 

@@ -2,6 +2,8 @@
 // a reload and a backup round trip.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/host/hote_test_support.hpp"
 
 namespace merovak::test {
