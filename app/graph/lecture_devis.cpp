@@ -131,6 +131,10 @@ std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view s, Averti
     auto j = json::parse(*cats, nullptr, false);
     if (j.is_array()) d.categories_devis = jsonLu<std::vector<CategorieDevis>>(cats);
   }
+  if (auto points = idx.litteral(s, btp::projectConformityPointsJson)) {
+    auto j = json::parse(*points, nullptr, false);
+    if (j.is_array() && !j.empty()) d.conformite_points = jsonLu<std::vector<PointConformite>>(points);
+  }
   if (auto pricing = idx.litteral(s, btp::projectPricingJson)) {
     auto j = json::parse(*pricing, nullptr, false);
     if (j.is_object()) d.pricing = jsonLu<ParametresMarge>(pricing);

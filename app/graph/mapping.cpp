@@ -285,6 +285,10 @@ Quads quadsDevis(const Devis& d) {
   s.decimal(btp::priceVariancePct, d.ecart_prix_pct);
   if (d.categories_devis && !d.categories_devis->empty())
     s.texte(btp::projectCategoriesJson, nlohmann::json(*d.categories_devis).dump());
+  // Attached accessibility points travel as one JSON literal, like the categories: they are a list
+  // the panel rewrites whole, never a graph of their own.
+  if (d.conformite_points && !d.conformite_points->empty())
+    s.texte(btp::projectConformityPointsJson, nlohmann::json(*d.conformite_points).dump());
   if (d.pricing) {
     nlohmann::json p = *d.pricing;
     if (!p.empty()) s.texte(btp::projectPricingJson, p.dump());

@@ -16,6 +16,7 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesMiseAJour(app);
   enregistrerRoutesProcessus(app);
   enregistrerRoutesAnalyses(app);
+  enregistrerRoutesConformite(app);
 }
 
 }  // namespace merovak::host

@@ -19,5 +19,6 @@ void enregistrerRoutesSessions(Application& app);
 void enregistrerRoutesMiseAJour(Application& app);
 void enregistrerRoutesProcessus(Application& app);
 void enregistrerRoutesAnalyses(Application& app);
+void enregistrerRoutesConformite(Application& app);
 
 }  // namespace merovak::host

@@ -146,6 +146,12 @@ Devis devisExemple(std::string id) {
   d.prix_facture_ht = 1000;
   d.categories_devis = std::vector<CategorieDevis>{{"k1", "Plâtrerie", "#fff"}};
   d.pricing = ParametresMarge{std::nullopt, 5, std::nullopt, std::nullopt};
+  // The same number in two annexes, with different verdicts: identity is (accat, numero).
+  d.conformite_points = std::vector<PointConformite>{
+      {"ACCAT1", "2.2", "Largeur ≥ 1,20 m", "Article 2", TypePointConformite::Article, EvaluationConformite::NON,
+       std::string("l1"), 4.5},
+      {"ACCAT5", "2.2", "Largeur ≥ 1,20 m", "Article 2", TypePointConformite::Article,
+       EvaluationConformite::a_verifier, std::nullopt, 3}};
 
   LigneDevis l1;
   l1.id = "l1";

@@ -112,6 +112,18 @@ export interface LigneDevis {
   [champ: string]: unknown;
 }
 
+/** An accessibility point attached to a quote; its identity is (`accat`, `numero`). */
+export interface PointConformite {
+  accat: string;
+  numero: string;
+  description: string;
+  article: string;
+  type: "Article" | "Commentaire";
+  evaluation: string;
+  triggered_by_ligne_id?: string;
+  score: number;
+}
+
 export interface Devis {
   id: string;
   numero: string;
@@ -139,6 +151,7 @@ export interface Devis {
   date_acceptation?: Horodatage;
   date_facturation?: Horodatage;
   notes?: string;
+  conformite_points?: PointConformite[];
   [champ: string]: unknown;
 }
 

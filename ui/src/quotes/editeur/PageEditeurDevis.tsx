@@ -12,6 +12,7 @@ import { EnteteDevis, type ActionsEntete } from "./EnteteDevis";
 import { OngletSuivi } from "./OngletSuivi";
 import { OngletLignes } from "../lignes/OngletLignes";
 import { DashboardChantier } from "../totaux/DashboardChantier";
+import { SectionConformite } from "../../conformite/SectionConformite";
 import { Toast } from "./Toast";
 import { useCycleDevis } from "./useCycleDevis";
 
@@ -134,6 +135,8 @@ export default function PageEditeurDevis() {
       <fieldset disabled={lectureSeule} className="min-w-0">
         <EnteteDevis projet={projet} pourcentages={derives.pourcentages} clients={catalogue.clients} actions={actions} />
       </fieldset>
+
+      <SectionConformite projet={projet} setPoints={(p) => setField("conformite_points", p)} lectureSeule={lectureSeule} />
 
       <div className="rounded-xl border border-slate-200 bg-white shadow-sm">
         <div role="tablist" className="flex flex-wrap items-center gap-1 border-b border-slate-200 px-3">
