@@ -12,6 +12,7 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesIa(app);
   enregistrerRoutesDocuments(app);
   enregistrerRoutesTelechargements(app);
+  enregistrerRoutesPlans(app);
 }
 
 }  // namespace merovak::host

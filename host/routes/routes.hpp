@@ -15,5 +15,6 @@ void enregistrerRoutesCatalogues(Application& app);
 void enregistrerRoutesIa(Application& app);
 void enregistrerRoutesDocuments(Application& app);
 void enregistrerRoutesTelechargements(Application& app);
+void enregistrerRoutesPlans(Application& app);
 
 }  // namespace merovak::host
