@@ -39,7 +39,10 @@ std::vector<Cote> extraireCotes(const std::string& texte) {
     if (unite.empty() && v < 10) continue;
     if (!vues.insert({v, unite}).second) continue;
     const double metres = unite.empty() ? v : std::round(v * facteur(unite) * 1000) / 1000;
-    cotes.push_back({it->str(), metres, "m"});
+    // A bare number keeps the blanks the optional unit let the pattern take; they are not shown.
+    std::string texteLu = it->str();
+    texteLu.erase(texteLu.find_last_not_of(" \t\r\n") + 1);
+    cotes.push_back({texteLu, metres, "m"});
     if (cotes.size() == kCotesMax) break;
   }
   return cotes;

@@ -80,7 +80,7 @@ Bitmap dessiner(const std::string& pdf, int n, double echelle) {
   return b;
 }
 
-std::atomic<int> rendusEnCours{0};
+std::atomic<int> enCours{0};
 
 // What the worker hands back; shared so an abandoned worker still has somewhere to write.
 struct Resultat {
@@ -110,10 +110,10 @@ TaillePage taillePage(const std::string& pdf, int n) {
 
 Bitmap rendrePage(std::shared_ptr<const std::string> pdf, int page, double echelle, std::chrono::milliseconds delai) {
   if (!std::isfinite(echelle) || echelle <= 0) throw Erreur("Échelle de rendu invalide.");
-  if (rendusEnCours.load() >= kRendusEnSouffranceMax)
+  if (enCours.load() >= kRendusEnSouffranceMax)
     throw Erreur("Rendu de page impossible : un rendu précédent est encore en cours.");
   auto r = std::make_shared<Resultat>();
-  ++rendusEnCours;
+  ++enCours;
   std::thread([r, pdf = std::move(pdf), page, echelle] {
     Bitmap b;
     std::optional<std::string> erreur;
@@ -130,7 +130,7 @@ Bitmap rendrePage(std::shared_ptr<const std::string> pdf, int page, double echel
       r->erreur = std::move(erreur);
       r->termine = true;
     }
-    --rendusEnCours;
+    --enCours;
     r->fini.notify_all();
   }).detach();
 
@@ -140,6 +140,8 @@ Bitmap rendrePage(std::shared_ptr<const std::string> pdf, int page, double echel
   if (r->erreur) throw Erreur(*r->erreur);
   return std::move(r->bitmap);
 }
+
+int rendusEnCours() { return enCours.load(); }
 
 std::string encoderPng(cairo_surface_t* bitmap) {
   std::string png;

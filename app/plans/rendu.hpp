@@ -41,6 +41,9 @@ TaillePage taillePage(const std::string& pdf, int page);
 Bitmap rendrePage(std::shared_ptr<const std::string> pdf, int page, double echelle,
                   std::chrono::milliseconds delai = kDelaiRendu);
 
+// Renders still running, abandoned ones included.
+int rendusEnCours();
+
 // The bitmap as PNG bytes.
 std::string encoderPng(cairo_surface_t* bitmap);
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include "app/core/erreurs.hpp"
 #include "app/plans/export.hpp"
@@ -72,6 +73,9 @@ TEST(Rendu, UnRenduTropLongEstAbandonne) {
   const auto pdf = test::pdfExemple(2000, 2000, "lent");
   EXPECT_THAT(messageDe([&] { rendrePage(partage(pdf), 1, 2, std::chrono::milliseconds(0)); }),
               HasSubstr("trop de temps"));
+  // The abandoned worker ends on its own; later renders are not refused once it has.
+  while (rendusEnCours() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(cairo_image_surface_get_width(rendrePage(partage(pdf), 1, 0.1).get()), 200);
 }
 
 TEST(Ocr, CotesDansUnTexte) {
@@ -141,7 +145,9 @@ TEST(Export, PageAnnoteeEnPointsSelonLeBitmap) {
     SCOPED_TRACE(c.taille);
     auto b = rendrePage(partage(test::pdfExemple(c.largeur, c.hauteur)), 1, 2);
     const auto pdf = exporterPageAnnotee(b.get(), page);
-    EXPECT_THAT(pdfinfo(pdf), HasSubstr("Page size:      " + std::string(c.taille)));
+    const auto infos = pdfinfo(pdf);
+    EXPECT_THAT(infos, HasSubstr(std::string(c.taille) + "\n"));
+    EXPECT_THAT(infos, HasSubstr("Pages:           1\n"));
     // The length is drawn in its colour (#2563eb) across the bitmap.
     const auto* pixel = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(b.get()) +
                                                               150 * cairo_image_surface_get_stride(b.get()));

@@ -372,7 +372,7 @@ function EditeurPlan({ id }: { id: string }) {
                 Ajuster
               </button>
             </div>
-            <div ref={vue} className="overflow-auto rounded-lg border border-slate-200 bg-slate-100">
+            <div ref={vue} data-testid="vue-plan" className="overflow-auto rounded-lg border border-slate-200 bg-slate-100">
               {bitmap ? (
                 <CanevasPlan
                   bitmap={bitmap}
