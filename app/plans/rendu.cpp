@@ -80,13 +80,15 @@ Bitmap dessiner(const std::string& pdf, int n, double echelle) {
   return b;
 }
 
-std::atomic<int> enCours{0};
+// Renders whose caller gave up on them and that still run.
+std::atomic<int> abandonnes{0};
 
 // What the worker hands back; shared so an abandoned worker still has somewhere to write.
 struct Resultat {
   std::mutex m;
   std::condition_variable fini;
   bool termine = false;
+  bool abandonne = false;
   Bitmap bitmap;
   std::optional<std::string> erreur;
 };
@@ -110,10 +112,9 @@ TaillePage taillePage(const std::string& pdf, int n) {
 
 Bitmap rendrePage(std::shared_ptr<const std::string> pdf, int page, double echelle, std::chrono::milliseconds delai) {
   if (!std::isfinite(echelle) || echelle <= 0) throw Erreur("Échelle de rendu invalide.");
-  if (enCours.load() >= kRendusEnSouffranceMax)
+  if (abandonnes.load() >= kRendusEnSouffranceMax)
     throw Erreur("Rendu de page impossible : un rendu précédent est encore en cours.");
   auto r = std::make_shared<Resultat>();
-  ++enCours;
   std::thread([r, pdf = std::move(pdf), page, echelle] {
     Bitmap b;
     std::optional<std::string> erreur;
@@ -129,19 +130,22 @@ Bitmap rendrePage(std::shared_ptr<const std::string> pdf, int page, double echel
       r->bitmap = std::move(b);
       r->erreur = std::move(erreur);
       r->termine = true;
+      if (r->abandonne) --abandonnes;
     }
-    --enCours;
     r->fini.notify_all();
   }).detach();
 
   std::unique_lock verrou(r->m);
-  if (!r->fini.wait_for(verrou, delai, [&] { return r->termine; }))
+  if (!r->fini.wait_for(verrou, delai, [&] { return r->termine; })) {
+    r->abandonne = true;
+    ++abandonnes;
     throw Erreur("Rendu de page impossible : la page met trop de temps à s'afficher.");
+  }
   if (r->erreur) throw Erreur(*r->erreur);
   return std::move(r->bitmap);
 }
 
-int rendusEnCours() { return enCours.load(); }
+int rendusAbandonnes() { return abandonnes.load(); }
 
 std::string encoderPng(cairo_surface_t* bitmap) {
   std::string png;

@@ -41,8 +41,8 @@ TaillePage taillePage(const std::string& pdf, int page);
 Bitmap rendrePage(std::shared_ptr<const std::string> pdf, int page, double echelle,
                   std::chrono::milliseconds delai = kDelaiRendu);
 
-// Renders still running, abandoned ones included.
-int rendusEnCours();
+// Abandoned renders that still run.
+int rendusAbandonnes();
 
 // The bitmap as PNG bytes.
 std::string encoderPng(cairo_surface_t* bitmap);

@@ -74,7 +74,7 @@ TEST(Rendu, UnRenduTropLongEstAbandonne) {
   EXPECT_THAT(messageDe([&] { rendrePage(partage(pdf), 1, 2, std::chrono::milliseconds(0)); }),
               HasSubstr("trop de temps"));
   // The abandoned worker ends on its own; later renders are not refused once it has.
-  while (rendusEnCours() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (rendusAbandonnes() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(cairo_image_surface_get_width(rendrePage(partage(pdf), 1, 0.1).get()), 200);
 }
 
