@@ -11,7 +11,7 @@
 #include "app/core/texte.hpp"
 #include "app/plans/lignes.hpp"
 #include "app/plans/rendu.hpp"
-#include "app/store/depots.hpp"
+#include "app/repo/depots.hpp"
 
 namespace merovak::plans {
 
@@ -51,7 +51,7 @@ Plan modifier(graph::ServiceGraphe& g, const std::string& id, F&& changer) {
   std::lock_guard verrou(verrouPlans);
   Plan plan = lirePlan(g, id);
   changer(plan);
-  plan = store::enregistrerPlan(g, std::move(plan));
+  plan = repo::enregistrerPlan(g, std::move(plan));
   alimenterLignes(g, plan);
   return plan;
 }
@@ -80,13 +80,13 @@ void verifierTaille(std::size_t octets) {
 }
 
 Plan ouvrirPourDevis(graph::ServiceGraphe& g, const std::string& projetId) {
-  if (g.estProjetSupprime(projetId)) throw Erreur(store::kMessageProjetSupprime);
-  if (!store::obtenir<Devis>(g.base(), projetId)) throw Erreur("Devis introuvable.");
-  return store::planPourProjet(g, projetId);
+  if (g.estProjetSupprime(projetId)) throw Erreur(repo::kMessageProjetSupprime);
+  if (!repo::obtenir<Devis>(g.base(), projetId)) throw Erreur("Devis introuvable.");
+  return repo::planPourProjet(g, projetId);
 }
 
 Plan lirePlan(graph::ServiceGraphe& g, const std::string& id) {
-  auto plan = store::obtenirPlan(g.base(), id);
+  auto plan = repo::obtenirPlan(g.base(), id);
   if (!plan) throw Erreur("Plan introuvable.");
   return *plan;
 }
@@ -98,8 +98,8 @@ Plan attacher(graph::ServiceGraphe& g, const std::string& id, const std::string&
   const int pages = compterPages(octets);
   std::lock_guard verrou(verrouPlans);
   Plan plan = lirePlan(g, id);
-  store::FichierJoint fichier{{octets.begin(), octets.end()}, nomFichier, pages, "application/pdf"};
-  plan = store::attacherPdf(g, std::move(plan), fichier);
+  repo::FichierJoint fichier{{octets.begin(), octets.end()}, nomFichier, pages, "application/pdf"};
+  plan = repo::attacherPdf(g, std::move(plan), fichier);
   alimenterLignes(g, plan);
   return plan;
 }
@@ -162,10 +162,10 @@ Plan supprimerMesure(graph::ServiceGraphe& g, const std::string& id, int page, c
 }
 
 void alimenterLignes(graph::ServiceGraphe& g, const Plan& plan) {
-  auto devis = store::obtenir<Devis>(g.base(), plan.projet_id);
+  auto devis = repo::obtenir<Devis>(g.base(), plan.projet_id);
   if (!devis) return;
   if (!reconcilierLignes(devis->lignes, plan)) return;
-  store::enregistrerDevis(g, nlohmann::json{{"id", devis->id}, {"lignes", devis->lignes}});
+  repo::enregistrerDevis(g, nlohmann::json{{"id", devis->id}, {"lignes", devis->lignes}});
 }
 
 }  // namespace merovak::plans

@@ -6,7 +6,7 @@
 #include "app/plans/metre.hpp"
 #include "app/plans/ocr.hpp"
 #include "app/plans/rendu.hpp"
-#include "app/store/depots.hpp"
+#include "app/repo/depots.hpp"
 #include "host/application.hpp"
 #include "host/routes/routes.hpp"
 
@@ -18,7 +18,7 @@ namespace {
 
 // The plan's PDF, shared with the render worker (which may outlive the request).
 std::shared_ptr<const std::string> pdfDuPlan(Application& app, const Plan& plan) {
-  auto fichier = store::lireFichierPlan(app.base(), plan.blob_key.empty() ? plan.id : plan.blob_key);
+  auto fichier = repo::lireFichierPlan(app.base(), plan.blob_key.empty() ? plan.id : plan.blob_key);
   if (plan.blob_key.empty() || !fichier) throw Erreur("Aucun PDF n'est attaché à ce plan.");
   return std::make_shared<const std::string>(fichier->bytes.begin(), fichier->bytes.end());
 }
@@ -71,7 +71,7 @@ void enregistrerRoutesPlans(Application& app) {
   });
 
   pont.enregistrer("plans/lire", [&app](const json& args) -> Reponse {
-    const auto plan = store::obtenirPlan(app.base(), Arguments(args).requis<std::string>("id"));
+    const auto plan = repo::obtenirPlan(app.base(), Arguments(args).requis<std::string>("id"));
     return plan ? vue(*plan) : json(nullptr);
   });
 
