@@ -22,7 +22,8 @@
 namespace merovak::host {
 
 constexpr std::size_t kTailleJsonMax = 16u << 20;
-constexpr std::size_t kTaillePlanMax = 26u << 20;
+// A 25 MiB plan travels in base64 (4/3 of it) inside its JSON.
+constexpr std::size_t kTaillePlanMax = 35u << 20;
 constexpr std::size_t kTailleTableurMax = 8u << 20;
 
 // A command that hands out a file answers its bytes with a media type and a file name.

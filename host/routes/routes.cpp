@@ -17,6 +17,7 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesProcessus(app);
   enregistrerRoutesAnalyses(app);
   enregistrerRoutesConformite(app);
+  enregistrerRoutesPlans(app);
 }
 
 }  // namespace merovak::host

@@ -20,5 +20,6 @@ void enregistrerRoutesMiseAJour(Application& app);
 void enregistrerRoutesProcessus(Application& app);
 void enregistrerRoutesAnalyses(Application& app);
 void enregistrerRoutesConformite(Application& app);
+void enregistrerRoutesPlans(Application& app);
 
 }  // namespace merovak::host

@@ -190,6 +190,16 @@ export async function telecharger(commande: string, args: Record<string, unknown
   return { nom, chemin: null };
 }
 
+/** Runs a command that answers a file (an image, a PDF) and hands back its bytes. */
+export async function lireFichier(commande: string, args: Record<string, unknown> = {}): Promise<Blob> {
+  const reponse = await envoyer(`/api/${commande}`, {
+    method: "POST",
+    headers: ENTETES_COMMANDE,
+    body: JSON.stringify(args),
+  });
+  return reponse.blob();
+}
+
 /** The message shown after a download, when the application itself saved the file. */
 export function messageTelechargement(t: Telechargement): string | null {
   return t.chemin ? `Fichier enregistré dans ${t.chemin}` : null;

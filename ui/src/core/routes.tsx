@@ -12,7 +12,7 @@ const PageCorpusSynthetique = pageAVenir("Corpus synthétique");
 const PageTableauDeBord = lazy(() => import("../analytics/DashboardPage"));
 const PageListeDevis = lazy(() => import("../quotes/ListeDevis"));
 const PageEditeurDevis = lazy(() => import("../quotes/editeur/PageEditeurDevis"));
-const PageEditeurPlan = pageAVenir("Éditeur de plan");
+const PageEditeurPlan = lazy(() => import("../plans/PlanEditorPage"));
 const PageOuvrages = pageAVenir("Ouvrages");
 const PageMateriaux = lazy(() => import("../catalogues/materiaux/MateriauxPage"));
 const PageEngins = lazy(() => import("../catalogues/engins/EnginsPage"));

@@ -1,5 +1,5 @@
 // The editor's toolbar: back, save status, documents and save.
-import { ArrowLeft, FileText, Save, ShoppingCart } from "lucide-react";
+import { ArrowLeft, FileText, Map as IconePlan, Save, ShoppingCart } from "lucide-react";
 import { Link } from "react-router";
 
 export function texteStatut(statutSave: string, dirty: boolean, lectureSeule: boolean): { texte: string; couleur: string } | null {
@@ -23,6 +23,7 @@ export function BarreOutils(props: {
   onBordereau: () => void;
   onPdf: () => void;
   onEnregistrer: () => void;
+  onPlan: () => void;
 }) {
   const statut = texteStatut(props.statutSave, props.dirty, props.lectureSeule);
   return (
@@ -31,6 +32,10 @@ export function BarreOutils(props: {
         <ArrowLeft size={16} aria-hidden="true" />
         Retour
       </Link>
+      <button type="button" className={BOUTON} onClick={props.onPlan}>
+        <IconePlan size={16} aria-hidden="true" />
+        Plan
+      </button>
       <span data-testid="statut-sauvegarde" className={`min-w-0 flex-1 text-sm ${statut?.couleur ?? ""}`}>
         {statut?.texte}
       </span>

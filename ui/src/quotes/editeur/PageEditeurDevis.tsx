@@ -1,11 +1,12 @@
 // The quote editor page at /devis/nouveau and /devis/:id.
 import { AlertTriangle } from "lucide-react";
 import { useCallback, useState } from "react";
-import { Link, useParams } from "react-router";
+import { Link, useNavigate, useParams } from "react-router";
 import { messageTelechargement, telecharger } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import { Montant } from "../../core/formats";
 import type { Client, ParametresMarge } from "../../core/records";
+import { ouvrirPlan } from "../../plans/ouvrirPlan";
 import { upsertClient } from "../projets";
 import { BarreOutils } from "./BarreOutils";
 import { EnteteDevis, type ActionsEntete } from "./EnteteDevis";
@@ -39,6 +40,7 @@ type Onglet = "lignes" | "dashboard" | "suivi";
 export default function PageEditeurDevis() {
   const { id } = useParams();
   const cycle = useCycleDevis(id ?? null);
+  const navigate = useNavigate();
   const { projet, session, catalogue, lectureSeule, envoyer } = cycle;
   const [onglet, setOnglet] = useState<Onglet>("lignes");
   const [message, setMessage] = useState("");
@@ -113,6 +115,9 @@ export default function PageEditeurDevis() {
           })
         }
         onEnregistrer={() => void cycle.sauvegarder("manual")}
+        onPlan={() =>
+          void ouvrirPlan({ projetId: projet.id, dirty: cycle.dirty, sauvegarder: () => cycle.sauvegarder("manual"), naviguer: navigate })
+        }
       />
 
       {lectureSeule && (

@@ -13,6 +13,7 @@ import type { ProprietesRangee } from "./proprietesRangee";
 import { resumeRecette } from "./resumeRecette";
 import type { Poste } from "../editeur/session";
 import { useNoteFoisonnement } from "./useNoteFoisonnement";
+import { LienPlanLigne } from "../../plans/ouvrirPlan";
 
 const CHAMP = "rounded border border-slate-300 bg-white px-1.5 py-1 text-sm focus:border-blue-500 focus:outline-none";
 
@@ -133,11 +134,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
           onCommit={(quantite) => actions.modifierLigne(ligne.id, { quantite })}
           className={`${CHAMP} w-20 text-right`}
         />
-        {!!ligne.quantite_pilotee_par_plan && (
-          <span className="mt-1 inline-block rounded bg-sky-100 px-1.5 py-0.5 text-xs text-sky-800" title="Quantité issue du métré du plan — cliquer pour ouvrir le plan">
-            Plan
-          </span>
-        )}
+        {!!ligne.quantite_pilotee_par_plan && <LienPlanLigne />}
       </td>
       <td className="px-1 py-1.5 align-top">
         <UniteSelect

@@ -1,0 +1,171 @@
+#include "app/plans/metre.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "app/core/erreurs.hpp"
+#include "app/core/identifiants.hpp"
+#include "app/core/texte.hpp"
+#include "app/plans/lignes.hpp"
+#include "app/plans/rendu.hpp"
+#include "app/repo/depots.hpp"
+
+namespace merovak::plans {
+
+namespace {
+
+std::mutex verrouPlans;
+
+// A label is trimmed; an empty one is no label.
+std::optional<std::string> libelle(const std::optional<std::string>& texte) {
+  if (!texte) return std::nullopt;
+  std::string r = rogner(*texte);
+  if (r.empty()) return std::nullopt;
+  return r;
+}
+
+bool finiPositif(double x) { return std::isfinite(x) && x > 0; }
+
+PagePlan& pageDe(Plan& plan, int page) {
+  if (page < 1 || page > plan.page_count) throw Erreur("Page " + std::to_string(page) + " absente de ce plan.");
+  for (auto& p : plan.pages)
+    if (p.index == page - 1) return p;
+  PagePlan p;
+  p.index = page - 1;
+  plan.pages.push_back(p);
+  return plan.pages.back();
+}
+
+MesurePlan& mesureDe(PagePlan& page, const std::string& mesureId) {
+  for (auto& m : page.measurements)
+    if (m.id == mesureId) return m;
+  throw Erreur("Mesure introuvable.");
+}
+
+// Reads, changes, stores and feeds the lines, under the process lock.
+template <class F>
+Plan modifier(graph::ServiceGraphe& g, const std::string& id, F&& changer) {
+  std::lock_guard verrou(verrouPlans);
+  Plan plan = lirePlan(g, id);
+  changer(plan);
+  plan = repo::enregistrerPlan(g, std::move(plan));
+  alimenterLignes(g, plan);
+  return plan;
+}
+
+bool finitPar(const std::string& texte, const std::string& fin) {
+  if (texte.size() < fin.size()) return false;
+  return std::equal(fin.rbegin(), fin.rend(), texte.rbegin(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+}
+
+}  // namespace
+
+std::string texteTaille(std::size_t n) {
+  char t[32];
+  if (n < 1024) return std::to_string(n) + " o";
+  if (n < 1048576) {
+    std::snprintf(t, sizeof t, "%.0f Ko", static_cast<double>(n) / 1024);
+    return t;
+  }
+  std::snprintf(t, sizeof t, "%.1f Mo", static_cast<double>(n) / 1048576);
+  return t;
+}
+
+void verifierTaille(std::size_t octets) {
+  if (octets > kTaillePdfMax) throw Erreur("PDF trop volumineux (" + texteTaille(octets) + "). Maximum 25.0 Mo.");
+}
+
+Plan ouvrirPourDevis(graph::ServiceGraphe& g, const std::string& projetId) {
+  if (g.estProjetSupprime(projetId)) throw Erreur(repo::kMessageProjetSupprime);
+  if (!repo::obtenir<Devis>(g.base(), projetId)) throw Erreur("Devis introuvable.");
+  return repo::planPourProjet(g, projetId);
+}
+
+Plan lirePlan(graph::ServiceGraphe& g, const std::string& id) {
+  auto plan = repo::obtenirPlan(g.base(), id);
+  if (!plan) throw Erreur("Plan introuvable.");
+  return *plan;
+}
+
+Plan attacher(graph::ServiceGraphe& g, const std::string& id, const std::string& octets, const std::string& nomFichier) {
+  verifierTaille(octets.size());
+  if (!finitPar(nomFichier, ".pdf") && octets.rfind("%PDF", 0) != 0)
+    throw Erreur("Format non supporté : importez un fichier PDF.");
+  const int pages = compterPages(octets);
+  std::lock_guard verrou(verrouPlans);
+  Plan plan = lirePlan(g, id);
+  repo::FichierJoint fichier{{octets.begin(), octets.end()}, nomFichier, pages, "application/pdf"};
+  plan = repo::attacherPdf(g, std::move(plan), fichier);
+  alimenterLignes(g, plan);
+  return plan;
+}
+
+Plan calibrer(graph::ServiceGraphe& g, const std::string& id, int page, double scalePixels, double scaleReal,
+              UniteCalibration scaleUnit) {
+  if (!finiPositif(scalePixels) || !finiPositif(scaleReal))
+    throw Erreur("La longueur tracée et la longueur réelle doivent être supérieures à 0.");
+  return modifier(g, id, [&](Plan& plan) {
+    PagePlan& p = pageDe(plan, page);
+    p.scale_pixels = scalePixels;
+    p.scale_real = scaleReal;
+    p.scale_unit = scaleUnit;
+    p.calibrated = true;
+    recalculerPage(p);
+  });
+}
+
+Plan ajouterMesure(graph::ServiceGraphe& g, const std::string& id, int page, const NouvelleMesure& mesure) {
+  if (mesure.points.size() < pointsRequis(mesure.kind))
+    throw Erreur("Tracé incomplet : " + std::to_string(pointsRequis(mesure.kind)) + " point(s) au moins.");
+  for (const auto& [x, y] : mesure.points)
+    if (!std::isfinite(x) || !std::isfinite(y)) throw Erreur("Tracé invalide : coordonnées non numériques.");
+  return modifier(g, id, [&](Plan& plan) {
+    PagePlan& p = pageDe(plan, page);
+    if (!metresParPixel(p)) throw Erreur("Calibration requise avant de mesurer.");
+    MesurePlan m;
+    m.id = nouvelIdentifiant();
+    m.kind = mesure.kind;
+    m.geometry_json = ecrireGeometrie(mesure.points);
+    m.height = mesure.kind == TypeMesure::volume ? std::optional<double>(mesure.height.value_or(0)) : mesure.height;
+    m.label = libelle(mesure.label);
+    m.feeds_ligne_id = mesure.feeds_ligne_id;
+    recalculer(m, p);
+    p.measurements.push_back(std::move(m));
+  });
+}
+
+Plan modifierMesure(graph::ServiceGraphe& g, const std::string& id, int page, const std::string& mesureId,
+                    const ChangementMesure& c) {
+  return modifier(g, id, [&](Plan& plan) {
+    PagePlan& p = pageDe(plan, page);
+    MesurePlan& m = mesureDe(p, mesureId);
+    if (c.label) m.label = libelle(*c.label);
+    if (c.feeds_ligne_id) m.feeds_ligne_id = *c.feeds_ligne_id;
+    if (c.height) {
+      if (*c.height && !std::isfinite(**c.height)) throw Erreur("Hauteur invalide.");
+      m.height = *c.height;
+      recalculer(m, p);
+    }
+  });
+}
+
+Plan supprimerMesure(graph::ServiceGraphe& g, const std::string& id, int page, const std::string& mesureId) {
+  return modifier(g, id, [&](Plan& plan) {
+    PagePlan& p = pageDe(plan, page);
+    mesureDe(p, mesureId);
+    std::erase_if(p.measurements, [&](const MesurePlan& m) { return m.id == mesureId; });
+  });
+}
+
+void alimenterLignes(graph::ServiceGraphe& g, const Plan& plan) {
+  auto devis = repo::obtenir<Devis>(g.base(), plan.projet_id);
+  if (!devis) return;
+  if (!reconcilierLignes(devis->lignes, plan)) return;
+  repo::enregistrerDevis(g, nlohmann::json{{"id", devis->id}, {"lignes", devis->lignes}});
+}
+
+}  // namespace merovak::plans

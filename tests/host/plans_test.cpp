@@ -1,0 +1,153 @@
+// The plan commands through real HTTP: import checks, pages, calibration, measurements feeding the
+// quote's lines, OCR-free export, and a hostile page that leaves the host up.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/core/base64.hpp"
+#include "tests/app/plans/pdf_exemple.hpp"
+#include "tests/host/hote_test_support.hpp"
+
+namespace merovak::test {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+json resultat(const std::pair<int, json>& r) {
+  EXPECT_EQ(r.first, 200) << r.second.dump();
+  return r.second["result"];
+}
+
+std::string messageErreur(const std::pair<int, json>& r) {
+  EXPECT_EQ(r.first, 422) << r.second.dump();
+  return r.second["error"]["message"].get<std::string>();
+}
+
+json rectangle(double l, double h) { return json::array({{0, 0}, {l, 0}, {l, h}, {0, h}}); }
+
+struct Chantier {
+  HoteTest h;
+  json plan;
+  Chantier() {
+    resultat(h.commande("repo/projets/upsert",
+                        {{"devis", {{"id", "q1"},
+                                    {"nom_chantier", "Maison"},
+                                    {"lignes", json::array({{{"id", "l1"}, {"designation", "Carrelage"}, {"quantite", 1}}})}}}}));
+    plan = resultat(h.commande("plans/ouvrirPourDevis", {{"projetId", "q1"}}));
+  }
+  json ligne() { return resultat(h.commande("repo/projets/get", {{"id", "q1"}}))["lignes"][0]; }
+  json attacher(const std::string& octets, const std::string& nom) {
+    return h.commande("plans/attacherPdf", {{"id", plan["id"]}, {"fichier", encoderBase64(octets)}, {"nomFichier", nom}})
+        .second;
+  }
+};
+
+TEST(PlansHote, ImportsRefusesSansRienPerdre) {
+  Chantier c;
+  EXPECT_EQ(messageErreur(c.h.commande("plans/ouvrirPourDevis", {{"projetId", "inconnu"}})), "Devis introuvable.");
+  EXPECT_EQ(resultat(c.h.commande("plans/ouvrirPourDevis", {{"projetId", "q1"}}))["id"], c.plan["id"]);
+
+  std::string tropGros = "%PDF-1.7\n";
+  tropGros.resize(26214401, ' ');
+  struct Cas {
+    const char* pourquoi;
+    std::string octets, nom, message;
+  };
+  const Cas cas[] = {
+      {"26 214 401 octets", tropGros, "gros.pdf", "PDF trop volumineux (25.0 Mo). Maximum 25.0 Mo."},
+      {"une image", "\x89PNG\r\n\x1a\n", "photo.png", "Format non supporté : importez un fichier PDF."},
+      {"un faux PDF", "pas un pdf du tout", "plan.PDF", "Impossible de lire ce PDF."},
+  };
+  for (const auto& k : cas) {
+    SCOPED_TRACE(k.pourquoi);
+    EXPECT_EQ(c.attacher(k.octets, k.nom)["error"]["message"], k.message);
+  }
+  const auto stocke = resultat(c.h.commande("repo/drawing_documents/get", {{"id", c.plan["id"]}}));
+  EXPECT_EQ(stocke["page_count"], 0);
+  EXPECT_EQ(stocke["file_name"], "Plan");
+}
+
+TEST(PlansHote, MesuresQuiAlimententUneLigne) {
+  Chantier c;
+  auto plan = c.attacher(pdfExemple(300, 200, "", 28, 2), "rdc.pdf")["result"];
+  EXPECT_EQ(plan["page_count"], 2);
+  EXPECT_EQ(plan["file_name"], "rdc.pdf");
+  const json id = plan["id"];
+
+  auto png = c.h.client().Post("/api/plans/rendrePage", c.h.entetesSession(),
+                               json{{"id", id}, {"page", 2}, {"echelle", 2}}.dump(), "application/json");
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(messageErreur(c.h.commande("plans/rendrePage", {{"id", id}, {"page", 3}, {"echelle", 2}})),
+            "Page 3 absente de ce plan.");
+  EXPECT_EQ(messageErreur(c.h.commande("plans/ajouterMesure",
+                                       {{"id", id}, {"page", 1}, {"kind", "area"}, {"points", rectangle(10, 10)}})),
+            "Calibration requise avant de mesurer.");
+
+  plan = resultat(c.h.commande("plans/calibrer",
+                               {{"id", id}, {"page", 1}, {"scale_pixels", 200}, {"scale_real", 5}, {"scale_unit", "m"}}));
+  // 160 × 120 px and 160 × 80 px at 0.025 m/px: 12 m² and 8 m².
+  resultat(c.h.commande("plans/ajouterMesure", {{"id", id},
+                                                {"page", 1},
+                                                {"kind", "area"},
+                                                {"points", rectangle(160, 120)},
+                                                {"feeds_ligne_id", "l1"}}));
+  plan = resultat(c.h.commande("plans/ajouterMesure", {{"id", id},
+                                                       {"page", 1},
+                                                       {"kind", "area"},
+                                                       {"points", rectangle(160, 80)},
+                                                       {"label", "  Cuisine "},
+                                                       {"feeds_ligne_id", "l1"}}));
+  const auto mesures = plan["pages"][0]["measurements"];
+  ASSERT_EQ(mesures.size(), 2u);
+  EXPECT_EQ(mesures[1]["label"], "Cuisine");
+  EXPECT_DOUBLE_EQ(c.ligne()["quantite"].get<double>(), 20);
+  EXPECT_EQ(c.ligne()["unite"], "m2");
+  EXPECT_EQ(c.ligne()["quantite_pilotee_par_plan"], true);
+
+  // A new scale rescales the page, and the line follows: 200 px for 10 m quadruples the areas.
+  resultat(c.h.commande("plans/calibrer",
+                        {{"id", id}, {"page", 1}, {"scale_pixels", 200}, {"scale_real", 10}, {"scale_unit", "m"}}));
+  EXPECT_DOUBLE_EQ(c.ligne()["quantite"].get<double>(), 80);
+
+  // A height turns one area into a volume: mixed units leave the line as it was.
+  plan = resultat(c.h.commande("plans/modifierMesure",
+                               {{"id", id}, {"page", 1}, {"mesureId", mesures[0]["id"]}, {"height", 2.5}}));
+  EXPECT_EQ(plan["pages"][0]["measurements"][0]["unit"], "m3");
+  EXPECT_DOUBLE_EQ(c.ligne()["quantite"].get<double>(), 80);
+
+  // Unlinking the volume lets the line follow the remaining area alone.
+  resultat(c.h.commande("plans/modifierMesure",
+                        {{"id", id}, {"page", 1}, {"mesureId", mesures[0]["id"]}, {"feeds_ligne_id", nullptr}}));
+  EXPECT_DOUBLE_EQ(c.ligne()["quantite"].get<double>(), 32);
+
+  plan = resultat(c.h.commande("plans/supprimerMesure", {{"id", id}, {"page", 1}, {"mesureId", mesures[1]["id"]}}));
+  EXPECT_EQ(plan["pages"][0]["measurements"].size(), 1u);
+  EXPECT_DOUBLE_EQ(c.ligne()["quantite"].get<double>(), 32);  // the last linked one gone: the line keeps it
+
+  auto pdf = c.h.client().Post("/api/plans/exporterPageAnnotee", c.h.entetesSession(), json{{"id", id}, {"page", 1}}.dump(),
+                               "application/json");
+  ASSERT_TRUE(pdf);
+  EXPECT_EQ(pdf->status, 200);
+  EXPECT_EQ(pdf->body.substr(0, 5), "%PDF-");
+  EXPECT_THAT(pdf->get_header_value("Content-Disposition"), HasSubstr("rdc.pdf-page-1.pdf"));
+
+  // Replacing the PDF drops every calibration and measurement.
+  plan = c.attacher(pdfExemple(300, 200), "etage.pdf")["result"];
+  EXPECT_TRUE(plan["pages"].empty());
+}
+
+TEST(PlansHote, UnePageDeCinqMetresEstRefuseeEtLHoteRepond) {
+  Chantier c;
+  const double cinqMetres = 5 / 0.0254 * 72;
+  EXPECT_EQ(c.attacher(pdfExemple(cinqMetres, cinqMetres), "immense.pdf")["result"]["page_count"], 1);
+  EXPECT_EQ(messageErreur(c.h.commande("plans/rendrePage", {{"id", c.plan["id"]}, {"page", 1}, {"echelle", 2}})),
+            "Page trop grande pour être affichée (5.0 × 5.0 m).");
+  auto vignette = c.h.client().Post("/api/plans/rendrePage", c.h.entetesSession(),
+                                    json{{"id", c.plan["id"]}, {"page", 1}, {"largeur", 150}}.dump(), "application/json");
+  ASSERT_TRUE(vignette);
+  EXPECT_EQ(vignette->status, 200);
+}
+
+}  // namespace
+}  // namespace merovak::test
