@@ -8,6 +8,7 @@ import { Montant } from "../../core/formats";
 import type { Client, Devis, ParametresMarge } from "../../core/records";
 import { rechiffrerDevis, upsertClient } from "../projets";
 import { BarreOutils } from "./BarreOutils";
+import { importerClasseurExcel } from "./classeurExcel";
 import { EnteteDevis, type ActionsEntete } from "./EnteteDevis";
 import { nombrePrestations } from "./lignes";
 import { OngletSuivi } from "./OngletSuivi";
@@ -135,6 +136,16 @@ export default function PageEditeurDevis() {
             devis: { ...projet, lignes: lignesAffichees },
             parametres: catalogue.params,
             materiaux: catalogue.materiaux,
+          })
+        }
+        onExporterExcel={() => exporter("documents/exporterClasseurXlsx", { devis: projet, parametres: catalogue.params })}
+        onImporterExcel={(fichier) =>
+          void importerClasseurExcel(fichier, {
+            projet,
+            catalogue,
+            remplacerLignes: (lignes) => setProjet((p) => ({ ...p, lignes })),
+            deplier: cycle.setOuvertes,
+            afficher: setMessage,
           })
         }
         onEnregistrer={() => void cycle.sauvegarder("manual")}
