@@ -3,7 +3,7 @@
 #include "app/catalogues/glossaire.hpp"
 #include "app/catalogues/imports.hpp"
 #include "app/core/arguments.hpp"
-#include "app/store/depots.hpp"
+#include "app/repo/depots.hpp"
 #include "host/application.hpp"
 #include "host/routes/fichier_televerse.hpp"
 #include "host/routes/routes.hpp"
@@ -29,7 +29,7 @@ void enregistrerRoutesCatalogues(Application& app) {
     const auto fichier = lireFichierTeleverse(args);
     const auto idImport = Arguments(args).ou<std::string>("idImport", "");
     const auto r = catalogues::importerMateriaux(
-        fichier.octets, fichier.nom, [&app](std::vector<Materiau> lot) { store::enregistrerTous(app.graphe(), std::move(lot)); },
+        fichier.octets, fichier.nom, [&app](std::vector<Materiau> lot) { repo::enregistrerTous(app.graphe(), std::move(lot)); },
         [&app, &idImport](int pourcent) {
           app.pont().evenements().publier("progress",
                                           {{"tache", "import-materiaux"}, {"idImport", idImport}, {"percent", pourcent}});
@@ -42,7 +42,7 @@ void enregistrerRoutesCatalogues(Application& app) {
     const auto fichier = lireFichierTeleverse(args);
     auto conversion = catalogues::lireOuvragesAplat(fichier.octets);
     const auto n = conversion.ouvrages.size();
-    if (n > 0) store::enregistrerTous(app.graphe(), std::move(conversion.ouvrages));
+    if (n > 0) repo::enregistrerTous(app.graphe(), std::move(conversion.ouvrages));
     return json{{"importes", n}, {"rejets", conversion.rejets}};
   });
 }

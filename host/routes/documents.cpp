@@ -6,7 +6,7 @@
 #include "app/documents/pdf_devis.hpp"
 #include "app/pricing/chaine.hpp"
 #include "app/pricing/lignes.hpp"
-#include "app/store/depots.hpp"
+#include "app/repo/depots.hpp"
 #include "host/application.hpp"
 #include "host/routes/fichier_televerse.hpp"
 #include "host/routes/routes.hpp"
@@ -41,9 +41,9 @@ void enregistrerRoutesDocuments(Application& app) {
     const Arguments a(args);
     const auto devis = a.requis<Devis>("devis");
     const auto effectifs = pricing::parametresEffectifs(a.requis<Parametres>("parametres"), devis.pricing);
-    const auto materiaux = pricing::indexer(store::lister<Materiau>(app.base()));
-    const auto engins = pricing::indexer(store::lister<Engin>(app.base()));
-    const auto materiels = pricing::indexer(store::lister<MaterielReutilisable>(app.base()));
+    const auto materiaux = pricing::indexer(repo::lister<Materiau>(app.base()));
+    const auto engins = pricing::indexer(repo::lister<Engin>(app.base()));
+    const auto materiels = pricing::indexer(repo::lister<MaterielReutilisable>(app.base()));
     pricing::ContexteChiffrage contexte;
     contexte.enginsIndex = &engins;
     contexte.materielsReutilisablesIndex = &materiels;

@@ -12,6 +12,8 @@
 
 #include "app/core/erreurs.hpp"
 #include "app/documents/tableur.hpp"
+#include "app/pricing/arrondi.hpp"
+#include "app/pricing/chaine.hpp"
 #include "app/pricing/lignes.hpp"
 #include "tests/app/documents/exemples.hpp"
 #include "tests/support/zip_brut.hpp"
