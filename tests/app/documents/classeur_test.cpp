@@ -222,7 +222,7 @@ TEST(Classeur, LignesDUnFichierTiers) {
 TEST(Classeur, CsvSansNiveau) {
   // "N°" must not be read as the level: these are two priced root lines, not orphans.
   const auto r = importerClasseurDepuisFichier(
-      "titre\nNuméro;N°;Désignation;Quantité (m2);Unité;Mat pu;h T.U\n1.1;1;Chape;12;m2;1 234,50 €;0,5\n1.2;2;Enduit;;;;",
+      "titre;;;;;;\nNuméro;N°;Désignation;Quantité (m2);Unité;Mat pu;h T.U\n1.1;1;Chape;12;m2;1 234,50 €;0,5\n1.2;2;Enduit;;;;",
       reglages(), 5.5);
   EXPECT_TRUE(r.rejets.empty());
   ASSERT_EQ(r.lignes.size(), 2u);

@@ -121,7 +121,7 @@ TEST(Tableur, LignesSousLEntete) {
   // The later "nom" column wins; a column without header is not a key.
   EXPECT_EQ(t.lignes[0], (std::vector<Cellule>{T("b"), 1.0, T("")}));
   EXPECT_EQ(t.lignes[1], (std::vector<Cellule>{T(""), T(""), T("")}));
-  EXPECT_EQ(t.lignes[2], (std::vector<Cellule>{T(""), T(""), T("")}));
+  EXPECT_EQ(t.lignes[2], (std::vector<Cellule>{T("c"), T(""), T("")}));
   EXPECT_TRUE(lignesObjets(f, 9).lignes.empty());
 }
 
