@@ -13,8 +13,10 @@ namespace {
 using nlohmann::json;
 using ::testing::HasSubstr;
 
-json fichier(const std::string& octets, const std::string& nom) {
-  return {{"fichier", encoderBase64(octets)}, {"nomFichier", nom}};
+json fichier(const std::string& octets, const std::string& nom, const json& autres = json::object()) {
+  json args = {{"fichier", encoderBase64(octets)}, {"nomFichier", nom}};
+  args.update(autres);
+  return args;
 }
 
 TEST(ClasseurHote, ExportPuisReimport) {
@@ -45,7 +47,7 @@ TEST(ClasseurHote, ExportPuisReimport) {
 
   // Back as base64, then as a multipart part: same lines, VAT from the argument or the settings.
   auto [statut, corps] = h.commande("documents/importerClasseur",
-                                    json(fichier(r->body, "x.xlsx")).update({{"parametres", json::object()}, {"tva", 5.5}}));
+                                    fichier(r->body, "x.xlsx", {{"parametres", json::object()}, {"tva", 5.5}}));
   ASSERT_EQ(statut, 200) << corps.dump();
   const auto& lignes = corps["result"]["lignes"];
   ASSERT_EQ(lignes.size(), 2u);
@@ -71,7 +73,7 @@ TEST(ClasseurHote, FichiersRefuses) {
     const char* message;
   };
   const std::vector<Cas> cas = {
-      {"plus de 8 Mo", json(fichier(std::string((8u << 20) + 1, 'a'), "gros.csv")).update({{"parametres", json::object()}}),
+      {"plus de 8 Mo", fichier(std::string((8u << 20) + 1, 'a'), "gros.csv", {{"parametres", json::object()}}),
        "Fichier trop volumineux (max 8 Mo). Réduisez le classeur ou importez par lots."},
       {"pas de base64", {{"fichier", "%%%"}, {"parametres", json::object()}}, "n'est pas en base64"},
       {"sans fichier", {{"parametres", json::object()}}, "Argument manquant : « fichier »."},
@@ -87,7 +89,7 @@ TEST(ClasseurHote, BombeRefuseeEtHoteDebout) {
   HoteTest h;
   const std::string bombe = bombeZip(std::size_t{1} << 30, 1u << 30);
   for (const char* commande : {"documents/importerClasseur", "catalogues/importerMateriaux", "catalogues/importerOuvrages"}) {
-    auto [statut, corps] = h.commande(commande, json(fichier(bombe, "bombe.xlsx")).update({{"parametres", json::object()}}));
+    auto [statut, corps] = h.commande(commande, fichier(bombe, "bombe.xlsx", {{"parametres", json::object()}}));
     EXPECT_EQ(statut, 422) << commande;
     EXPECT_THAT(corps["error"]["message"].get<std::string>(), HasSubstr("décompressé dépasse")) << commande;
   }
@@ -103,7 +105,7 @@ TEST(ClasseurHote, MateriauxParLotsAvecProgressionPuisMiseAJour) {
   std::string csv = "nom;prix_ht;ref\n";
   for (int i = 0; i < 130; ++i) csv += "Article " + std::to_string(i) + ";" + std::to_string(i) + ",5;R" + std::to_string(i) + "\n";
   csv += "Sans prix;;\n";
-  auto [statut, corps] = h.commande("catalogues/importerMateriaux", json(fichier(csv, "prix.csv")).update({{"idImport", "imp-1"}}));
+  auto [statut, corps] = h.commande("catalogues/importerMateriaux", fichier(csv, "prix.csv", {{"idImport", "imp-1"}}));
   ASSERT_EQ(statut, 200) << corps.dump();
   EXPECT_EQ(corps["result"]["importes"], 130);
   EXPECT_EQ(corps["result"]["rejets"], json::parse(R"([{"ligne": 132, "raison": "[CSV] Prix manquant pour \"Sans prix\""}])"));
@@ -116,8 +118,9 @@ TEST(ClasseurHote, MateriauxParLotsAvecProgressionPuisMiseAJour) {
   ASSERT_EQ(statut, 200);
   std::tie(statut, corps) = h.commande("repo/materiaux/list");
   ASSERT_EQ(corps["result"].size(), 130u);
-  for (const auto& m : corps["result"])
+  for (const auto& m : corps["result"]) {
     if (m["id"] == "ref-R0") EXPECT_EQ(m["prix_achat_ht"], 99);
+  }
 
   std::tie(statut, corps) = h.commande("catalogues/importerMateriaux", fichier("{\"x\": 1}", "liste.json"));
   EXPECT_EQ(statut, 422);
