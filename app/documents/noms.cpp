@@ -22,19 +22,24 @@ bool estMarqueCombinante(char32_t c) { return c >= 0x300 && c <= 0x36F; }
 
 }  // namespace
 
-std::string slugNomFichier(std::string_view nomChantier) {
-  std::string slug;
-  for (std::size_t i = 0; i < nomChantier.size();) {
-    char32_t c = lireCaractere(nomChantier, i);
+std::string texteAplati(std::string_view texte, char joint) {
+  std::string sortie;
+  for (std::size_t i = 0; i < texte.size();) {
+    char32_t c = lireCaractere(texte, i);
     if (estMarqueCombinante(c)) continue;
     c = lettreDeBase(c);
     if (c >= U'A' && c <= U'Z') c += U'a' - U'A';
     if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9'))
-      slug += static_cast<char>(c);
-    else if (!slug.empty() && slug.back() != '-')
-      slug += '-';
+      sortie += static_cast<char>(c);
+    else if (!sortie.empty() && sortie.back() != joint)
+      sortie += joint;
   }
-  while (!slug.empty() && slug.back() == '-') slug.pop_back();
+  while (!sortie.empty() && sortie.back() == joint) sortie.pop_back();
+  return sortie;
+}
+
+std::string slugNomFichier(std::string_view nomChantier) {
+  std::string slug = texteAplati(nomChantier, '-');
   if (slug.size() > 40) slug.resize(40);
   return slug;
 }
@@ -66,6 +71,11 @@ std::string nomFichierSur(std::string_view nom) {
 std::string nomFichierDevisPdf(std::string_view numero, std::string_view nomChantier) {
   const std::string slug = slugNomFichier(nomChantier);
   return nomFichierSur(std::string(numero) + "-" + (slug.empty() ? "devis" : slug) + ".pdf");
+}
+
+std::string nomFichierClasseur(std::string_view numero, std::string_view nomChantier) {
+  const std::string slug = slugNomFichier(nomChantier);
+  return nomFichierSur(std::string(numero) + "-" + (slug.empty() ? "devis" : slug) + "-classeur.xlsx");
 }
 
 std::string nomFichierBordereauPdf(std::string_view numero) {

@@ -1,9 +1,14 @@
-// Printable documents: the client quote and the purchase list as PDF files.
+// Documents: the client quote and the purchase list as PDF files, the quote's workbook out and in.
 #include "app/core/arguments.hpp"
 #include "app/core/horloge.hpp"
+#include "app/documents/classeur.hpp"
 #include "app/documents/noms.hpp"
 #include "app/documents/pdf_devis.hpp"
+#include "app/pricing/chaine.hpp"
+#include "app/pricing/lignes.hpp"
+#include "app/repo/depots.hpp"
 #include "host/application.hpp"
+#include "host/routes/fichier_televerse.hpp"
 #include "host/routes/routes.hpp"
 
 namespace merovak::host {
@@ -28,6 +33,33 @@ void enregistrerRoutesDocuments(Application& app) {
     const auto materiaux = pricing::indexer(a.requis<std::vector<Materiau>>("materiaux"));
     return FichierReponse{documents::genererPdfListeCourses(devis, materiaux, maintenant()), "application/pdf",
                           documents::nomFichierBordereauPdf(devis.numero)};
+  });
+
+  // The host prices the lines itself, from its own catalogue, under the quote's effective settings;
+  // the Parametres sheet carries those same settings so the formulas give the figures shown.
+  pont.enregistrer("documents/exporterClasseurXlsx", [&app](const json& args) -> Reponse {
+    const Arguments a(args);
+    const auto devis = a.requis<Devis>("devis");
+    const auto effectifs = pricing::parametresEffectifs(a.requis<Parametres>("parametres"), devis.pricing);
+    const auto materiaux = pricing::indexer(repo::lister<Materiau>(app.base()));
+    const auto engins = pricing::indexer(repo::lister<Engin>(app.base()));
+    const auto materiels = pricing::indexer(repo::lister<MaterielReutilisable>(app.base()));
+    pricing::ContexteChiffrage contexte;
+    contexte.enginsIndex = &engins;
+    contexte.materielsReutilisablesIndex = &materiels;
+    const auto lignes = pricing::rechiffrerLignes(devis.lignes, materiaux, effectifs, contexte);
+    return FichierReponse{documents::exporterClasseurXlsx(devis, lignes, effectifs), documents::kTypeXlsx,
+                          documents::nomFichierClasseur(devis.numero, devis.nom_chantier)};
+  });
+
+  pont.enregistrer("documents/importerClasseur", [](const json& args) -> Reponse {
+    const Arguments a(args);
+    const auto fichier = lireFichierTeleverse(args);
+    const auto parametres = a.requis<Parametres>("parametres");
+    // A quote without its own rate takes the settings' default one.
+    const auto tva = a.ou<double>("tva", parametres.taux_tva_defaut);
+    const auto import = documents::importerClasseurDepuisFichier(fichier.octets, parametres, tva);
+    return json{{"lignes", import.lignes}, {"rejets", import.rejets}};
   });
 }
 

@@ -1,6 +1,6 @@
-// The user's purchase-price base: list, search, edit, and the import template.
-import { useMemo, useState } from "react";
-import { FileDown, Package, Plus } from "lucide-react";
+// The user's purchase-price base: list, search, edit, the import template and the import.
+import { useMemo, useRef, useState } from "react";
+import { FileDown, FileUp, Package, Plus } from "lucide-react";
 import { messageTelechargement, telecharger } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import { useTable } from "../../core/useTable";
@@ -10,7 +10,9 @@ import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE } from "../../ui/styl
 import { ChampRecherche } from "../ChampRecherche";
 import { filtrerIndexe, indexerRecherche } from "../recherche";
 import type { MateriauCatalogue } from "../types";
+import { messageErreurImport } from "../rejets";
 import { listerMateriaux, NOUVEAU_MATERIAU, enregistrerMateriau, supprimerMateriau } from "./depot";
+import { importerMateriaux, messageImportMateriaux } from "./importMateriaux";
 import { MateriauEditModal } from "./MateriauEditModal";
 import { TableMateriaux } from "./TableMateriaux";
 
@@ -19,6 +21,8 @@ export default function MateriauxPage() {
   const [recherche, setRecherche] = useState("");
   const [edite, setEdite] = useState<MateriauCatalogue | null>(null);
   const [message, setMessage] = useState<string | null>(null);
+  const [progression, setProgression] = useState<number | null>(null);
+  const selecteur = useRef<HTMLInputElement>(null);
 
   const liste = materiaux ?? [];
   const index = useMemo(() => indexerRecherche(liste, (m) => [m.nom, m.ref, m.fournisseur]), [liste]);
@@ -33,6 +37,22 @@ export default function MateriauxPage() {
       },
     );
   };
+
+  const importer = async (fichier: File | undefined) => {
+    if (!fichier) return;
+    setMessage("Lecture du fichier…");
+    setProgression(0);
+    try {
+      setMessage(messageImportMateriaux(await importerMateriaux(fichier, setProgression)));
+    } catch (e) {
+      journaliserErreur(e, "import-excel");
+      setMessage(messageErreurImport(e));
+    } finally {
+      setProgression(null);
+      if (selecteur.current) selecteur.current.value = "";
+    }
+  };
+  const ouvrirSelecteur = () => selecteur.current?.click();
 
   const boutonModele = (
     <button type="button" className={CLASSE_BOUTON_SECONDAIRE} title="Colonnes : nom, unite, prix_achat_ht, fournisseur, ref" onClick={modeleCsv}>
@@ -54,7 +74,19 @@ export default function MateriauxPage() {
         subtitle="Votre base de prix d'achat — alimente le coût direct dans vos devis"
         actions={
           <>
+            <input
+              ref={selecteur}
+              type="file"
+              accept=".xlsx,.xls,.csv,.json,application/json"
+              className="hidden"
+              data-testid="fichier-import-materiaux"
+              onChange={(e) => void importer(e.target.files?.[0])}
+            />
             {boutonModele}
+            <button type="button" className={CLASSE_BOUTON_SECONDAIRE} disabled={progression !== null} onClick={ouvrirSelecteur}>
+              <FileUp size={16} aria-hidden="true" />
+              {progression !== null ? `Import… ${progression} %` : "Importer mes prix (Excel)"}
+            </button>
             {boutonNouveau}
           </>
         }
@@ -71,6 +103,10 @@ export default function MateriauxPage() {
           title="Aucun matériau"
           description="Importez votre liste de prix (Excel, CSV ou JSON) ou ajoutez vos matériaux à la main. Rien n’est préchargé : c’est votre base. Colonnes attendues : nom, unite, prix_achat_ht, fournisseur, ref."
         >
+          <button type="button" className={CLASSE_BOUTON_PRINCIPAL} disabled={progression !== null} onClick={ouvrirSelecteur}>
+            <FileUp size={16} aria-hidden="true" />
+            Importer mes prix
+          </button>
           {boutonModele}
           {boutonNouveau}
         </EmptyState>

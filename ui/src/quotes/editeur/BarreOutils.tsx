@@ -1,5 +1,6 @@
 // The editor's toolbar: back, save status, documents and save.
-import { ArrowLeft, FileText, Map as IconePlan, Save, ShoppingCart } from "lucide-react";
+import { ArrowLeft, FileDown, FileText, FileUp, Map as IconePlan, Save, ShoppingCart } from "lucide-react";
+import { useRef } from "react";
 import { Link } from "react-router";
 
 export function texteStatut(statutSave: string, dirty: boolean, lectureSeule: boolean): { texte: string; couleur: string } | null {
@@ -22,10 +23,13 @@ export function BarreOutils(props: {
   bordereauVide: boolean;
   onBordereau: () => void;
   onPdf: () => void;
+  onExporterExcel: () => void;
+  onImporterExcel: (fichier: File) => void;
   onEnregistrer: () => void;
   onPlan: () => void;
 }) {
   const statut = texteStatut(props.statutSave, props.dirty, props.lectureSeule);
+  const selecteurExcel = useRef<HTMLInputElement>(null);
   return (
     <div className="flex flex-wrap items-center gap-2">
       <Link to="/devis" className={BOUTON}>
@@ -42,6 +46,26 @@ export function BarreOutils(props: {
       <button type="button" className={BOUTON} disabled={props.bordereauVide} onClick={props.onBordereau}>
         <ShoppingCart size={16} aria-hidden="true" />
         Bordereau achats
+      </button>
+      <button type="button" className={BOUTON} onClick={props.onExporterExcel}>
+        <FileDown size={16} aria-hidden="true" />
+        Exporter Excel
+      </button>
+      <input
+        ref={selecteurExcel}
+        type="file"
+        accept=".xlsx,.xls"
+        className="hidden"
+        data-testid="fichier-import-excel"
+        onChange={(e) => {
+          const fichier = e.target.files?.[0];
+          e.target.value = "";
+          if (fichier) props.onImporterExcel(fichier);
+        }}
+      />
+      <button type="button" className={BOUTON} disabled={props.lectureSeule} onClick={() => selecteurExcel.current?.click()}>
+        <FileUp size={16} aria-hidden="true" />
+        Importer Excel
       </button>
       <button type="button" className={BOUTON} onClick={props.onPdf}>
         <FileText size={16} aria-hidden="true" />

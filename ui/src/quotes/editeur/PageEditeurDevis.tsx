@@ -9,6 +9,7 @@ import type { Client, ParametresMarge } from "../../core/records";
 import { ouvrirPlan } from "../../plans/ouvrirPlan";
 import { upsertClient } from "../projets";
 import { BarreOutils } from "./BarreOutils";
+import { importerClasseurExcel } from "./classeurExcel";
 import { EnteteDevis, type ActionsEntete } from "./EnteteDevis";
 import { OngletSuivi } from "./OngletSuivi";
 import { OngletLignes } from "../lignes/OngletLignes";
@@ -112,6 +113,16 @@ export default function PageEditeurDevis() {
             devis: cycle.projetRef.current,
             parametres: catalogue.params,
             materiaux: catalogue.materiaux,
+          })
+        }
+        onExporterExcel={() => exporter("documents/exporterClasseurXlsx", { devis: projet, parametres: catalogue.params })}
+        onImporterExcel={(fichier) =>
+          void importerClasseurExcel(fichier, {
+            projet,
+            catalogue,
+            remplacerLignes: (lignes) => setProjet((p) => ({ ...p, lignes })),
+            deplier: cycle.setOuvertes,
+            afficher: setMessage,
           })
         }
         onEnregistrer={() => void cycle.sauvegarder("manual")}

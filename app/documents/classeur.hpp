@@ -1,0 +1,39 @@
+#pragma once
+// The quote as a DPGF workbook (itemised price schedule with live formulas) and back.
+//
+// Export: sheet "DPGF" (group headings on row 1, column headings on row 2, one row per line from
+// row 3, in tree order) and sheet "Parametres" (hourly rate, the four markup percentages, site name,
+// number). A line without children gets formulas, each stored with the application's figure as its
+// cached result, so that a spreadsheet that recalculates shows the same selling prices.
+//
+// Import: the DPGF sheet (else the first sheet) read back into lines. Identifiers, tree, quantities,
+// units, categories and the per-unit amounts (hours, sub-contracting, equipment, materials) are read;
+// direct costs, K and prices are not, the editor prices the lines again.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/records.hpp"
+#include "app/documents/entetes.hpp"
+
+namespace merovak::documents {
+
+inline constexpr const char* kTypeXlsx = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+
+// `lignes` are the quote's lines as priced (`rechiffrerLignes`); `parametres` fill the Parametres
+// sheet, the one the formulas read. Answers the workbook's bytes. Raises `Erreur` when it cannot be
+// written.
+std::string exporterClasseurXlsx(const Devis& devis, const std::vector<LigneDevis>& lignes,
+                                 const Parametres& parametres);
+
+struct ImportClasseur {
+  std::vector<LigneDevis> lignes;
+  std::vector<RejetImport> rejets;
+};
+
+// Raises the size message above 8 MiB and the reader's errors; bad rows become rejects. Every line
+// takes `tva`; labour per unit is hours × the settings' hourly rate.
+ImportClasseur importerClasseurDepuisFichier(std::string_view octets, const Parametres& parametres, double tva);
+
+}  // namespace merovak::documents

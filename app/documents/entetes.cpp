@@ -1,0 +1,72 @@
+#include "app/documents/entetes.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "app/core/texte.hpp"
+#include "app/documents/noms.hpp"
+
+namespace merovak::documents {
+
+std::string normaliserEntete(std::string_view texte) { return texteAplati(texte, '_'); }
+
+Entetes::Entetes(const std::vector<std::string>& entetes) : entetes_(entetes) {
+  normalises_.reserve(entetes.size());
+  for (const auto& e : entetes) normalises_.push_back(normaliserEntete(e));
+}
+
+std::optional<std::size_t> Entetes::colonne(std::initializer_list<std::string_view> synonymes) const {
+  for (const auto synonyme : synonymes) {
+    const std::string s = normaliserEntete(synonyme);
+    for (std::size_t i = 0; i < normalises_.size(); ++i)
+      if (normalises_[i] == s) return i;
+    if (s.size() < 3) continue;
+    for (std::size_t i = 0; i < normalises_.size(); ++i) {
+      const auto& h = normalises_[i];
+      if (h.size() >= 3 && (h.find(s) != std::string::npos || s.find(h) != std::string::npos)) return i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> Entetes::colonneExacte(std::string_view nom) const {
+  for (std::size_t i = 0; i < entetes_.size(); ++i)
+    if (entetes_[i] == nom) return i;
+  return std::nullopt;
+}
+
+void to_json(nlohmann::json& j, const RejetImport& r) { j = {{"ligne", r.ligne}, {"raison", r.raison}}; }
+
+std::optional<double> lireNombre(const Cellule& cellule) {
+  if (const auto* d = std::get_if<double>(&cellule)) return std::isfinite(*d) ? std::optional(*d) : std::nullopt;
+  const auto* t = std::get_if<std::string>(&cellule);
+  if (!t) return std::nullopt;
+  std::string propre;
+  bool virgule = false;
+  for (std::size_t i = 0; i < t->size();) {
+    const std::size_t debut = i;
+    const char32_t c = lireCaractere(*t, i);
+    if (estBlanc(c) || c == U'€') continue;
+    if (c == U',' && !virgule) {
+      virgule = true;
+      propre += '.';
+      continue;
+    }
+    propre.append(*t, debut, i - debut);
+  }
+  std::string_view v = propre;
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  if (v.empty()) return std::nullopt;
+  double d = 0;
+  const auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
+  if (ec != std::errc() || fin != v.data() + v.size() || !std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+std::optional<std::string> lireTexte(const Cellule& cellule) {
+  std::string t = rogner(texteCellule(cellule));
+  if (t.empty()) return std::nullopt;
+  return t;
+}
+
+}  // namespace merovak::documents

@@ -1,0 +1,311 @@
+// The quote workbook: its layout, the round trip of the quote's tree, the rows read back, and the
+// selling prices a spreadsheet program recomputes from the formulas alone.
+#include "app/documents/classeur.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "app/core/erreurs.hpp"
+#include "app/documents/tableur.hpp"
+#include "app/pricing/arrondi.hpp"
+#include "app/pricing/chaine.hpp"
+#include "app/pricing/lignes.hpp"
+#include "tests/app/documents/exemples.hpp"
+#include "tests/support/zip_brut.hpp"
+
+namespace merovak::documents {
+namespace {
+
+using ::testing::HasSubstr;
+
+LigneDevis ligne(const std::string& id, TypeLigne type, std::optional<std::string> parent, std::int64_t ordre) {
+  LigneDevis l;
+  l.id = id;
+  l.designation = "Ligne " + id;
+  l.type_ligne = type;
+  l.ligne_parent_id = std::move(parent);
+  l.ordre = ordre;
+  return l;
+}
+
+LigneDevis prix(const std::string& id, std::optional<std::string> parent, std::int64_t ordre, double heures, double mat,
+                double matl, double st) {
+  LigneDevis l = ligne(id, TypeLigne::prestation, std::move(parent), ordre);
+  l.quantite = 2.5;
+  l.unite = "m2";
+  l.numero = "1." + std::to_string(ordre);
+  l.categorie_id = "cat-gros-oeuvre";
+  l.ds_saisie_directe = true;
+  l.heures_unitaires = heures;
+  l.manuel_ds = DebourseSecManuel{mat, heures * 35, matl, st};
+  return l;
+}
+
+Parametres reglages() {
+  Parametres p;
+  p.taux_horaire_moyen = 35;
+  p.frais_chantier_pct_defaut = 12;
+  p.frais_operation_pct_defaut = 4;
+  p.frais_generaux_pct_defaut = 8;
+  p.benefice_aleas_pct_defaut = 12;
+  return p;
+}
+
+// A lot holding a sub-part of three lines, then a root line with two phases; stored out of order.
+Devis devisArbre() {
+  Devis d;
+  d.numero = "DEV-2026-0007";
+  d.nom_chantier = "Extension garage";
+  LigneDevis lot = ligne("lot", TypeLigne::section, std::nullopt, 1);
+  lot.est_ligne_regroupement = true;
+  lot.categorie_id = "cat-gros-oeuvre";
+  LigneDevis sp = ligne("sp", TypeLigne::sous_section, "lot", 1);
+  LigneDevis groupe = prix("groupe", std::nullopt, 2, 0, 0, 0, 0);
+  groupe.manuel_ds.reset();
+  groupe.heures_unitaires.reset();
+  groupe.ds_saisie_directe = false;
+  d.lignes = {prix("p3", "sp", 3, 1.5, 12.4, 0, 0), groupe,
+              prix("f2", "groupe", 2, 0, 3, 1, 0),  lot,
+              prix("p1", "sp", 1, 2, 20, 5.5, 0),   prix("f1", "groupe", 1, 0.5, 0, 0, 40),
+              sp,                                   prix("p2", "sp", 2, 0, 8.25, 0, 12)};
+  return d;
+}
+
+std::vector<LigneDevis> chiffrer(const Devis& d) { return pricing::rechiffrerLignes(d.lignes, {}, reglages()); }
+
+const Feuille& feuille(const std::vector<Feuille>& f, const std::string& nom) {
+  for (const auto& x : f)
+    if (x.nom == nom) return x;
+  throw std::runtime_error("feuille " + nom);
+}
+
+TEST(Classeur, DispositionDesFeuilles) {
+  const Devis d = devisArbre();
+  const auto lignes = chiffrer(d);
+  const auto feuilles = lireTableur(exporterClasseurXlsx(d, lignes, reglages()));
+  ASSERT_EQ(feuilles.size(), 2u);
+  EXPECT_EQ(feuilles[0].nom, "DPGF");
+  EXPECT_EQ(feuilles[1].nom, "Parametres");
+
+  const auto& dpgf = feuilles[0].lignes;
+  ASSERT_EQ(dpgf.size(), 2u + 8u);
+  EXPECT_EQ(texteCellule(dpgf[0][5]), "heures");
+  EXPECT_EQ(texteCellule(dpgf[0][16]), "PU de vente");
+  EXPECT_EQ(texteCellule(dpgf[1][5]), "h T.U");
+  EXPECT_EQ(texteCellule(dpgf[1][20]), "_niveau");
+  // Tree order: lot, sub-part, its three lines, the line with phases, its two phases.
+  const std::vector<std::pair<std::string, double>> ordre = {{"lot", 0}, {"sp", 1},     {"p1", 1}, {"p2", 1},
+                                                             {"p3", 1},  {"groupe", 0}, {"f1", 1}, {"f2", 1}};
+  for (std::size_t i = 0; i < ordre.size(); ++i) {
+    EXPECT_EQ(texteCellule(dpgf[i + 2][19]), ordre[i].first);
+    EXPECT_EQ(dpgf[i + 2][20], Cellule(ordre[i].second));
+  }
+  // p2: 0 h, 12 sub-contracting, 8.25 materials per unit, quantity 2.5; cached values are the application's.
+  const auto& p2 = dpgf[5];
+  const auto& l2 = *std::find_if(lignes.begin(), lignes.end(), [](const auto& l) { return l.id == "p2"; });
+  EXPECT_EQ(p2[7], Cellule(12.0));
+  EXPECT_EQ(p2[8], Cellule(30.0));
+  EXPECT_EQ(p2[12], Cellule(pricing::arrondirCentimes(8.25 * 2.5)));
+  EXPECT_EQ(p2[13], Cellule(l2.prix_unitaire_ht));
+  EXPECT_EQ(p2[16], Cellule(l2.prix_decompose->prix_vente_ht));
+  EXPECT_EQ(texteCellule(p2[17]), "prestation");
+  EXPECT_EQ(texteCellule(p2[18]), "cat-gros-oeuvre");
+
+  const auto& params = feuille(feuilles, "Parametres").lignes;
+  EXPECT_EQ(texteCellule(params[1][0]), "THM (€/h)");
+  EXPECT_EQ(params[1][1], Cellule(35.0));
+  EXPECT_EQ(params[6][1], Cellule(std::string("Extension garage")));
+  EXPECT_EQ(params[7][1], Cellule(std::string("DEV-2026-0007")));
+}
+
+TEST(Classeur, AllerRetourGardeLArbreEtLesIdentifiants) {
+  const Devis d = devisArbre();
+  const auto lignes = chiffrer(d);
+  const auto import = importerClasseurDepuisFichier(exporterClasseurXlsx(d, lignes, reglages()), reglages(), 20);
+  EXPECT_TRUE(import.rejets.empty());
+
+  struct Attendu {
+    const char* id;
+    TypeLigne type;
+    std::optional<std::string> parent;
+    bool regroupement;
+  };
+  const std::vector<Attendu> attendus = {
+      {"lot", TypeLigne::section, std::nullopt, true},       {"sp", TypeLigne::sous_section, "lot", false},
+      {"p1", TypeLigne::prestation, "sp", false},            {"p2", TypeLigne::prestation, "sp", false},
+      {"p3", TypeLigne::prestation, "sp", false},            {"groupe", TypeLigne::prestation, std::nullopt, true},
+      {"f1", TypeLigne::prestation, "groupe", false},        {"f2", TypeLigne::prestation, "groupe", false},
+  };
+  ASSERT_EQ(import.lignes.size(), attendus.size());
+  for (std::size_t i = 0; i < attendus.size(); ++i) {
+    const auto& l = import.lignes[i];
+    const auto& a = attendus[i];
+    EXPECT_EQ(l.id, a.id);
+    EXPECT_EQ(l.type_ligne, a.type) << a.id;
+    EXPECT_EQ(l.ligne_parent_id, a.parent) << a.id;
+    EXPECT_EQ(l.est_ligne_regroupement.value_or(false), a.regroupement) << a.id;
+    EXPECT_EQ(l.ordre, static_cast<std::int64_t>(i) + 1);
+    EXPECT_EQ(l.tva, 20);
+  }
+  // Priced lines come back with their typed amounts and hours; designations, units, numbers too.
+  for (const auto& original : d.lignes) {
+    if (!original.manuel_ds) continue;
+    const auto& l = *std::find_if(import.lignes.begin(), import.lignes.end(), [&](const auto& x) { return x.id == original.id; });
+    EXPECT_EQ(l.manuel_ds->cout_matieres_ht, original.manuel_ds->cout_matieres_ht) << l.id;
+    EXPECT_EQ(l.manuel_ds->cout_main_oeuvre_ht, original.manuel_ds->cout_main_oeuvre_ht) << l.id;
+    EXPECT_EQ(l.manuel_ds->cout_materiel_ht, original.manuel_ds->cout_materiel_ht) << l.id;
+    EXPECT_EQ(l.manuel_ds->cout_sous_traitance_ht.value_or(0), original.manuel_ds->cout_sous_traitance_ht.value_or(0));
+    EXPECT_EQ(l.heures_unitaires, original.heures_unitaires > 0 ? original.heures_unitaires : std::nullopt) << l.id;
+    EXPECT_TRUE(l.ds_saisie_directe);
+    EXPECT_EQ(l.designation, original.designation);
+    EXPECT_EQ(l.unite, "m2");
+    EXPECT_EQ(l.quantite, 2.5);
+    EXPECT_EQ(l.numero, original.numero);
+    EXPECT_EQ(l.categorie_id, "cat-gros-oeuvre");
+  }
+}
+
+struct CasImport {
+  const char* nom;
+  std::string csv;
+  std::vector<std::tuple<std::string, std::optional<TypeLigne>, std::optional<std::string>>> lignes;  // designation, type, parent designation
+  std::vector<RejetImport> rejets;
+};
+
+TEST(Classeur, LignesDUnFichierTiers) {
+  const std::string entete = "Groupe;;;;\nDésignation;_niveau;Type;Qté;_id\n";
+  const std::vector<CasImport> cas = {
+      {"un lot et deux sous-parties",
+       entete + "Lot;0;section;;L\nSP1;1;sous_section;;S1\nA;1;;;\nSP2;1;sous_section;;S2\nB;1;;;",
+       {{"Lot", TypeLigne::section, std::nullopt},
+        {"SP1", TypeLigne::sous_section, "L"},
+        {"A", TypeLigne::prestation, "S1"},
+        {"SP2", TypeLigne::sous_section, "L"},
+        {"B", TypeLigne::prestation, "S2"}},
+       {}},
+      {"un lot vide reste un lot", entete + "Lot;0;section;;\nSeule;0;;;",
+       {{"Lot", TypeLigne::section, std::nullopt}, {"Seule", TypeLigne::prestation, std::nullopt}},
+       {}},
+      {"sans désignation : rejet numéroté, le reste importé", entete + ";1;;;\nMur;0;;;",
+       {{"Mur", TypeLigne::prestation, std::nullopt}},
+       {{3, "Désignation manquante — ligne ignorée"}}},
+      {"sous-ligne orpheline traitée comme racine", entete + "Orpheline;1;;;",
+       {{"Orpheline", TypeLigne::prestation, std::nullopt}},
+       {{3, "Sous-ligne « Orpheline » sans parent — traitée comme racine"}}},
+      {"la ligne suivante avec désignation décide du groupe", entete + "Parent;0;;;\n;1;;;\nPhase;1;;;",
+       {{"Parent", TypeLigne::prestation, std::nullopt}, {"Phase", TypeLigne::prestation, "P"}},
+       {{4, "Désignation manquante — ligne ignorée"}}},
+  };
+  for (const auto& c : cas) {
+    const auto r = importerClasseurDepuisFichier(c.csv, reglages(), 10);
+    EXPECT_EQ(r.rejets, c.rejets) << c.nom;
+    ASSERT_EQ(r.lignes.size(), c.lignes.size()) << c.nom;
+    for (std::size_t i = 0; i < c.lignes.size(); ++i) {
+      const auto& [designation, type, parent] = c.lignes[i];
+      const auto& l = r.lignes[i];
+      EXPECT_EQ(l.designation, designation) << c.nom;
+      EXPECT_EQ(l.type_ligne, type) << c.nom << " " << designation;
+      if (parent == "P") {
+        EXPECT_EQ(l.ligne_parent_id, r.lignes[0].id) << c.nom;
+      } else {
+        EXPECT_EQ(l.ligne_parent_id, parent) << c.nom << " " << designation;
+      }
+    }
+  }
+}
+
+TEST(Classeur, CsvSansNiveau) {
+  // "N°" must not be read as the level: these are two priced root lines, not orphans.
+  const auto r = importerClasseurDepuisFichier(
+      "titre;;;;;;\nNuméro;N°;Désignation;Quantité (m2);Unité;Mat pu;h T.U\n1.1;1;Chape;12;m2;1 234,50 €;0,5\n1.2;2;Enduit;;;;",
+      reglages(), 5.5);
+  EXPECT_TRUE(r.rejets.empty());
+  ASSERT_EQ(r.lignes.size(), 2u);
+  EXPECT_FALSE(r.lignes[0].ligne_parent_id);
+  EXPECT_FALSE(r.lignes[1].ligne_parent_id);
+  EXPECT_EQ(r.lignes[0].numero, "1.1");
+  EXPECT_EQ(r.lignes[0].quantite, 12);
+  EXPECT_EQ(r.lignes[0].manuel_ds->cout_matieres_ht, 1234.5);
+  EXPECT_EQ(r.lignes[0].manuel_ds->cout_main_oeuvre_ht, 17.5);
+  EXPECT_EQ(r.lignes[0].heures_unitaires, 0.5);
+  // Defaults: quantity 1, unit u, fresh identifiers.
+  EXPECT_EQ(r.lignes[1].quantite, 1);
+  EXPECT_EQ(r.lignes[1].unite, "u");
+  EXPECT_FALSE(r.lignes[1].heures_unitaires);
+  EXPECT_EQ(r.lignes[1].id.size(), 36u);
+  EXPECT_NE(r.lignes[0].id, r.lignes[1].id);
+}
+
+TEST(Classeur, FichierSansFeuilleOuTropGros) {
+  const auto vide = importerClasseurDepuisFichier(merovak::test::classeurZip({}), reglages(), 10);
+  EXPECT_TRUE(vide.lignes.empty());
+  EXPECT_EQ(vide.rejets, (std::vector<RejetImport>{{0, "Feuille DPGF introuvable"}}));
+  EXPECT_THROW(importerClasseurDepuisFichier(std::string((8u << 20) + 1, 'a'), reglages(), 10), Erreur);
+}
+
+// ------------------------------------------------------------ LibreOffice
+
+// The archive's entries with every formula's cached value removed from the DPGF sheet.
+std::string sansValeursEnCache(const std::string& xlsx) {
+  zip_error_t err;
+  zip_source_t* source = zip_source_buffer_create(xlsx.data(), xlsx.size(), 0, &err);
+  zip_t* z = zip_open_from_source(source, ZIP_RDONLY, &err);
+  std::vector<merovak::test::EntreeZip> entrees;
+  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+    zip_stat_t st;
+    zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+    std::string contenu(st.size, '\0');
+    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+    zip_fread(f, contenu.data(), st.size);
+    zip_fclose(f);
+    std::string nom = st.name;
+    if (nom == "xl/worksheets/sheet1.xml") contenu = std::regex_replace(contenu, std::regex("</f><v>[^<]*</v>"), "</f>");
+    entrees.push_back(merovak::test::entreeZip(nom, contenu));
+  }
+  zip_discard(z);
+  return merovak::test::archiveZip(entrees);
+}
+
+TEST(ClasseurLibreOffice, RecalculeLesPrixDeVenteDepuisLesFormules) {
+  if (documents::test::sortieDe("command -v libreoffice").empty()) GTEST_SKIP() << "libreoffice absent";
+  merovak::test::DossierTemp dossier;
+  Devis d = devisArbre();
+  d.pricing = ParametresMarge{15, std::nullopt, 6, std::nullopt};  // the quote's own percentages
+  const auto effectifs = pricing::parametresEffectifs(reglages(), d.pricing);
+  const auto lignes = pricing::rechiffrerLignes(d.lignes, {}, effectifs);
+  const std::string xlsx = sansValeursEnCache(exporterClasseurXlsx(d, lignes, effectifs));
+  std::ofstream(dossier / "devis.xlsx", std::ios::binary) << xlsx;
+
+  const std::string d_ = dossier.chemin().string();
+  documents::test::sortieDe("cd '" + d_ + "' && HOME='" + d_ + "' libreoffice -env:UserInstallation=file://" + d_ +
+                            "/profil --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false' "
+                            "--outdir '" + d_ + "' devis.xlsx 2>&1");
+  std::ifstream f(dossier / "devis.csv", std::ios::binary);
+  ASSERT_TRUE(f) << "LibreOffice n'a rien converti";
+  std::stringstream s;
+  s << f.rdbuf();
+  const auto feuilles = lireTableur(s.str());
+  const auto& rangees = feuilles.at(0).lignes;
+
+  std::size_t verifiees = 0;
+  for (const auto& l : lignes) {
+    if (!l.prix_decompose || l.type_ligne != TypeLigne::prestation) continue;
+    const bool aDesEnfants = std::any_of(lignes.begin(), lignes.end(), [&](const auto& x) { return x.ligne_parent_id == l.id; });
+    if (aDesEnfants) continue;  // plain values, nothing to recompute
+    const auto rangee = std::find_if(rangees.begin(), rangees.end(), [&](const auto& r) { return r.size() > 19 && texteCellule(r[19]) == l.id; });
+    ASSERT_NE(rangee, rangees.end()) << l.id;
+    const double recalcule = std::stod(texteCellule((*rangee)[16]));
+    EXPECT_NEAR(recalcule, l.prix_decompose->prix_vente_ht, 0.005) << l.id;
+    EXPECT_NEAR(std::stod(texteCellule((*rangee)[13])), l.prix_unitaire_ht, 0.005) << l.id;
+    ++verifiees;
+  }
+  EXPECT_EQ(verifiees, 5u);
+}
+
+}  // namespace
+}  // namespace merovak::documents
