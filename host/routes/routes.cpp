@@ -12,6 +12,8 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesIa(app);
   enregistrerRoutesDocuments(app);
   enregistrerRoutesTelechargements(app);
+  enregistrerRoutesRecherche(app);
+  enregistrerRoutesAssistant(app);
 }
 
 }  // namespace merovak::host

@@ -15,5 +15,7 @@ void enregistrerRoutesCatalogues(Application& app);
 void enregistrerRoutesIa(Application& app);
 void enregistrerRoutesDocuments(Application& app);
 void enregistrerRoutesTelechargements(Application& app);
+void enregistrerRoutesRecherche(Application& app);
+void enregistrerRoutesAssistant(Application& app);
 
 }  // namespace merovak::host
