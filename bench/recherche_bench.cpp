@@ -52,6 +52,13 @@ std::string faute(std::string m, std::mt19937& g) {
   return m;
 }
 
+// About the first half of the word, at least 3 bytes, cut between two characters.
+std::string prefixe(const std::string& m) {
+  std::size_t n = std::max<std::size_t>(3, m.size() / 2);
+  while (n < m.size() && (static_cast<unsigned char>(m[n]) & 0xC0) == 0x80) ++n;
+  return m.substr(0, n);
+}
+
 Donnees generer() {
   std::mt19937 g(20261215);
   Donnees d;
@@ -73,7 +80,7 @@ Donnees generer() {
     const std::string m = mot(g);
     switch (k % 4) {
       case 0: d.requetes.push_back(m); break;
-      case 1: d.requetes.push_back(m.substr(0, std::max<std::size_t>(3, m.size() / 2 + (m[m.size() / 2] & 0x80 ? 1 : 0)))); break;
+      case 1: d.requetes.push_back(prefixe(m)); break;
       case 2: d.requetes.push_back(faute(m, g)); break;
       default: d.requetes.push_back(m + " " + mot(g) + (g() % 2 ? " " + mot(g) : ""));
     }

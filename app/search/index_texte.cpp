@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
 
 namespace merovak::search {
 
@@ -59,15 +58,22 @@ void IndexTexte::ajouter(std::string id, const std::vector<std::string_view>& te
   ids_.push_back(std::move(id));
   const std::size_t nChamps = champs_.size();
   longueursChamps_.resize(longueursChamps_.size() + nChamps, 0);
+  std::vector<std::uint32_t> termes;
   for (std::size_t f = 0; f < nChamps && f < textes.size(); ++f) {
-    std::unordered_map<std::uint32_t, std::uint32_t> frequences;
-    for (const auto& t : decouperTermes(textes[f])) ++frequences[inserer(t)];
-    // Postings stay sorted by document: documents are only ever appended.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> tries(frequences.begin(), frequences.end());
-    std::sort(tries.begin(), tries.end());
-    for (const auto& [terme, tf] : tries) occurrences_[terme * nChamps + f].push_back({doc, tf});
-    longueursChamps_[doc * nChamps + f] = static_cast<std::uint32_t>(frequences.size());
-    sommesLongueurs_[f] += static_cast<double>(frequences.size());
+    termes.clear();
+    for (const auto& t : decouperTermes(textes[f])) termes.push_back(inserer(t));
+    std::sort(termes.begin(), termes.end());
+    // Runs of the same term give its frequency; postings stay sorted by document (only appended).
+    std::uint32_t distincts = 0;
+    for (std::size_t k = 0; k < termes.size();) {
+      std::size_t fin = k;
+      while (fin < termes.size() && termes[fin] == termes[k]) ++fin;
+      occurrences_[termes[k] * nChamps + f].push_back({doc, static_cast<std::uint32_t>(fin - k)});
+      ++distincts;
+      k = fin;
+    }
+    longueursChamps_[doc * nChamps + f] = distincts;
+    sommesLongueurs_[f] += distincts;
   }
 }
 
