@@ -3,8 +3,8 @@
 // catalogue and the settings from the host's own tables.
 #include "app/ai/assistant.hpp"
 #include "app/core/arguments.hpp"
-#include "app/store/depots.hpp"
-#include "app/store/parametres.hpp"
+#include "app/repo/depots.hpp"
+#include "app/repo/parametres.hpp"
 #include "host/application.hpp"
 #include "host/routes/recherche.hpp"
 #include "host/routes/routes.hpp"
@@ -37,7 +37,7 @@ void enregistrerRoutesAssistant(Application& app) {
     // The same back-end choice and address checks as the plain analysis command.
     const json analyse = std::get<json>(app.pont().executer("ai/analyserChantier", demande));
     const auto intentions = analyse.at("intentions").get<std::vector<ai::IntentionChiffrage>>();
-    const double taux = store::lireParametres(app.base()).taux_horaire_moyen;
+    const double taux = repo::lireParametres(app.base()).taux_horaire_moyen;
     return json{{"resume", analyse.value("resume", "")},
                 {"propositions", ai::proposer(intentions, indexCatalogue(app), taux)}};
   });
@@ -51,17 +51,17 @@ void enregistrerRoutesAssistant(Application& app) {
   pont.enregistrer("assistant/resoudreRecette", [&app](const json& args) -> Reponse {
     const auto composants = Arguments(args).requis<std::vector<ai::ComposantSuggere>>("composants");
     const auto index = indexCatalogue(app);
-    return json(ai::resoudreRecette(composants, {index, store::lireParametres(app.base()).taux_horaire_moyen}));
+    return json(ai::resoudreRecette(composants, {index, repo::lireParametres(app.base()).taux_horaire_moyen}));
   });
 
   pont.enregistrer("assistant/choisirArticle", [&app](const json& args) -> Reponse {
     const auto index = indexCatalogue(app);
-    const ai::ContexteRecette contexte{index, store::lireParametres(app.base()).taux_horaire_moyen};
+    const ai::ContexteRecette contexte{index, repo::lireParametres(app.base()).taux_horaire_moyen};
     return json(ai::choisirArticle(proposition(args), rang(args), Arguments(args).requis<std::string>("id"), contexte));
   });
   pont.enregistrer("assistant/modifierComposant", [&app](const json& args) -> Reponse {
     const auto index = indexCatalogue(app);
-    const ai::ContexteRecette contexte{index, store::lireParametres(app.base()).taux_horaire_moyen};
+    const ai::ContexteRecette contexte{index, repo::lireParametres(app.base()).taux_horaire_moyen};
     const Arguments a(args);
     return json(ai::modifierComposant(proposition(args), rang(args), a.optionnel<double>("quantite"),
                                       a.optionnel<std::string>("unite"), contexte));
@@ -74,16 +74,16 @@ void enregistrerRoutesAssistant(Application& app) {
   });
   pont.enregistrer("assistant/choisirOuvrage", [&app](const json& args) -> Reponse {
     return json(ai::choisirOuvrage(proposition(args), Arguments(args).ou<std::string>("id", ""),
-                                   store::lister<Ouvrage>(app.base())));
+                                   repo::lister<Ouvrage>(app.base())));
   });
 
   pont.enregistrer("assistant/ajouterAuDevis", [&app](const json& args) -> Reponse {
     const Arguments a(args);
     const auto propositions = a.requis<std::vector<ai::PropositionIa>>("propositions");
-    const Parametres parametres = a.ou<Parametres>("parametres", store::lireParametres(app.base()));
+    const Parametres parametres = a.ou<Parametres>("parametres", repo::lireParametres(app.base()));
     const auto index = indexCatalogue(app);
     const ai::ContexteLignes contexte{parametres, index, [&app](Ouvrage o) {
-                                        return store::enregistrer<Ouvrage>(app.graphe(), std::move(o));
+                                        return repo::enregistrer<Ouvrage>(app.graphe(), std::move(o));
                                       }};
     return json{{"lignes", ai::ajouterAuDevis(propositions, contexte)}};
   });

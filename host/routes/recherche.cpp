@@ -2,7 +2,7 @@
 // built from the record tables for each command, so a result always reflects the last commit.
 #include "app/core/arguments.hpp"
 #include "app/search/catalogue.hpp"
-#include "app/store/depots.hpp"
+#include "app/repo/depots.hpp"
 #include "host/application.hpp"
 #include "host/routes/recherche.hpp"
 #include "host/routes/routes.hpp"
@@ -13,8 +13,8 @@ using nlohmann::json;
 
 search::IndexCatalogue indexCatalogue(Application& app) {
   search::IndexCatalogue index;
-  index.indexer(store::lister<Ouvrage>(app.base()), store::lister<Materiau>(app.base()),
-                store::lister<Engin>(app.base()), store::lister<MaterielReutilisable>(app.base()));
+  index.indexer(repo::lister<Ouvrage>(app.base()), repo::lister<Materiau>(app.base()),
+                repo::lister<Engin>(app.base()), repo::lister<MaterielReutilisable>(app.base()));
   return index;
 }
 
