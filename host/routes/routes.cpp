@@ -18,6 +18,8 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesAnalyses(app);
   enregistrerRoutesConformite(app);
   enregistrerRoutesPlans(app);
+  enregistrerRoutesRecherche(app);
+  enregistrerRoutesAssistant(app);
 }
 
 }  // namespace merovak::host

@@ -21,5 +21,7 @@ void enregistrerRoutesProcessus(Application& app);
 void enregistrerRoutesAnalyses(Application& app);
 void enregistrerRoutesConformite(Application& app);
 void enregistrerRoutesPlans(Application& app);
+void enregistrerRoutesRecherche(Application& app);
+void enregistrerRoutesAssistant(Application& app);
 
 }  // namespace merovak::host

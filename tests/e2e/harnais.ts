@@ -31,6 +31,8 @@ export interface RuntimeFactice {
   erreurPull?: string;
   /** The pull stops at 100 % until POST {runtime}/fake/continuer. */
   retenirPull?: boolean;
+  /** The content of every chat answer (a site analysis as JSON text). */
+  contenuChat?: string;
 }
 
 export interface Hote {
@@ -80,6 +82,7 @@ async function environnementRuntime(dossier: string, runtime: RuntimeFactice): P
     FAKE_OLLAMA_MODELS: (runtime.modeles ?? ["qwen2.5:7b"]).join(","),
     FAKE_OLLAMA_PULL_ERROR: runtime.erreurPull ?? "",
     FAKE_OLLAMA_HOLD_PULL: runtime.retenirPull ? "1" : "",
+    FAKE_OLLAMA_CHAT: runtime.contenuChat ?? "",
   };
 }
 

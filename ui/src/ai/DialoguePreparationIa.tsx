@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "react";
 import { BrainCircuit, Download, LoaderCircle, TriangleAlert } from "lucide-react";
-import { formaterOctets } from "./formaterOctets";
+import { BarreProgressionModele } from "./BarreProgressionModele";
 import type { EtatPreparation } from "./usePreparationIaLocale";
 
 interface Props {
@@ -101,27 +101,10 @@ export function DialoguePreparationIa({ etat, onReessayer, onChoisir, onContinue
 }
 
 function ProgressionTelechargement({ etat }: { etat: EtatPreparation }) {
-  const p = etat.progression;
-  const pourcent = p?.percent ?? 0;
-  const gauche =
-    p && p.total > 0 ? `${formaterOctets(p.completed)} / ${formaterOctets(p.total)}` : (p?.status ?? "connexion…");
   const taille = etat.modeles.find((m) => m.id === etat.modeleChoisi)?.tailleApprox ?? "Plusieurs Go";
   return (
     <div className="space-y-1">
-      <div
-        role="progressbar"
-        aria-label="Téléchargement du modèle"
-        aria-valuemin={0}
-        aria-valuemax={100}
-        aria-valuenow={pourcent}
-        className="h-2 overflow-hidden rounded-full bg-slate-200"
-      >
-        <div className="h-full rounded-full bg-blue-600 transition-all" style={{ width: `${pourcent === 0 ? 5 : pourcent}%` }} />
-      </div>
-      <div className="flex justify-between text-xs text-slate-500">
-        <span>{gauche}</span>
-        <span>{pourcent}%</span>
-      </div>
+      <BarreProgressionModele progression={etat.progression} />
       <p className="text-xs text-slate-500">{taille} — une seule fois par modèle.</p>
     </div>
   );

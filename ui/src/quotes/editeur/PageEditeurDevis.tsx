@@ -16,6 +16,8 @@ import { OngletLignes } from "../lignes/OngletLignes";
 import { DashboardChantier } from "../totaux/DashboardChantier";
 import { SectionConformite } from "../../conformite/SectionConformite";
 import { Toast } from "./Toast";
+import { SectionAssistant } from "../../ai/SectionAssistant";
+import { ajouterLignesDepuisIa } from "../../ai/ajouterLignesDepuisIa";
 import { useCycleDevis } from "./useCycleDevis";
 
 function PageErreur({ message }: { message: string }) {
@@ -150,6 +152,16 @@ export default function PageEditeurDevis() {
       {/* Read-only: fields are locked, tabs still switch. */}
       <fieldset disabled={lectureSeule} className="min-w-0">
         <EnteteDevis projet={projet} pourcentages={derives.pourcentages} clients={catalogue.clients} actions={actions} />
+      </fieldset>
+
+      <fieldset disabled={lectureSeule} className="min-w-0">
+        <SectionAssistant
+          description={typeof projet.description_initiale === "string" ? projet.description_initiale : ""}
+          onDescription={(t) => setField("description_initiale", t || undefined)}
+          ouvrages={catalogue.ouvrages}
+          tauxHoraire={derives?.parametresEffectifs.taux_horaire_moyen ?? catalogue.params.taux_horaire_moyen ?? 0}
+          onAjouterLignes={(lignes) => ajouterLignesDepuisIa(cycle, lignes).catch((e: unknown) => journaliserErreur(e))}
+        />
       </fieldset>
 
       <SectionConformite projet={projet} setPoints={(p) => setField("conformite_points", p)} lectureSeule={lectureSeule} />
