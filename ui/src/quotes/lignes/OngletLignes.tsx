@@ -7,6 +7,7 @@ import type { CategorieDevis } from "./commandes";
 import { useCategories } from "./PanneauCategories";
 import { TableLignes } from "./TableLignes";
 import { useActionsLignes } from "./useActionsLignes";
+import { ContexteRecette, useActionsCatalogue } from "../recette/useActionsCatalogue";
 
 export function OngletLignes(props: {
   cycle: CycleDevis;
@@ -15,13 +16,14 @@ export function OngletLignes(props: {
   setTvaPct: (v: number | undefined) => void;
 }) {
   const { cycle, projet } = props;
-  const { actions, animations, recette } = useActionsLignes(cycle, props.afficherMessage);
+  const { actions, animations, recette, enFile, setRecette, ouvrir } = useActionsLignes(cycle, props.afficherMessage);
+  const actionsCatalogue = useActionsCatalogue({ cycle, enFile, ouvrirRecette: setRecette, deplier: ouvrir, afficherMessage: props.afficherMessage });
   const categories = useCategories(projet.categories_devis as CategorieDevis[] | undefined);
   const params = cycle.catalogue.params!;
   const tauxTva = useTauxTva(projet, params);
   const tauxHoraire = cycle.derives?.parametresEffectifs.taux_horaire_moyen ?? params.taux_horaire_moyen ?? 0;
   return (
-    <>
+    <ContexteRecette.Provider value={actionsCatalogue}>
       <TableLignes
         lignes={projet.lignes}
         lignesChiffrees={cycle.derives?.lignesChiffrees ?? null}
@@ -39,6 +41,6 @@ export function OngletLignes(props: {
         tvaPct={projet.tva_pct}
         onTvaPct={props.setTvaPct}
       />
-    </>
+    </ContexteRecette.Provider>
   );
 }

@@ -15,6 +15,7 @@ import { resumeRecette } from "./resumeRecette";
 import { heuresParUnite, postesLigne, saisirHeures, saisirMontant, type Poste } from "./saisieDirecte";
 import { useInfosChiffrage, useInfosStructure } from "./useInfosRangee";
 import { useNoteFoisonnement } from "./useNoteFoisonnement";
+import { SelecteurCompact } from "../recette/SelecteurCatalogue";
 
 const CHAMP = "rounded border border-slate-300 bg-white px-1.5 py-1 text-sm focus:border-blue-500 focus:outline-none";
 
@@ -106,6 +107,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
             onChange={(e) => actions.modifierLigne(ligne.id, { designation: e.target.value })}
             className={`${CHAMP} w-64 min-w-0 flex-1`}
           />
+          {!regroupement && <SelecteurCompact ligneId={ligne.id} />}
         </div>
         <div className="mt-1 flex flex-wrap items-center gap-1.5 text-xs">
           {phase && <span className="rounded bg-violet-100 px-1.5 py-0.5 font-medium text-violet-800">Phase</span>}

@@ -12,6 +12,8 @@ import { PanneauCategories } from "./PanneauCategories";
 import type { Glisser, ProprietesRangee, Vue } from "./proprietesRangee";
 import { RangeePrix } from "./RangeePrix";
 import { RangeeStructure } from "./RangeeStructure";
+import { PanneauRecette } from "../recette/PanneauRecette";
+import { SelecteurCatalogue } from "../recette/SelecteurCatalogue";
 import type { ActionsLignes, Animation } from "./useActionsLignes";
 
 export const SEUIL_VIRTUALISATION = 40;
@@ -120,6 +122,7 @@ export function TableLignes(props: TableLignesProps) {
           <button type="button" className={BOUTON_AJOUT} title="Ajouter une prestation vierge dans le lot actif" onClick={() => void actions.ajouterLigneVide()}>
             Ligne de prix
           </button>
+          <SelecteurCatalogue />
         </div>
         <div role="group" aria-label="Affichage" className="ml-auto flex items-center gap-1.5">
           <span className="text-xs text-slate-500">Affichage</span>
@@ -176,7 +179,9 @@ export function TableLignes(props: TableLignesProps) {
                 glisser,
               };
               const Composant = r.structure ? RangeeStructure : RangeePrix;
-              return <Composant key={r.id} {...p} ref={mesurer} data-index={index} />;
+              const rangee = <Composant key={r.id} {...p} ref={mesurer} data-index={index} />;
+              if (r.structure || !p.recetteOuverte) return rangee;
+              return [rangee, <PanneauRecette key={`${r.id}:recette`} ligne={ligne} colonnes={colonnes} />];
             })}
             {apres > 0 && (
               <tr aria-hidden="true">

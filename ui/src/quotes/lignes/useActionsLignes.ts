@@ -245,7 +245,7 @@ export function useActionsLignes(cycle: CycleDevis, afficherMessage: (texte: str
   }), [ajouterSection, ajouterSousSection, ajouterLigneVide, ajouterSousLigne, modifierLigne, modifierEtChiffrer,
     modifierUniteLigne, deplacer, deposer, supprimerLigne, basculerStructureParent, basculerDecompositionLigne,
     mettreAJourCategories]);
-  return { actions, animations, recette };
+  return { actions, animations, recette, enFile, setRecette, ouvrir };
 }
 
 export type ActionsLignes = ReturnType<typeof useActionsLignes>["actions"];
