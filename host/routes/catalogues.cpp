@@ -73,7 +73,7 @@ void enregistrerRoutesCatalogues(Application& app) {
   });
 
   pont.enregistrer("catalogues/utilisationsOuvrage", [&app](const json& a) -> Reponse {
-    return catalogues::utilisationsOuvrage(store::listerDevis(app.base()), Arguments(a).requis<std::string>("id"));
+    return json(catalogues::utilisationsOuvrage(store::listerDevis(app.base()), Arguments(a).requis<std::string>("id")));
   });
 
   // The ten work packages last used in the 40 most recently changed quotes, still in the catalogue.

@@ -2,6 +2,8 @@
 // count, and the link actions that write the catalogue.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "tests/host/hote_test_support.hpp"
 
 namespace merovak::test {
@@ -77,7 +79,7 @@ TEST(LiensCatalogue, MiseAJourDuCatalogueSansToucherAuxAutresDevis) {
   json b = resultat(h.commande("repo/projets/upsert", {{"devis", json::object()}}));
   auto ra = resultat(h.commande("quotes/ajouterDepuisCatalogue", {{"devis", a}, {"id", id}}));
   auto rb = resultat(h.commande("quotes/ajouterDepuisCatalogue", {{"devis", b}, {"id", id}}));
-  EXPECT_EQ(ra["message"], "« Pose » ajouté — coût direct 35,00 €/m2. Le prix client est calculé en bas du devis.");
+  EXPECT_EQ(ra["message"], "« Pose » ajouté — coût direct 35,00\u00a0€/m2. Le prix client est calculé en bas du devis.");
   a = resultat(h.commande("repo/projets/upsert", {{"devis", ra["devis"]}}));
   b = resultat(h.commande("repo/projets/upsert", {{"devis", rb["devis"]}}));
   EXPECT_EQ(resultat(h.commande("catalogues/utilisationsOuvrage", {{"id", id}})), 2);

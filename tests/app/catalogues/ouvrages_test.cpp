@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/catalogues/demarrage.hpp"
 
 namespace merovak::test {

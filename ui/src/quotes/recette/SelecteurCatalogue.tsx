@@ -2,7 +2,7 @@
 // or the starter loader while the catalogue is empty); beside a line's designation, in compact form, it
 // applies one to that line. Matching is the host's.
 import { BookOpen, Loader2 } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type RefObject } from "react";
 import { Link } from "react-router";
 import { chargerCatalogueDemarrage, filtrerOuvrages, ouvragesRecents, type OuvrageCatalogue } from "../../catalogues/ouvrages/depot";
 import { useDevisCatalogue } from "../../core/catalogue/DevisCatalogueProvider";
@@ -24,13 +24,13 @@ function useRecherche(texte: string, ouvert: boolean, ouvrages: unknown): Ouvrag
   return trouves;
 }
 
-function Liste(props: { compact: boolean; onChoisir: (id: string) => void; onFermer: () => void }) {
+/** `zone`: the picker with its button; a press outside it closes the list. */
+function Liste(props: { compact: boolean; zone: RefObject<HTMLElement | null>; onChoisir: (id: string) => void; onFermer: () => void }) {
   const { ouvrages } = useDevisCatalogue();
   const [texte, setTexte] = useState("");
   const [recents, setRecents] = useState<OuvrageCatalogue[]>([]);
   const trouves = useRecherche(texte, true, ouvrages);
   const champ = useRef<HTMLInputElement>(null);
-  const boite = useRef<HTMLDivElement>(null);
   const fermer = useRef(props.onFermer);
   fermer.current = props.onFermer;
 
@@ -38,14 +38,15 @@ function Liste(props: { compact: boolean; onChoisir: (id: string) => void; onFer
     const t = setTimeout(() => champ.current?.focus(), 20);
     if (!props.compact) ouvragesRecents().then(setRecents, (e: unknown) => journaliserErreur(e));
     const dehors = (e: MouseEvent) => {
-      if (boite.current && !boite.current.contains(e.target as Node)) fermer.current();
+      const zone = props.zone.current;
+      if (zone && !zone.contains(e.target as Node)) fermer.current();
     };
     document.addEventListener("mousedown", dehors);
     return () => {
       clearTimeout(t);
       document.removeEventListener("mousedown", dehors);
     };
-  }, [props.compact]);
+  }, [props.compact, props.zone]);
 
   const choisir = (id: string) => {
     props.onChoisir(id);
@@ -60,7 +61,7 @@ function Liste(props: { compact: boolean; onChoisir: (id: string) => void; onFer
     </li>
   );
   return (
-    <div ref={boite} data-testid="liste-catalogue" className="absolute z-30 mt-1 w-96 rounded-lg border border-slate-200 bg-white shadow-lg">
+    <div data-testid="liste-catalogue" className="absolute z-30 mt-1 w-96 rounded-lg border border-slate-200 bg-white shadow-lg">
       <input
         ref={champ}
         type="search"
@@ -98,6 +99,7 @@ export function SelecteurCatalogue() {
   const { ouvrages } = useDevisCatalogue();
   const [ouvert, setOuvert] = useState(false);
   const [chargement, setChargement] = useState(false);
+  const zone = useRef<HTMLSpanElement>(null);
   if (!actions) return null;
   if (ouvrages.length === 0) {
     const charger = () => {
@@ -121,12 +123,12 @@ export function SelecteurCatalogue() {
     );
   }
   return (
-    <span className="relative inline-block">
+    <span ref={zone} className="relative inline-block">
       <button type="button" className={BOUTON} title="Ajouter une prestation depuis le catalogue ouvrages" aria-expanded={ouvert} onClick={() => setOuvert((o) => !o)}>
         <BookOpen size={14} aria-hidden="true" />
         Depuis le catalogue
       </button>
-      {ouvert && <Liste compact={false} onChoisir={(id) => void actions.ajouterDepuisCatalogue(id)} onFermer={() => setOuvert(false)} />}
+      {ouvert && <Liste compact={false} zone={zone} onChoisir={(id) => void actions.ajouterDepuisCatalogue(id)} onFermer={() => setOuvert(false)} />}
     </span>
   );
 }
@@ -136,6 +138,7 @@ export function SelecteurCompact({ ligneId }: { ligneId: string }) {
   const actions = useActionsRecette();
   const { ouvrages } = useDevisCatalogue();
   const [ouvert, setOuvert] = useState(false);
+  const zone = useRef<HTMLSpanElement>(null);
   if (!actions) return null;
   if (ouvrages.length === 0) {
     return (
@@ -145,11 +148,11 @@ export function SelecteurCompact({ ligneId }: { ligneId: string }) {
     );
   }
   return (
-    <span className="relative inline-block">
+    <span ref={zone} className="relative inline-block">
       <button type="button" title="Appliquer un ouvrage du catalogue à cette ligne" aria-label="Appliquer un ouvrage du catalogue à cette ligne" aria-expanded={ouvert} className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-blue-700" onClick={() => setOuvert((o) => !o)}>
         <BookOpen size={16} aria-hidden="true" />
       </button>
-      {ouvert && <Liste compact onChoisir={(id) => void actions.rattacherOuvrageALigne(ligneId, id)} onFermer={() => setOuvert(false)} />}
+      {ouvert && <Liste compact zone={zone} onChoisir={(id) => void actions.rattacherOuvrageALigne(ligneId, id)} onFermer={() => setOuvert(false)} />}
     </span>
   );
 }
