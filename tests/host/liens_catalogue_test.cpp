@@ -70,9 +70,9 @@ TEST(LiensCatalogue, LigneManuelleEnregistreeDansLeCatalogue) {
 
 TEST(LiensCatalogue, MiseAJourDuCatalogueSansToucherAuxAutresDevis) {
   HoteTest h;
-  const json o = resultat(h.commande(
-      "repo/ouvrages/upsert",
-      {{"ouvrage", {{"nom", "Pose"}, {"unite", "m2"}, {"composants", {{{"type", "main_oeuvre"}, {"nom", "MO"}, {"unite", "h"}, {"quantite", 1}}}}}}}}));
+  const json mo{{"type", "main_oeuvre"}, {"nom", "MO"}, {"unite", "h"}, {"quantite", 1}};
+  const json pose{{"nom", "Pose"}, {"unite", "m2"}, {"composants", json::array({mo})}};
+  const json o = resultat(h.commande("repo/ouvrages/upsert", {{"ouvrage", pose}}));
   const std::string id = o["id"];
   // Two stored quotes each insert the package.
   json a = resultat(h.commande("repo/projets/upsert", {{"devis", json::object()}}));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/erreurs.hpp"
 #include "app/pricing/lignes.hpp"
 #include "tests/app/quotes/lignes_fixture.hpp"
 
