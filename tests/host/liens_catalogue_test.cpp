@@ -82,6 +82,7 @@ TEST(LiensCatalogue, MiseAJourDuCatalogueSansToucherAuxAutresDevis) {
   EXPECT_EQ(ra["message"], "« Pose » ajouté — coût direct 35,00\u00a0€/m2. Le prix client est calculé en bas du devis.");
   a = resultat(h.commande("repo/projets/upsert", {{"devis", ra["devis"]}}));
   b = resultat(h.commande("repo/projets/upsert", {{"devis", rb["devis"]}}));
+  const json bAvant = resultat(h.commande("repo/projets/get", {{"id", b["id"]}}));
   EXPECT_EQ(resultat(h.commande("catalogues/utilisationsOuvrage", {{"id", id}})), 2);
   EXPECT_EQ(resultat(h.commande("catalogues/utilisationsOuvrage", {{"id", "autre"}})), 0);
 
@@ -97,7 +98,7 @@ TEST(LiensCatalogue, MiseAJourDuCatalogueSansToucherAuxAutresDevis) {
 
   // Quote B, stored and as the host prices it, keeps its frozen copy and its price.
   const json bRelu = resultat(h.commande("repo/projets/get", {{"id", b["id"]}}));
-  EXPECT_EQ(bRelu["lignes"], b["lignes"]);
+  EXPECT_EQ(bRelu, bAvant);
   const std::string lb = rb["ligne"];
   EXPECT_DOUBLE_EQ(ligne(bRelu, lb)["prix_unitaire_ht"].get<double>(), 35);
 
