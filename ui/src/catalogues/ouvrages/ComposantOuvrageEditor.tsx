@@ -4,7 +4,7 @@ import { Trash2 } from "lucide-react";
 import { useState } from "react";
 import { invoke } from "../../bridge";
 import type { Composant } from "../../core/records";
-import { Nombre } from "../../core/formats";
+import { Montant, Nombre } from "../../core/formats";
 import { NumericInput } from "../../ui/NumericInput";
 import { UniteSelect } from "../../ui/UniteSelect";
 import { CLASSE_BOUTON_ICONE, CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CHAMP, CLASSE_LIBELLE } from "../../ui/styles";
@@ -146,6 +146,17 @@ function Designation(p: ComposantOuvrageEditorProps & { outil?: MaterielCatalogu
           <option value="">— Sélectionner un matériau —</option>
           {p.materiaux.map((m) => <option key={m.id} value={m.id}>{`${m.nom} (${m.unite})`}</option>)}
         </select>
+        {!c.ref_id && c.nom && (
+          <p className="mt-1 text-xs text-slate-600">
+            {c.nom}
+            {typeof c.prix_unitaire_override === "number" && (
+              <>
+                {" · "}
+                <Montant valeur={c.prix_unitaire_override} /> / {c.unite || "u"}
+              </>
+            )}
+          </p>
+        )}
         {c.ref_id && p.onOuvrirMateriau && (
           <button type="button" className="mt-1 text-xs text-blue-700 underline" onClick={() => p.onOuvrirMateriau!(c.ref_id!)}>
             Ouvrir la fiche catalogue (ontologie / RDF)

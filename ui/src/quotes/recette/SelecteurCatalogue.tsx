@@ -61,7 +61,7 @@ function Liste(props: { compact: boolean; zone: RefObject<HTMLElement | null>; o
     </li>
   );
   return (
-    <div data-testid="liste-catalogue" className="absolute z-30 mt-1 w-96 rounded-lg border border-slate-200 bg-white shadow-lg">
+    <div data-testid="liste-catalogue" className={`absolute z-30 mt-1 w-96 rounded-lg ${props.compact ? "left-0" : "right-0"} border border-slate-200 bg-white shadow-lg`}>
       <input
         ref={champ}
         type="search"
