@@ -45,7 +45,8 @@ export function PanneauRecette({ ligne, colonnes }: { ligne: LigneDevis; colonne
   return (
     <tr data-testid="panneau-recette" data-ligne={ligne.id} className="bg-slate-50">
       <td colSpan={colonnes} className="px-4 py-3">
-        <div className="space-y-3 text-sm">
+        {/* A fixed width, so the panel never widens the table's columns. */}
+        <div className="space-y-3 text-sm" style={{ width: "min(64rem, calc(100vw - 22rem))" }}>
           <div>
             <h3 className="font-semibold text-slate-900">Détail du coût direct</h3>
             <p className="text-xs text-slate-600">
