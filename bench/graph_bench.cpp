@@ -10,8 +10,8 @@
 #include "app/graph/projection.hpp"
 #include "app/graph/stockage_quads.hpp"
 #include "app/graph/synchronisation.hpp"
-#include "app/store/sauvegardes.hpp"
-#include "app/store/schema.hpp"
+#include "app/backup/sauvegardes.hpp"
+#include "app/db/schema.hpp"
 
 namespace {
 
@@ -31,16 +31,16 @@ Materiau materiau(int i) {
 // A store holding about `n` statements of materials (8 each), with their rows.
 struct Base {
   std::filesystem::path fichier;
-  std::unique_ptr<store::Database> db;
+  std::unique_ptr<db::Database> db;
   std::unique_ptr<ServiceGraphe> service;
   explicit Base(std::int64_t n) {
     fichier = std::filesystem::temp_directory_path() / ("merovak-bench-" + std::to_string(n) + ".sqlite3");
     std::filesystem::remove(fichier);
     std::filesystem::remove(fichier.string() + "-wal");
-    db = std::make_unique<store::Database>(fichier);
-    store::preparerSchema(*db);
+    db = std::make_unique<db::Database>(fichier);
+    db::preparerSchema(*db);
     service = std::make_unique<ServiceGraphe>(*db);
-    db->ecrire([&](store::Connexion& cx) {
+    db->ecrire([&](db::Connexion& cx) {
       Quads q;
       for (int i = 0; static_cast<std::int64_t>(q.size()) < n; ++i) {
         auto m = quadsMateriau(materiau(i));
@@ -128,7 +128,7 @@ void BM_Insertion30000(benchmark::State& state) {
     const auto& r = std::get<ReplaceResource>(op);
     q.insert(q.end(), r.quads.begin(), r.quads.end());
   }
-  for (auto _ : state) base.db->ecrire([&](store::Connexion& cx) { insererQuads(cx, q); });
+  for (auto _ : state) base.db->ecrire([&](db::Connexion& cx) { insererQuads(cx, q); });
 }
 BENCHMARK(BM_Insertion30000)->Unit(benchmark::kMillisecond);
 
@@ -136,20 +136,20 @@ BENCHMARK(BM_Insertion30000)->Unit(benchmark::kMillisecond);
 // rebuild), the statement-line reader alone, and serdi parsing the same file.
 void BM_ExportSauvegarde(benchmark::State& state) {
   Base base(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(store::construireSauvegarde(*base.db));
+  for (auto _ : state) benchmark::DoNotOptimize(backup::construireSauvegarde(*base.db));
 }
 BENCHMARK(BM_ExportSauvegarde)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_RestaurationSauvegarde(benchmark::State& state) {
   Base base(state.range(0));
-  const auto texte = store::construireSauvegarde(*base.db).texte;
-  for (auto _ : state) store::restaurerDepuisTurtle(*base.service, texte);
+  const auto texte = backup::construireSauvegarde(*base.db).texte;
+  for (auto _ : state) backup::restaurerDepuisTurtle(*base.service, texte);
 }
 BENCHMARK(BM_RestaurationSauvegarde)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_LecteurLignes(benchmark::State& state) {
   Base base(state.range(0));
-  const auto texte = store::construireSauvegarde(*base.db).texte;
+  const auto texte = backup::construireSauvegarde(*base.db).texte;
   for (auto _ : state) benchmark::DoNotOptimize(lireLignesQuads(texte));
 }
 BENCHMARK(BM_LecteurLignes)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(3);
@@ -157,7 +157,7 @@ BENCHMARK(BM_LecteurLignes)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iteration
 void BM_SerdiMemeFichier(benchmark::State& state) {
   Base base(state.range(0));
   const auto fichier = std::filesystem::temp_directory_path() / "merovak-bench-sauvegarde.ttl";
-  std::ofstream(fichier, std::ios::binary) << store::construireSauvegarde(*base.db).texte;
+  std::ofstream(fichier, std::ios::binary) << backup::construireSauvegarde(*base.db).texte;
   const auto commande = "serdi -i turtle -o ntriples " + fichier.string() + " > /dev/null";
   for (auto _ : state)
     if (std::system(commande.c_str()) != 0) state.SkipWithError("serdi a échoué");

@@ -8,9 +8,10 @@
 #include "app/core/erreurs.hpp"
 #include "app/core/horloge.hpp"
 #include "app/graph/demarrage.hpp"
-#include "app/store/parametres.hpp"
-#include "app/store/sauvegardes.hpp"
-#include "app/store/schema.hpp"
+#include "app/graph/etapes_graphe.hpp"
+#include "app/repo/parametres.hpp"
+#include "app/backup/sauvegardes.hpp"
+#include "app/db/schema.hpp"
 #include "host/ollama/processus.hpp"
 #include "host/routes/routes.hpp"
 
@@ -106,7 +107,7 @@ void Application::boucleSauvegardes() {
     sauvegardeDemandee_ = false;
     verrou.unlock();
     try {
-      if (store::sauvegardeAutoApresMutation(*base_, maintenant())) signalerTables({"local_backups", "app_meta"});
+      if (backup::sauvegardeAutoApresMutation(*base_, maintenant())) signalerTables({"local_backups", "app_meta"});
     } catch (const std::exception& e) {
       std::cerr << "[merovak] sauvegarde automatique après modification : " << e.what() << std::endl;
     }
@@ -129,8 +130,8 @@ void Application::arreter() {
 
 void Application::ouvrirBase() {
   try {
-    auto base = std::make_unique<store::Database>(reglages_.dossierDonnees / std::string(store::kNomFichierBase));
-    store::preparerSchema(*base);
+    auto base = std::make_unique<db::Database>(reglages_.dossierDonnees / std::string(db::kNomFichierBase));
+    db::preparerSchema(*base, graph::etapesMonteeGraphe());
     auto graphe = std::make_unique<graph::ServiceGraphe>(
         *base, graph::CommitObservateurs{
                    [this](const std::vector<std::string>& tables) { signalerTables(tables); },
@@ -159,7 +160,7 @@ std::vector<EtapeDemarrage> Application::etapesDemarrage() {
       {"assurerParametres",
        [this] {
          ouvrirBase();
-         store::assurerParametres(*graphe_);
+         repo::assurerParametres(*graphe_);
          signalerTables({"parametres"});
        }},
       {"runPhase5MigrationIfNeeded", [this] { graph::runPhase5MigrationIfNeeded(*graphe_); }},
@@ -167,12 +168,12 @@ std::vector<EtapeDemarrage> Application::etapesDemarrage() {
       {"reconcileProjectionsIfNeeded", [this] { graph::reconcileProjectionsIfNeeded(*graphe_); }},
       {"sauvegardeAutoSiBesoin",
        [this] {
-         if (store::sauvegardeAutoSiBesoin(*base_, maintenant())) signalerTables({"local_backups", "app_meta"});
+         if (backup::sauvegardeAutoSiBesoin(*base_, maintenant())) signalerTables({"local_backups", "app_meta"});
        }},
   };
 }
 
-store::Database& Application::base() {
+db::Database& Application::base() {
   std::unique_lock verrou(mutexBase_);
   baseCv_.wait(verrou, [this] { return basePrete_; });
   if (!base_) throw Erreur("La base de données locale n'a pas pu être ouverte : " + erreurBase_);

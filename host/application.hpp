@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "app/graph/commit.hpp"
-#include "app/store/database.hpp"
+#include "app/db/database.hpp"
 #include "host/config.hpp"
 #include "host/demarrage.hpp"
 #include "host/ollama/runtime.hpp"
 #include "host/options.hpp"
 #include "host/pont.hpp"
-#include "host/processus_ollama.hpp"
+#include "host/ollama/processus_ollama.hpp"
 
 namespace merovak::host {
 
@@ -54,7 +54,7 @@ class Application {
   void arreter();
 
   // The store, once the schema step has run; throws `Erreur` when it could not be opened.
-  store::Database& base();
+  db::Database& base();
   // The graph write service over the same store; waits like base().
   graph::ServiceGraphe& graphe();
 
@@ -90,7 +90,7 @@ class Application {
   std::mutex mutexBase_;
   std::condition_variable baseCv_;
   bool basePrete_ = false;
-  std::unique_ptr<store::Database> base_;
+  std::unique_ptr<db::Database> base_;
   std::unique_ptr<graph::ServiceGraphe> graphe_;
   std::string erreurBase_;
 

@@ -5,7 +5,7 @@
 #include "app/core/erreurs.hpp"
 #include "app/core/texte.hpp"
 #include "app/core/url.hpp"
-#include "app/store/preferences.hpp"
+#include "app/db/preferences.hpp"
 
 namespace merovak::ai {
 
@@ -49,16 +49,16 @@ ReglagesIa lireReglagesIa(const std::optional<std::string>& texte, const std::st
   return lireReglagesIa(texte ? json::parse(*texte, nullptr, false) : json(), urlDefaut);
 }
 
-ReglagesIa enregistrerReglagesIa(store::Database& db, const json& partiel, const std::string& urlDefaut) {
+ReglagesIa enregistrerReglagesIa(db::Database& db, const json& partiel, const std::string& urlDefaut) {
   if (!partiel.is_object()) throw Erreur("Les réglages de l’IA doivent être un objet.");
-  json fusion = lireReglagesIa(store::lirePreference(db, kCleReglagesIa), urlDefaut);
+  json fusion = lireReglagesIa(db::lirePreference(db, kCleReglagesIa), urlDefaut);
   for (const char* cle : {"kind", "ollamaBaseUrl", "ollamaModel"}) {
     auto it = partiel.find(cle);
     if (it == partiel.end()) continue;
     if (!it->is_string()) throw Erreur(std::string("Le réglage ") + cle + " de l’IA doit être un texte.");
     fusion[cle] = *it;
   }
-  store::ecrirePreference(db, kCleReglagesIa, fusion.dump());
+  db::ecrirePreference(db, kCleReglagesIa, fusion.dump());
   return lireReglagesIa(fusion, urlDefaut);
 }
 

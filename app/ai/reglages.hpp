@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/store/database.hpp"
+#include "app/db/database.hpp"
 
 namespace merovak::ai {
 
@@ -43,7 +43,7 @@ ReglagesIa reglagesIaEffectifs(const std::optional<std::string>& texte, bool dan
                                const std::string& urlDefaut = kUrlOllamaDefaut);
 // Merges the text members of `partiel` over the stored settings, stores and answers the result.
 // Throws `Erreur` when `partiel` is not an object or a member is not a text, or the store fails.
-ReglagesIa enregistrerReglagesIa(store::Database& db, const nlohmann::json& partiel,
+ReglagesIa enregistrerReglagesIa(db::Database& db, const nlohmann::json& partiel,
                                  const std::string& urlDefaut = kUrlOllamaDefaut);
 
 std::string libelleBackendIa(const std::string& kind);

@@ -33,7 +33,7 @@ struct Comptes {
 // statements come out identical, in the same order, is not written at all. A save that changes one
 // line of a large quote thus rewrites that line only. A changed subject is rewritten whole, so the
 // table order of its statements is the order the operations gave.
-Comptes appliquer(store::Connexion& cx, const Operations& operations) {
+Comptes appliquer(db::Connexion& cx, const Operations& operations) {
   Comptes c;
   std::unordered_map<std::string, std::vector<Quad>> etat;
   std::unordered_map<std::string, std::vector<std::int64_t>> idsAnciens;
@@ -97,7 +97,7 @@ Comptes appliquer(store::Connexion& cx, const Operations& operations) {
 
 }  // namespace
 
-ServiceGraphe::ServiceGraphe(store::Database& db, CommitObservateurs observateurs)
+ServiceGraphe::ServiceGraphe(db::Database& db, CommitObservateurs observateurs)
     : db_(db), observateurs_(std::move(observateurs)) {}
 
 void ServiceGraphe::observer(CommitObservateurs observateurs) {
@@ -150,7 +150,7 @@ ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations,
   ResultatCommit res = service.aSonTour([&]() -> ResultatCommit {
     if (options.abortIfProjetSupprime && service.estProjetSupprime(*options.abortIfProjetSupprime)) return {};
     valider(operations);
-    return service.base().ecrire([&](store::Connexion& cx) {
+    return service.base().ecrire([&](db::Connexion& cx) {
       ResultatCommit r;
       r.applique = true;
       const Comptes c = appliquer(cx, operations);

@@ -21,7 +21,7 @@
 
 #include "app/graph/lecture.hpp"
 #include "app/graph/mapping.hpp"
-#include "app/store/database.hpp"
+#include "app/db/database.hpp"
 
 namespace merovak::graph {
 
@@ -65,11 +65,11 @@ struct CommitObservateurs {
 
 class ServiceGraphe {
  public:
-  explicit ServiceGraphe(store::Database& db, CommitObservateurs observateurs = {});
+  explicit ServiceGraphe(db::Database& db, CommitObservateurs observateurs = {});
   ServiceGraphe(const ServiceGraphe&) = delete;
   ServiceGraphe& operator=(const ServiceGraphe&) = delete;
 
-  store::Database& base() { return db_; }
+  db::Database& base() { return db_; }
   void observer(CommitObservateurs observateurs);
 
   // Marks a quote deleted; the first time, tells `projetSupprime`.
@@ -91,7 +91,7 @@ class ServiceGraphe {
   void signalerApresCommit() const;
 
  private:
-  store::Database& db_;
+  db::Database& db_;
   CommitObservateurs observateurs_;
   std::recursive_mutex tour_;
   mutable std::mutex marquesMutex_;

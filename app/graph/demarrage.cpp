@@ -9,13 +9,13 @@
 #include "app/graph/stockage_quads.hpp"
 #include "app/graph/synchronisation.hpp"
 #include "app/graph/validation.hpp"
-#include "app/store/app_meta.hpp"
-#include "app/store/tables.hpp"
+#include "app/db/app_meta.hpp"
+#include "app/db/tables.hpp"
 
 namespace merovak::graph {
 
 namespace {
-using store::Connexion;
+using db::Connexion;
 
 bool tableVide(Connexion& cx, std::string_view table) {
   auto st = cx.prepare("SELECT EXISTS (SELECT 1 FROM " + std::string(table) + ")");
@@ -48,19 +48,19 @@ ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_
 
 void runPhase5MigrationIfNeeded(ServiceGraphe& service) {
   auto& db = service.base();
-  if (!db.lire([](Connexion& cx) { return store::lireMeta(cx, store::kMetaPhase5).has_value(); })) return;
+  if (!db.lire([](Connexion& cx) { return db::lireMeta(cx, db::kMetaPhase5).has_value(); })) return;
   try {
     auto [parametres, clients, materiaux, ouvrages, devis] = db.lire([](Connexion& cx) {
-      return std::tuple(store::lireLigne<Parametres>(cx, 1), store::lireTable<Client>(cx),
-                        store::lireTable<Materiau>(cx), store::lireTable<Ouvrage>(cx),
-                        store::lireTable<Devis>(cx));
+      return std::tuple(db::lireLigne<Parametres>(cx, 1), db::lireTable<Client>(cx),
+                        db::lireTable<Materiau>(cx), db::lireTable<Ouvrage>(cx),
+                        db::lireTable<Devis>(cx));
     });
     if (parametres) synchroniserParametresVersRdf(service, *parametres);
     for (const auto& c : clients) synchroniserClientVersRdf(service, c);
     for (const auto& m : materiaux) synchroniserMateriauVersRdf(service, m);
     for (const auto& o : ouvrages) synchroniserOuvrageVersRdf(service, o);
     for (const auto& d : devis) synchroniserProjetVersRdf(service, d);
-    db.ecrire([](Connexion& cx) { store::supprimerMeta(cx, store::kMetaPhase5); });
+    db.ecrire([](Connexion& cx) { db::supprimerMeta(cx, db::kMetaPhase5); });
   } catch (const std::exception& e) {
     std::cerr << "[merovak] Migration phase 5 (JSON → RDF) échouée ; nouvel essai au prochain chargement. "
               << e.what() << std::endl;
@@ -70,7 +70,7 @@ void runPhase5MigrationIfNeeded(ServiceGraphe& service) {
 
 void purgePointPResiduelSiBesoin(ServiceGraphe& service) {
   auto& db = service.base();
-  if (db.lire([](Connexion& cx) { return store::lireMeta(cx, store::kMetaPurgePointP).has_value(); })) return;
+  if (db.lire([](Connexion& cx) { return db::lireMeta(cx, db::kMetaPurgePointP).has_value(); })) return;
   auto ids = db.lire([](Connexion& cx) {
     std::vector<std::string> res;
     auto st = cx.prepare("SELECT id FROM materiaux WHERE fournisseur = ? ORDER BY id");
@@ -82,8 +82,8 @@ void purgePointPResiduelSiBesoin(ServiceGraphe& service) {
   db.ecrire([](Connexion& cx) {
     for (auto cle : {"seed_materiaux_pointp_normandie_2026", "seed_outillage_pointp_2026",
                      "pointp_catalogue_supprime_par_user"})
-      store::supprimerMeta(cx, cle);
-    store::ecrireMeta(cx, store::kMetaPurgePointP, maintenant());
+      db::supprimerMeta(cx, cle);
+    db::ecrireMeta(cx, db::kMetaPurgePointP, maintenant());
   });
 }
 

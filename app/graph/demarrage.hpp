@@ -18,7 +18,7 @@ struct ResultatRemplacement {
 // files there). Raises `Erreur` "Aucun triplet RDF reconnu dans le fichier." or `GraphValidationError`;
 // then nothing has changed.
 ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte,
-                                            const std::function<void(store::Connexion&)>& aussi = {});
+                                            const std::function<void(db::Connexion&)>& aussi = {});
 
 // While the phase 5 flag is set: rewrites the graph from the tables (settings, clients, materials,
 // work packages, quotes; one commit each) and then clears the flag. On failure writes the console

@@ -7,7 +7,7 @@
 #include "app/graph/lecture_champs.hpp"
 #include "app/graph/vocabulaire.hpp"
 #include "app/pricing/chaine.hpp"
-#include "app/store/parametres.hpp"
+#include "app/core/defauts.hpp"
 
 namespace merovak::graph {
 
@@ -82,7 +82,7 @@ std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view s, A
     l.prix_decompose = pricing::prixDecomposeDepuisPostes(
         idx.nombre(noeud("materiaux"), od::montantHT, 0), idx.nombre(noeud("main-oeuvre"), od::montantHT, 0),
         idx.nombre(noeud("materiel"), od::montantHT, 0), l.pricing_override.value_or(ParametresMarge{}),
-        store::parametresParDefaut());
+        parametresParDefaut());
   } else if (idx.litteral(s, btp::lineDecomposedDebourseSec)) {
     auto n = [&](const std::string& p) { return idx.nombre(s, p, 0); };
     l.prix_decompose =

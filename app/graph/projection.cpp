@@ -6,15 +6,15 @@
 #include "app/graph/iri.hpp"
 #include "app/graph/stockage_quads.hpp"
 #include "app/graph/vocabulaire.hpp"
-#include "app/store/parametres.hpp"
-#include "app/store/tables.hpp"
+#include "app/core/defauts.hpp"
+#include "app/db/tables.hpp"
 
 namespace merovak::graph {
 
 namespace {
 
-using store::Connexion;
-using store::Table;
+using db::Connexion;
+using db::Table;
 
 // Records to delete and to refresh, per kind, from the resources a commit touched.
 struct Cibles {
@@ -98,7 +98,7 @@ std::size_t nombreQuads(const Operations& operations) {
 
 Parametres parametresAStocker(Connexion& cx, const std::optional<Parametres>& lus) {
   if (lus) return *lus;
-  return store::lireLigne<Parametres>(cx, 1).value_or(store::parametresParDefaut());
+  return db::lireLigne<Parametres>(cx, 1).value_or(parametresParDefaut());
 }
 
 // Deletes the rows of `supprimer`, then reads and writes (or deletes) each of `rafraichir`.
@@ -106,13 +106,13 @@ template <class T, class Lire>
 bool rafraichir(Connexion& cx, Cibles::Ensemble& e, Lire&& lire) {
   for (const auto& id : e.supprimer) {
     e.rafraichir.erase(id);
-    store::supprimerLigne<T>(cx, id);
+    db::supprimerLigne<T>(cx, id);
   }
   for (const auto& id : e.rafraichir) {
     if (auto r = lire(id))
-      store::ecrireLigne(cx, *r);
+      db::ecrireLigne(cx, *r);
     else
-      store::supprimerLigne<T>(cx, id);
+      db::supprimerLigne<T>(cx, id);
   }
   return !e.supprimer.empty() || !e.rafraichir.empty();
 }
@@ -210,7 +210,7 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
   bool plans = false;
   for (const auto& [plan, _] : c.plansSupprimer) {
     c.plansRafraichir.erase(plan);
-    store::supprimerLigne<Plan>(cx, plan);
+    db::supprimerLigne<Plan>(cx, plan);
     plans = true;
   }
   for (const auto& [plan, devis] : c.plansRafraichir) {
@@ -218,13 +218,13 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
     auto lu = idx.aType(iriPlan(devis, plan), btp::DrawingDocument) ? lirePlan(idx, iriPlan(devis, plan))
                                                                     : std::nullopt;
     if (lu)
-      store::ecrireLigne(cx, *lu);
+      db::ecrireLigne(cx, *lu);
     else
-      store::supprimerLigne<Plan>(cx, plan);
+      db::supprimerLigne<Plan>(cx, plan);
   }
   table(plans, Table<Plan>::nom);
   if (c.parametres) {
-    store::ecrireLigne(cx, parametresAStocker(cx, lireParametresGraphe(idx)));
+    db::ecrireLigne(cx, parametresAStocker(cx, lireParametresGraphe(idx)));
     res.tables.emplace_back(Table<Parametres>::nom);
   }
   return res;
@@ -236,14 +236,14 @@ ComptesReconstruction reconstruireToutDansTransaction(Connexion& cx) {
   const Parametres parametres = parametresAStocker(cx, e.parametres);
   for (const auto& t : tablesProjetees())
     if (t != Table<Parametres>::nom) cx.exec("DELETE FROM " + t);
-  for (const auto& r : e.clients) store::ecrireLigne(cx, r);
-  for (const auto& r : e.materiaux) store::ecrireLigne(cx, r);
-  for (const auto& r : e.engins) store::ecrireLigne(cx, r);
-  for (const auto& r : e.materielsReutilisables) store::ecrireLigne(cx, r);
-  for (const auto& r : e.ouvrages) store::ecrireLigne(cx, r);
-  for (const auto& r : e.devis) store::ecrireLigne(cx, r);
-  for (const auto& r : e.plans) store::ecrireLigne(cx, r);
-  store::ecrireLigne(cx, parametres);
+  for (const auto& r : e.clients) db::ecrireLigne(cx, r);
+  for (const auto& r : e.materiaux) db::ecrireLigne(cx, r);
+  for (const auto& r : e.engins) db::ecrireLigne(cx, r);
+  for (const auto& r : e.materielsReutilisables) db::ecrireLigne(cx, r);
+  for (const auto& r : e.ouvrages) db::ecrireLigne(cx, r);
+  for (const auto& r : e.devis) db::ecrireLigne(cx, r);
+  for (const auto& r : e.plans) db::ecrireLigne(cx, r);
+  db::ecrireLigne(cx, parametres);
   return {e.clients.size(), e.materiaux.size(), e.ouvrages.size(), e.devis.size(),
           std::move(e.avertissements)};
 }

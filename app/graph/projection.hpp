@@ -20,7 +20,7 @@ struct ResultatProjection {
 // Above this many statements in one commit the full rebuild replaces the incremental refresh.
 inline constexpr std::size_t kSeuilReconstructionComplete = 25000;
 
-ResultatProjection appliquerIncrementaleDepuisOps(store::Connexion& cx, const Operations& operations);
+ResultatProjection appliquerIncrementaleDepuisOps(db::Connexion& cx, const Operations& operations);
 
 struct ComptesReconstruction {
   std::size_t clients = 0;
@@ -29,7 +29,7 @@ struct ComptesReconstruction {
   std::size_t devis = 0;
   Avertissements avertissements;
 };
-ComptesReconstruction reconstruireToutDansTransaction(store::Connexion& cx);
+ComptesReconstruction reconstruireToutDansTransaction(db::Connexion& cx);
 
 // The full rebuild as a write of its own, in its turn among commits.
 ComptesReconstruction reconstruireToutDepuisRdfQuads(ServiceGraphe& service);

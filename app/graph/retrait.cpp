@@ -33,7 +33,7 @@ void retirerDependancesLigne(LecteurObjets& objets, const std::string& devisId, 
   for (auto kind : kTypesNoeudCout) ops.push_back(DeleteSubject{iriNoeudCout(devisId, ligneId, kind)});
 }
 
-void retirerLiensDesLots(store::Connexion& cx, const std::set<std::string>& lots, Operations& ops) {
+void retirerLiensDesLots(db::Connexion& cx, const std::set<std::string>& lots, Operations& ops) {
   std::set<std::pair<std::string, std::string>> liens;
   for (const auto* p : {&btp::bundlePrecedes, &btp::bundleParallelWith}) {
     auto st = cx.prepare("SELECT subject, object FROM rdf_quads WHERE predicate = ?");
@@ -44,7 +44,7 @@ void retirerLiensDesLots(store::Connexion& cx, const std::set<std::string>& lots
   for (const auto& [s, p] : liens) ops.push_back(DeleteWhere{s, p});
 }
 
-std::vector<std::string> sujetsCommencantPar(store::Connexion& cx, const std::string& prefixe) {
+std::vector<std::string> sujetsCommencantPar(db::Connexion& cx, const std::string& prefixe) {
   auto st = cx.prepare("SELECT DISTINCT subject FROM rdf_quads WHERE subject >= ? AND subject < ?");
   st.bind(1, prefixe).bind(2, bornePrefixe(prefixe));
   std::vector<std::string> sujets;
@@ -52,7 +52,7 @@ std::vector<std::string> sujetsCommencantPar(store::Connexion& cx, const std::st
   return sujets;
 }
 
-std::vector<std::string> sujetsVers(store::Connexion& cx, const std::string& predicat, const std::string& objet) {
+std::vector<std::string> sujetsVers(db::Connexion& cx, const std::string& predicat, const std::string& objet) {
   auto st = cx.prepare("SELECT DISTINCT subject FROM rdf_quads WHERE predicate = ? AND object = ?");
   st.bind(1, predicat).bind(2, objet);
   std::vector<std::string> sujets;

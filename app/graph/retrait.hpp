@@ -19,10 +19,10 @@ void retirerComposants(LecteurObjets& objetsIri, const std::string& proprietaire
 void retirerDependancesLigne(LecteurObjets& objets, const std::string& devisId, const std::string& ligneId,
                              Operations& ops);
 // One `deleteWhere` per subject and link among the precedence and parallel links that touch one of `lots`.
-void retirerLiensDesLots(store::Connexion& cx, const std::set<std::string>& lots, Operations& ops);
+void retirerLiensDesLots(db::Connexion& cx, const std::set<std::string>& lots, Operations& ops);
 // Distinct subjects that start with `prefixe`, through the subject index.
-std::vector<std::string> sujetsCommencantPar(store::Connexion& cx, const std::string& prefixe);
+std::vector<std::string> sujetsCommencantPar(db::Connexion& cx, const std::string& prefixe);
 // Distinct subjects that point to `objet` through `predicat`.
-std::vector<std::string> sujetsVers(store::Connexion& cx, const std::string& predicat, const std::string& objet);
+std::vector<std::string> sujetsVers(db::Connexion& cx, const std::string& predicat, const std::string& objet);
 
 }  // namespace merovak::graph

@@ -7,7 +7,7 @@ namespace merovak::graph {
 namespace {
 constexpr std::string_view kColonnes = "id, subject, predicate, object, objectTerm, datatype, lang, graph";
 
-Quad quadDeLigne(store::Statement& st) {
+Quad quadDeLigne(db::Statement& st) {
   return Quad{
       st.text(1),    st.text(2),    st.text(3), st.text(4) == "iri" ? TermeObjet::iri : TermeObjet::literal,
       st.textOpt(5), st.textOpt(6), st.text(7)};
@@ -22,9 +22,9 @@ std::string bornePrefixe(std::string_view prefixe) {
   return fin;
 }
 
-void insererQuads(store::Connexion& cx, std::span<const Quad> quads) { EcrivainQuads(cx).inserer(quads); }
+void insererQuads(db::Connexion& cx, std::span<const Quad> quads) { EcrivainQuads(cx).inserer(quads); }
 
-EcrivainQuads::EcrivainQuads(store::Connexion& cx)
+EcrivainQuads::EcrivainQuads(db::Connexion& cx)
     : cx_(cx),
       insertion_(
           cx.prepare("INSERT INTO rdf_quads (subject, predicate, object, objectTerm, datatype, lang, graph) "
@@ -53,7 +53,7 @@ std::int64_t EcrivainQuads::supprimerSujetPredicat(std::string_view sujet, std::
   return cx_.changes();
 }
 
-LecteurObjets::LecteurObjets(store::Connexion& cx)
+LecteurObjets::LecteurObjets(db::Connexion& cx)
     : st_(cx.prepare("SELECT object FROM rdf_quads WHERE subject = ? AND predicate = ? AND objectTerm = "
                      "'iri' ORDER BY id")) {}
 
@@ -65,7 +65,7 @@ std::vector<std::string> LecteurObjets::operator()(std::string_view sujet, std::
   return res;
 }
 
-std::vector<Quad> lireToutesQuads(store::Connexion& cx) {
+std::vector<Quad> lireToutesQuads(db::Connexion& cx) {
   std::vector<Quad> res;
   res.reserve(static_cast<std::size_t>(compterQuads(cx)));
   for (auto st = cx.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads ORDER BY id"); st.step();)
@@ -73,15 +73,15 @@ std::vector<Quad> lireToutesQuads(store::Connexion& cx) {
   return res;
 }
 
-std::int64_t compterQuads(store::Connexion& cx) {
+std::int64_t compterQuads(db::Connexion& cx) {
   auto st = cx.prepare("SELECT count(*) FROM rdf_quads");
   st.step();
   return st.int64(0);
 }
 
-SelectionQuads::SelectionQuads(store::Connexion& cx) : cx_(cx) {}
+SelectionQuads::SelectionQuads(db::Connexion& cx) : cx_(cx) {}
 
-void SelectionQuads::lire(store::Statement& st) {
+void SelectionQuads::lire(db::Statement& st) {
   while (st.step()) {
     const auto id = st.int64(0);
     if (!ids_.insert(id).second) continue;

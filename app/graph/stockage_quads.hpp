@@ -8,46 +8,46 @@
 #include <vector>
 
 #include "app/graph/quad.hpp"
-#include "app/store/database.hpp"
+#include "app/db/database.hpp"
 
 namespace merovak::graph {
 
 // The first text after every text that starts with `prefixe`, for an index range.
 std::string bornePrefixe(std::string_view prefixe);
 
-void insererQuads(store::Connexion& cx, std::span<const Quad> quads);
+void insererQuads(db::Connexion& cx, std::span<const Quad> quads);
 
 // The writes of one commit, each statement prepared once.
 class EcrivainQuads {
  public:
-  explicit EcrivainQuads(store::Connexion& cx);
+  explicit EcrivainQuads(db::Connexion& cx);
   void inserer(std::span<const Quad> quads);
   // Statements removed.
   std::int64_t supprimerSujet(std::string_view sujet);
   std::int64_t supprimerSujetPredicat(std::string_view sujet, std::string_view predicat);
 
  private:
-  store::Connexion& cx_;
-  store::Statement insertion_, parSujet_, parSujetPredicat_;
+  db::Connexion& cx_;
+  db::Statement insertion_, parSujet_, parSujetPredicat_;
 };
 
 // IRI objects of (subject, predicate) in table order, through the compound index.
 class LecteurObjets {
  public:
-  explicit LecteurObjets(store::Connexion& cx);
+  explicit LecteurObjets(db::Connexion& cx);
   std::vector<std::string> operator()(std::string_view sujet, std::string_view predicat);
 
  private:
-  store::Statement st_;
+  db::Statement st_;
 };
 
-std::vector<Quad> lireToutesQuads(store::Connexion& cx);
-std::int64_t compterQuads(store::Connexion& cx);
+std::vector<Quad> lireToutesQuads(db::Connexion& cx);
+std::int64_t compterQuads(db::Connexion& cx);
 
 // Gathers the statements of chosen subjects and subject prefixes, without repeats, in table order.
 class SelectionQuads {
  public:
-  explicit SelectionQuads(store::Connexion& cx);
+  explicit SelectionQuads(db::Connexion& cx);
   void sujet(std::string_view s);
   // Every subject that starts with `prefixe`.
   void prefixe(std::string_view prefixe);
@@ -59,8 +59,8 @@ class SelectionQuads {
   std::vector<Quad> resultat() const;
 
  private:
-  void lire(store::Statement& st);
-  store::Connexion& cx_;
+  void lire(db::Statement& st);
+  db::Connexion& cx_;
   std::vector<std::pair<std::int64_t, Quad>> lignes_;
   std::unordered_set<std::int64_t> ids_;
   std::unordered_set<std::string> sujets_;

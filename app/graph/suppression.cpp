@@ -8,7 +8,7 @@
 
 namespace merovak::graph {
 
-using store::Connexion;
+using db::Connexion;
 
 void synchroniserEnginVersRdf(ServiceGraphe& service, const Engin& e) {
   graphCommit(service, {ReplaceResource{iriEngin(e.id), quadsEngin(e)}});

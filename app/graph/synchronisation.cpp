@@ -12,7 +12,7 @@ namespace merovak::graph {
 
 namespace {
 
-using store::Connexion;
+using db::Connexion;
 
 void commitSimple(ServiceGraphe& service, Operations ops) { graphCommit(service, ops); }
 

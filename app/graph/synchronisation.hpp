@@ -12,7 +12,7 @@ void synchroniserMateriauVersRdf(ServiceGraphe& service, const Materiau& m);
 
 // Removal of the current components of a catalogue work package, its own statements, then its
 // components; built without committing.
-Operations graphOpsEcritureOuvrageCatalogue(store::Connexion& cx, const Ouvrage& o);
+Operations graphOpsEcritureOuvrageCatalogue(db::Connexion& cx, const Ouvrage& o);
 void synchroniserOuvrageVersRdf(ServiceGraphe& service, const Ouvrage& o);
 
 // Rewrites the quote, its client copy, lines (with their recipes, frozen work packages and cost

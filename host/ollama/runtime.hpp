@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/processus_ollama.hpp"
+#include "host/ollama/processus_ollama.hpp"
 
 namespace merovak::host::ollama {
 

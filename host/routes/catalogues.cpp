@@ -7,8 +7,8 @@
 #include "app/core/arguments.hpp"
 #include "app/pricing/chaine.hpp"
 #include "app/pricing/ouvrages.hpp"
-#include "app/store/depots.hpp"
-#include "app/store/parametres.hpp"
+#include "app/repo/depots.hpp"
+#include "app/repo/parametres.hpp"
 #include "host/application.hpp"
 #include "host/routes/routes.hpp"
 
@@ -24,11 +24,11 @@ struct Catalogue {
   pricing::IndexEngins engins;
   pricing::IndexMaterielsReutilisables outils;
   Parametres parametres;
-  explicit Catalogue(store::Database& db)
-      : materiaux(pricing::indexer(store::lister<Materiau>(db))),
-        engins(pricing::indexer(store::lister<Engin>(db))),
-        outils(pricing::indexer(store::lister<MaterielReutilisable>(db))),
-        parametres(store::lireParametres(db)) {}
+  explicit Catalogue(db::Database& db)
+      : materiaux(pricing::indexer(repo::lister<Materiau>(db))),
+        engins(pricing::indexer(repo::lister<Engin>(db))),
+        outils(pricing::indexer(repo::lister<MaterielReutilisable>(db))),
+        parametres(repo::lireParametres(db)) {}
   pricing::ContexteChiffrage contexte() const {
     pricing::ContexteChiffrage c;
     c.enginsIndex = &engins;
@@ -67,26 +67,26 @@ void enregistrerRoutesCatalogues(Application& app) {
 
   // Materials first, then work packages, each list in one commit with fresh identifiers.
   pont.enregistrer("catalogues/chargerCatalogueDemarrage", [&app](const json&) -> Reponse {
-    const auto materiaux = store::enregistrerTous(app.graphe(), catalogues::materiauxDemarrage());
-    const auto ouvrages = store::enregistrerTous(app.graphe(), catalogues::ouvragesDemarrage());
+    const auto materiaux = repo::enregistrerTous(app.graphe(), catalogues::materiauxDemarrage());
+    const auto ouvrages = repo::enregistrerTous(app.graphe(), catalogues::ouvragesDemarrage());
     return json{{"ouvrages", ouvrages.size()}, {"materiaux", materiaux.size()}};
   });
 
   pont.enregistrer("catalogues/utilisationsOuvrage", [&app](const json& a) -> Reponse {
-    return json(catalogues::utilisationsOuvrage(store::listerDevis(app.base()), Arguments(a).requis<std::string>("id")));
+    return json(catalogues::utilisationsOuvrage(repo::listerDevis(app.base()), Arguments(a).requis<std::string>("id")));
   });
 
   // The ten work packages last used in the 40 most recently changed quotes, still in the catalogue.
   pont.enregistrer("catalogues/ouvragesRecents", [&app](const json&) -> Reponse {
-    const auto ids = catalogues::ouvragesRecents(store::listerDevisRecents(app.base(), 40), 10);
+    const auto ids = catalogues::ouvragesRecents(repo::listerDevisRecents(app.base(), 40), 10);
     json r = json::array();
     for (const auto& id : ids)
-      if (auto o = store::obtenir<Ouvrage>(app.base(), id)) r.push_back(*o);
+      if (auto o = repo::obtenir<Ouvrage>(app.base(), id)) r.push_back(*o);
     return r;
   });
 
   pont.enregistrer("catalogues/filtrerOuvrages", [&app](const json& a) -> Reponse {
-    return json(catalogues::filtrerOuvrages(store::lister<Ouvrage>(app.base()),
+    return json(catalogues::filtrerOuvrages(repo::lister<Ouvrage>(app.base()),
                                             Arguments(a).ou<std::string>("texte", "")));
   });
 
@@ -94,7 +94,7 @@ void enregistrerRoutesCatalogues(Application& app) {
   pont.enregistrer("catalogues/prixOuvrages", [&app](const json&) -> Reponse {
     const Catalogue c(app.base());
     json r = json::array();
-    for (const auto& o : store::lister<Ouvrage>(app.base())) r.push_back({{"id", o.id}, {"prixDecompose", c.prix(o)}});
+    for (const auto& o : repo::lister<Ouvrage>(app.base())) r.push_back({{"id", o.id}, {"prixDecompose", c.prix(o)}});
     return r;
   });
 
@@ -120,7 +120,7 @@ void enregistrerRoutesCatalogues(Application& app) {
     if (!cle) throw Erreur("Argument « cle » invalide : pourcentage de marge inconnu.");
     std::optional<double> valeur;
     if (args.present("valeur") && args.brut("valeur").is_number()) valeur = args.brut("valeur").get<double>();
-    ouvrage.pricing = catalogues::fixerSurchargeMarge(ouvrage.pricing, *cle, valeur, store::lireParametres(app.base()));
+    ouvrage.pricing = catalogues::fixerSurchargeMarge(ouvrage.pricing, *cle, valeur, repo::lireParametres(app.base()));
     return json(ouvrage);
   });
 }

@@ -1,7 +1,7 @@
 // Commands of the application core: identity, boot state, key-value settings, bus relay, zoom.
 #include <cmath>
 
-#include "app/store/preferences.hpp"
+#include "app/db/preferences.hpp"
 #include "host/application.hpp"
 #include "app/core/arguments.hpp"
 #include "host/routes/routes.hpp"
@@ -19,16 +19,16 @@ void enregistrerRoutesNoyau(Application& app) {
 
   pont.enregistrer("boot/etat", [&app](const json&) -> Reponse { return app.demarrage().json(); });
 
-  pont.enregistrerLecture("prefs", [&app] { return json(store::lirePreferences(app.base())); });
+  pont.enregistrerLecture("prefs", [&app] { return json(db::lirePreferences(app.base())); });
   pont.enregistrer("prefs/set", [&app](const json& args) -> Reponse {
     std::string cle = Arguments(args).requis<std::string>("cle");
     if (cle.empty()) throw Erreur("La clé d'une préférence ne peut pas être vide.");
-    store::ecrirePreference(app.base(), cle, Arguments(args).requis<std::string>("valeur"));
+    db::ecrirePreference(app.base(), cle, Arguments(args).requis<std::string>("valeur"));
     app.signalerTables({"kv_settings"});
     return nullptr;
   });
   pont.enregistrer("prefs/remove", [&app](const json& args) -> Reponse {
-    store::supprimerPreference(app.base(), Arguments(args).requis<std::string>("cle"));
+    db::supprimerPreference(app.base(), Arguments(args).requis<std::string>("cle"));
     app.signalerTables({"kv_settings"});
     return nullptr;
   });

@@ -8,8 +8,8 @@
 #include "app/pricing/chaine.hpp"
 #include "app/pricing/lignes.hpp"
 #include "app/quotes/liens_catalogue.hpp"
-#include "app/store/depots.hpp"
-#include "app/store/parametres.hpp"
+#include "app/repo/depots.hpp"
+#include "app/repo/parametres.hpp"
 #include "host/application.hpp"
 #include "host/routes/routes.hpp"
 
@@ -21,17 +21,17 @@ using namespace merovak::quotes;
 namespace {
 
 // The host's catalogue with the quote's effective settings.
-Chiffrage chiffrageDe(store::Database& db, const Devis& devis) {
+Chiffrage chiffrageDe(db::Database& db, const Devis& devis) {
   Chiffrage c;
-  c.materiaux = pricing::indexer(store::lister<Materiau>(db));
-  c.engins = pricing::indexer(store::lister<Engin>(db));
-  c.materielsReutilisables = pricing::indexer(store::lister<MaterielReutilisable>(db));
-  c.parametres = pricing::parametresEffectifs(store::lireParametres(db), devis.pricing);
+  c.materiaux = pricing::indexer(repo::lister<Materiau>(db));
+  c.engins = pricing::indexer(repo::lister<Engin>(db));
+  c.materielsReutilisables = pricing::indexer(repo::lister<MaterielReutilisable>(db));
+  c.parametres = pricing::parametresEffectifs(repo::lireParametres(db), devis.pricing);
   return c;
 }
 
-Ouvrage ouvrageCatalogue(store::Database& db, const std::string& id) {
-  auto o = store::obtenir<Ouvrage>(db, id);
+Ouvrage ouvrageCatalogue(db::Database& db, const std::string& id) {
+  auto o = repo::obtenir<Ouvrage>(db, id);
   if (!o) throw Erreur("Cet ouvrage n'existe plus dans le catalogue.");
   return *o;
 }
@@ -73,7 +73,7 @@ void enregistrerRoutesLiensCatalogue(Application& app) {
   route("ajouterDepuisCatalogue", [&app](const json& a) -> Reponse {
     auto [devis, id, c] = lire(app, a);
     const Ouvrage o = ouvrageCatalogue(app.base(), id);
-    const double tva = pricing::tauxTvaDevis(devis, store::lireParametres(app.base()));
+    const double tva = pricing::tauxTvaDevis(devis, repo::lireParametres(app.base()));
     auto r = quotes::ajouterDepuisCatalogue(std::move(devis.lignes), o, tva, c, [] { return nouvelIdentifiant(); });
     devis.lignes = std::move(r.lignes);
     json j = reponse(devis, r.ligne);
@@ -102,8 +102,8 @@ void enregistrerRoutesLiensCatalogue(Application& app) {
 
   route("creerOuvrageDepuisLigneManuelle", [&app](const json& a) -> Reponse {
     auto [devis, id, c] = lire(app, a);
-    const Ouvrage brouillon = ouvrageDepuisLigneManuelle(ligneDe(devis, id), store::lireParametres(app.base()));
-    const Ouvrage stocke = store::enregistrer(app.graphe(), brouillon);
+    const Ouvrage brouillon = ouvrageDepuisLigneManuelle(ligneDe(devis, id), repo::lireParametres(app.base()));
+    const Ouvrage stocke = repo::enregistrer(app.graphe(), brouillon);
     devis.lignes = lierLigneAOuvrageStocke(std::move(devis.lignes), id, stocke, c);
     json j = reponse(devis, id);
     j["ouvrage"] = stocke;
@@ -115,7 +115,7 @@ void enregistrerRoutesLiensCatalogue(Application& app) {
 
   route("dupliquerOuvragePourLigne", [&app](const json& a) -> Reponse {
     auto [devis, id, c] = lire(app, a);
-    const Ouvrage stocke = store::enregistrer(app.graphe(), ouvrageDupliqueDepuisLigne(ligneDe(devis, id)));
+    const Ouvrage stocke = repo::enregistrer(app.graphe(), ouvrageDupliqueDepuisLigne(ligneDe(devis, id)));
     devis.lignes = lierLigneAOuvrageStocke(std::move(devis.lignes), id, stocke, c);
     json j = reponse(devis, id);
     j["ouvrage"] = stocke;
@@ -134,9 +134,9 @@ void enregistrerRoutesLiensCatalogue(Application& app) {
     auto [devis, id, c] = lire(app, a);
     const LigneDevis& ligne = ligneDe(devis, id);
     const auto cible = pricing::ouvrageCatalogueDeLigne(ligne);
-    const auto existant = cible ? store::obtenir<Ouvrage>(app.base(), *cible) : std::nullopt;
+    const auto existant = cible ? repo::obtenir<Ouvrage>(app.base(), *cible) : std::nullopt;
     if (!existant) return reponse(devis, id);
-    store::enregistrer(app.graphe(), ouvrageMisAJourDepuisLigne(ligne, *existant));
+    repo::enregistrer(app.graphe(), ouvrageMisAJourDepuisLigne(ligne, *existant));
     const Ouvrage relu = ouvrageCatalogue(app.base(), existant->id);
     devis.lignes = ligneSurOuvrageMisAJour(std::move(devis.lignes), id, relu, c);
     json j = reponse(devis, id);

@@ -2,10 +2,10 @@
 // changed (through the graph commit's observer).
 #include "app/core/arguments.hpp"
 #include "app/graph/synchronisation.hpp"
-#include "app/store/depots.hpp"
-#include "app/store/parametres.hpp"
-#include "app/store/reinitialisation.hpp"
-#include "app/store/tables.hpp"
+#include "app/repo/depots.hpp"
+#include "app/repo/parametres.hpp"
+#include "app/repo/reinitialisation.hpp"
+#include "app/db/tables.hpp"
 #include "host/application.hpp"
 #include "host/routes/routes.hpp"
 
@@ -21,25 +21,25 @@ json ouNull(const auto& optionnel) { return optionnel ? json(*optionnel) : json(
 template <class T>
 void enregistrerCatalogue(Application& app, const char* argument) {
   Pont& pont = app.pont();
-  const std::string prefixe = "repo/" + std::string(store::Table<T>::nom) + "/";
-  pont.enregistrer(prefixe + "list", [&app](const json&) -> Reponse { return json(store::lister<T>(app.base())); });
+  const std::string prefixe = "repo/" + std::string(db::Table<T>::nom) + "/";
+  pont.enregistrer(prefixe + "list", [&app](const json&) -> Reponse { return json(repo::lister<T>(app.base())); });
   pont.enregistrer(prefixe + "get", [&app](const json& args) -> Reponse {
-    return ouNull(store::obtenir<T>(app.base(), Arguments(args).requis<std::string>("id")));
+    return ouNull(repo::obtenir<T>(app.base(), Arguments(args).requis<std::string>("id")));
   });
   pont.enregistrer(prefixe + "upsert", [&app, argument](const json& args) -> Reponse {
-    return json(store::enregistrer<T>(app.graphe(), Arguments(args).requis<T>(argument)));
+    return json(repo::enregistrer<T>(app.graphe(), Arguments(args).requis<T>(argument)));
   });
   pont.enregistrer(prefixe + "delete", [&app](const json& args) -> Reponse {
-    store::supprimer<T>(app.graphe(), Arguments(args).requis<std::string>("id"));
+    repo::supprimer<T>(app.graphe(), Arguments(args).requis<std::string>("id"));
     return nullptr;
   });
 }
 
 template <class T>
 void enregistrerImport(Application& app, const char* argument) {
-  app.pont().enregistrer("repo/" + std::string(store::Table<T>::nom) + "/bulkUpsert",
+  app.pont().enregistrer("repo/" + std::string(db::Table<T>::nom) + "/bulkUpsert",
                          [&app, argument](const json& args) -> Reponse {
-                           return json(store::enregistrerTous<T>(
+                           return json(repo::enregistrerTous<T>(
                                app.graphe(), Arguments(args).requis<std::vector<T>>(argument)));
                          });
 }
@@ -49,13 +49,13 @@ void enregistrerImport(Application& app, const char* argument) {
 void enregistrerRoutesRepo(Application& app) {
   Pont& pont = app.pont();
 
-  pont.enregistrer("repo/parametres/get", [&app](const json&) -> Reponse { return json(store::lireParametres(app.base())); });
+  pont.enregistrer("repo/parametres/get", [&app](const json&) -> Reponse { return json(repo::lireParametres(app.base())); });
   pont.enregistrer("repo/parametres/save", [&app](const json& args) -> Reponse {
     graph::synchroniserParametresVersRdf(app.graphe(), Arguments(args).requis<Parametres>("parametres"));
     return nullptr;
   });
   pont.enregistrer("repo/parametres/resetAll", [&app](const json&) -> Reponse {
-    store::reinitialiserToutesLesDonnees(app.graphe());
+    repo::reinitialiserToutesLesDonnees(app.graphe());
     app.signalerTables({"parametres", "clients", "materiaux", "engins", "materiels_reutilisables", "ouvrages",
                         "projets", "drawing_documents", "drawing_blobs", "rdf_quads", "app_meta"});
     return nullptr;
@@ -69,33 +69,33 @@ void enregistrerRoutesRepo(Application& app) {
   enregistrerImport<Materiau>(app, "materiaux");
   enregistrerImport<Ouvrage>(app, "ouvrages");
 
-  pont.enregistrer("repo/projets/list", [&app](const json&) -> Reponse { return json(store::listerDevis(app.base())); });
+  pont.enregistrer("repo/projets/list", [&app](const json&) -> Reponse { return json(repo::listerDevis(app.base())); });
   pont.enregistrer("repo/projets/listRecents", [&app](const json& args) -> Reponse {
     const auto n = Arguments(args).requis<std::int64_t>("n");
-    return json(store::listerDevisRecents(app.base(), static_cast<std::size_t>(std::max<std::int64_t>(n, 0))));
+    return json(repo::listerDevisRecents(app.base(), static_cast<std::size_t>(std::max<std::int64_t>(n, 0))));
   });
   pont.enregistrer("repo/projets/get", [&app](const json& args) -> Reponse {
-    return ouNull(store::obtenir<Devis>(app.base(), Arguments(args).requis<std::string>("id")));
+    return ouNull(repo::obtenir<Devis>(app.base(), Arguments(args).requis<std::string>("id")));
   });
   pont.enregistrer("repo/projets/upsert", [&app](const json& args) -> Reponse {
     auto it = args.find("devis");
     if (it == args.end() || !it->is_object()) throw Erreur("Argument « devis » invalide : un objet est attendu.");
-    return json(store::enregistrerDevis(app.graphe(), *it));
+    return json(repo::enregistrerDevis(app.graphe(), *it));
   });
   pont.enregistrer("repo/projets/delete", [&app](const json& args) -> Reponse {
-    store::supprimerDevis(app.graphe(), Arguments(args).requis<std::string>("id"));
+    repo::supprimerDevis(app.graphe(), Arguments(args).requis<std::string>("id"));
     app.signalerTables({"drawing_blobs"});
     return nullptr;
   });
 
   pont.enregistrer("repo/drawing_documents/get", [&app](const json& args) -> Reponse {
-    return ouNull(store::obtenirPlan(app.base(), Arguments(args).requis<std::string>("id")));
+    return ouNull(repo::obtenirPlan(app.base(), Arguments(args).requis<std::string>("id")));
   });
   pont.enregistrer("repo/drawing_documents/getOrCreateForProjet", [&app](const json& args) -> Reponse {
-    return json(store::planPourProjet(app.graphe(), Arguments(args).requis<std::string>("projetId")));
+    return json(repo::planPourProjet(app.graphe(), Arguments(args).requis<std::string>("projetId")));
   });
   pont.enregistrer("repo/drawing_documents/upsert", [&app](const json& args) -> Reponse {
-    return json(store::enregistrerPlan(app.graphe(), Arguments(args).requis<Plan>("plan")));
+    return json(repo::enregistrerPlan(app.graphe(), Arguments(args).requis<Plan>("plan")));
   });
 }
 

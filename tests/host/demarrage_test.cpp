@@ -10,9 +10,9 @@
 
 #include "app/graph/mapping.hpp"
 #include "app/graph/stockage_quads.hpp"
-#include "app/store/app_meta.hpp"
-#include "app/store/schema.hpp"
-#include "app/store/tables.hpp"
+#include "app/db/app_meta.hpp"
+#include "app/db/schema.hpp"
+#include "app/db/tables.hpp"
 #include "host/demarrage.hpp"
 #include "tests/host/hote_test_support.hpp"
 
@@ -87,9 +87,9 @@ TEST(ChaineDeDemarrage, EtapesDuGrapheEtSauvegardeDuJour) {
   statements.id = "m-graphe";
   statements.nom = "Seulement dans le graphe";
   {
-    store::Database db(donnees / std::string(store::kNomFichierBase));
-    store::preparerSchema(db);
-    db.ecrire([&](store::Connexion& cx) {
+    db::Database db(donnees / std::string(db::kNomFichierBase));
+    db::preparerSchema(db);
+    db.ecrire([&](db::Connexion& cx) {
       graph::insererQuads(cx, graph::quadsMateriau(statements));
     });
   }
@@ -102,10 +102,10 @@ TEST(ChaineDeDemarrage, EtapesDuGrapheEtSauvegardeDuJour) {
     EXPECT_EQ(h.commande("backup/dernierBackupInterne").second["result"]["origine"], "auto");
   }
   {
-    store::Database db(donnees / std::string(store::kNomFichierBase));
-    db.ecrire([&](store::Connexion& cx) {
-      store::ecrireLigne(cx, ligne);
-      store::ecrireMeta(cx, store::kMetaPhase5, 1);
+    db::Database db(donnees / std::string(db::kNomFichierBase));
+    db.ecrire([&](db::Connexion& cx) {
+      db::ecrireLigne(cx, ligne);
+      db::ecrireMeta(cx, db::kMetaPhase5, 1);
     });
   }
   HoteTest h(host::Mode::SansFenetre, donnees);
@@ -114,7 +114,7 @@ TEST(ChaineDeDemarrage, EtapesDuGrapheEtSauvegardeDuJour) {
   auto texte = c.Post("/api/backup/telechargerBackupLocal", h.entetesSession(), "{}", "application/json")->body;
   EXPECT_NE(texte.find("/material/m-ligne>"), std::string::npos);
   EXPECT_EQ(h.commande("repo/materiaux/list").second["result"].size(), 2u);
-  EXPECT_FALSE(h.app->base().lire([](store::Connexion& cx) { return store::lireMeta(cx, store::kMetaPhase5); }));
+  EXPECT_FALSE(h.app->base().lire([](db::Connexion& cx) { return db::lireMeta(cx, db::kMetaPhase5); }));
 }
 
 TEST(Ontologie, TroisDocumentsTurtleLisibles) {

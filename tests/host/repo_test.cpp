@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "app/core/horloge.hpp"
-#include "app/store/app_meta.hpp"
+#include "app/db/app_meta.hpp"
 #include "tests/host/hote_test_support.hpp"
 
 namespace merovak::test {
@@ -103,8 +103,8 @@ TEST(Sauvegarde, ApresUneModificationQuandDixMinutesSontPassees) {
     if (premiere.is_null()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_EQ(premiere["origine"], "auto");
-  h.app->base().ecrire([](store::Connexion& cx) {
-    store::ecrireMeta(cx, store::kMetaDerniereSauvegardeAuto, maintenant() - 11 * 60'000);
+  h.app->base().ecrire([](db::Connexion& cx) {
+    db::ecrireMeta(cx, db::kMetaDerniereSauvegardeAuto, maintenant() - 11 * 60'000);
   });
   resultat(h.commande("repo/clients/upsert", {{"client", {{"nom", "Durand"}}}}));
   EXPECT_NE(page.attendre("local_backups").find("local_backups"), std::string::npos);

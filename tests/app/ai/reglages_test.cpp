@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/core/erreurs.hpp"
-#include "app/store/preferences.hpp"
-#include "app/store/schema.hpp"
+#include "app/db/preferences.hpp"
+#include "app/db/schema.hpp"
 #include "tests/support/fichiers_temp.hpp"
 
 namespace merovak::ai {
@@ -13,9 +13,9 @@ using nlohmann::json;
 
 class ReglagesIaTest : public ::testing::Test {
  protected:
-  ReglagesIaTest() : db(dir / "merovak_local.sqlite3") { store::preparerSchema(db); }
+  ReglagesIaTest() : db(dir / "merovak_local.sqlite3") { db::preparerSchema(db); }
   test::DossierTemp dir;
-  store::Database db;
+  db::Database db;
 };
 
 TEST_F(ReglagesIaTest, ReglesDeLecture) {
@@ -34,8 +34,8 @@ TEST_F(ReglagesIaTest, ReglesDeLecture) {
        {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}}},
   };
   for (const auto& c : cas) {
-    store::ecrirePreference(db, kCleReglagesIa, c.stocke);
-    EXPECT_EQ(json(lireReglagesIa(store::lirePreference(db, kCleReglagesIa))), c.attendu) << c.stocke;
+    db::ecrirePreference(db, kCleReglagesIa, c.stocke);
+    EXPECT_EQ(json(lireReglagesIa(db::lirePreference(db, kCleReglagesIa))), c.attendu) << c.stocke;
   }
 }
 
@@ -53,11 +53,11 @@ TEST_F(ReglagesIaTest, EnregistrerFusionneEtRefuseLesValeursQuiNeSontPasDesTexte
   EXPECT_EQ(
       json(r),
       json({{"kind", "ollama"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "mistral:7b"}}));
-  EXPECT_EQ(json::parse(*store::lirePreference(db, kCleReglagesIa)), json(r));
+  EXPECT_EQ(json::parse(*db::lirePreference(db, kCleReglagesIa)), json(r));
 
   EXPECT_THROW(enregistrerReglagesIa(db, {{"ollamaModel", 7}}), Erreur);
   EXPECT_THROW(enregistrerReglagesIa(db, json::array()), Erreur);
-  EXPECT_EQ(lireReglagesIa(store::lirePreference(db, kCleReglagesIa)).ollamaModel, "mistral:7b");
+  EXPECT_EQ(lireReglagesIa(db::lirePreference(db, kCleReglagesIa)).ollamaModel, "mistral:7b");
 }
 
 TEST(ReglagesIa, ModelesEtLibelles) {

@@ -12,8 +12,8 @@
 #include "app/graph/synchronisation.hpp"
 #include "app/graph/validation.hpp"
 #include "app/graph/vocabulaire.hpp"
-#include "app/store/schema.hpp"
-#include "app/store/tables.hpp"
+#include "app/db/schema.hpp"
+#include "app/db/tables.hpp"
 #include "tests/app/graph/exemples.hpp"
 #include "tests/support/fichiers_temp.hpp"
 
@@ -21,19 +21,19 @@ namespace merovak::graph {
 namespace {
 
 using nlohmann::json;
-using store::Connexion;
+using db::Connexion;
 
 class Graphe : public ::testing::Test {
  protected:
   Graphe() {
-    store::preparerSchema(db);
+    db::preparerSchema(db);
     service.observer({[this](const std::vector<std::string>& t) { tablesSignalees.push_back(t); },
                       [this](const std::string& id) { marques.push_back(id); }, nullptr});
   }
 
   template <class T>
   std::vector<T> table() {
-    return db.lire([](Connexion& cx) { return store::lireTable<T>(cx); });
+    return db.lire([](Connexion& cx) { return db::lireTable<T>(cx); });
   }
   std::vector<Quad> quads() {
     return db.lire([](Connexion& cx) { return lireToutesQuads(cx); });
@@ -63,7 +63,7 @@ class Graphe : public ::testing::Test {
   }
 
   test::DossierTemp dir;
-  store::Database db{dir / "base.sqlite3"};
+  db::Database db{dir / "base.sqlite3"};
   ServiceGraphe service{db};
   std::vector<std::vector<std::string>> tablesSignalees;
   std::vector<std::string> marques;
@@ -261,8 +261,8 @@ namespace {
 
 TEST(ServiceGrapheSeul, UneSauvegardeApresCommitQuiEchoueNeDefaitPasLeCommit) {
   test::DossierTemp dir;
-  store::Database db(dir / "base.sqlite3");
-  store::preparerSchema(db);
+  db::Database db(dir / "base.sqlite3");
+  db::preparerSchema(db);
   int appels = 0;
   ServiceGraphe service(db, {nullptr, nullptr, [&] {
                                ++appels;
@@ -270,7 +270,7 @@ TEST(ServiceGrapheSeul, UneSauvegardeApresCommitQuiEchoueNeDefaitPasLeCommit) {
                              }});
   EXPECT_NO_THROW(synchroniserClientVersRdf(service, test::clientExemple()));
   EXPECT_EQ(appels, 1);
-  EXPECT_EQ(db.lire([](Connexion& cx) { return store::lireTable<Client>(cx); }).size(), 1u);
+  EXPECT_EQ(db.lire([](Connexion& cx) { return db::lireTable<Client>(cx); }).size(), 1u);
   graphCommit(service, {});  // empty: no commit, no backup
   EXPECT_EQ(appels, 1);
 }

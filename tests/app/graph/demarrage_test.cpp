@@ -12,9 +12,9 @@
 #include "app/graph/synchronisation.hpp"
 #include "app/graph/validation.hpp"
 #include "app/graph/vocabulaire.hpp"
-#include "app/store/app_meta.hpp"
-#include "app/store/schema.hpp"
-#include "app/store/tables.hpp"
+#include "app/db/app_meta.hpp"
+#include "app/db/schema.hpp"
+#include "app/db/tables.hpp"
 #include "tests/app/graph/exemples.hpp"
 #include "tests/support/fichiers_temp.hpp"
 
@@ -22,11 +22,11 @@ namespace merovak::graph {
 namespace {
 
 using nlohmann::json;
-using store::Connexion;
+using db::Connexion;
 
 class Demarrage : public ::testing::Test {
  protected:
-  Demarrage() { store::preparerSchema(db); }
+  Demarrage() { db::preparerSchema(db); }
   std::int64_t lignes(const std::string& table) {
     return db.lire([&](Connexion& cx) {
       auto st = cx.prepare("SELECT count(*) FROM " + table);
@@ -35,11 +35,11 @@ class Demarrage : public ::testing::Test {
     });
   }
   bool meta(std::string_view cle) {
-    return db.lire([&](Connexion& cx) { return store::lireMeta(cx, cle).has_value(); });
+    return db.lire([&](Connexion& cx) { return db::lireMeta(cx, cle).has_value(); });
   }
 
   test::DossierTemp dir;
-  store::Database db{dir / "base.sqlite3"};
+  db::Database db{dir / "base.sqlite3"};
   ServiceGraphe service{db};
 };
 
@@ -129,12 +129,12 @@ TEST_F(Demarrage, LaReconciliationNeReconstruitQueDesTablesVides) {
 
 TEST_F(Demarrage, LaMigrationPhase5ReecritLeGrapheEtGardeSonDrapeauEnCasDEchec) {
   db.ecrire([](Connexion& cx) {
-    store::ecrireLigne(cx, test::clientExemple());
-    store::ecrireLigne(cx, test::materiauExemple());
-    store::ecrireLigne(cx, test::ouvrageExemple());
-    store::ecrireLigne(cx, test::devisExemple());
-    store::ecrireLigne(cx, test::devisExemple("q2"));
-    store::ecrireMeta(cx, store::kMetaPhase5, 1);
+    db::ecrireLigne(cx, test::clientExemple());
+    db::ecrireLigne(cx, test::materiauExemple());
+    db::ecrireLigne(cx, test::ouvrageExemple());
+    db::ecrireLigne(cx, test::devisExemple());
+    db::ecrireLigne(cx, test::devisExemple("q2"));
+    db::ecrireMeta(cx, db::kMetaPhase5, 1);
   });
   // Storage refuses the statements of the second quote.
   db.ecrire([](Connexion& cx) {
@@ -143,11 +143,11 @@ TEST_F(Demarrage, LaMigrationPhase5ReecritLeGrapheEtGardeSonDrapeauEnCasDEchec) 
         "SELECT RAISE(ABORT, 'panne simulée'); END;");
   });
   EXPECT_THROW(runPhase5MigrationIfNeeded(service), std::exception);
-  EXPECT_TRUE(meta(store::kMetaPhase5));
+  EXPECT_TRUE(meta(db::kMetaPhase5));
   db.ecrire([](Connexion& cx) { cx.exec("DROP TRIGGER panne"); });
   runPhase5MigrationIfNeeded(service);
-  EXPECT_FALSE(meta(store::kMetaPhase5));
-  auto devis = db.lire([](Connexion& cx) { return store::lireLigne<Devis>(cx, std::string("q1")); });
+  EXPECT_FALSE(meta(db::kMetaPhase5));
+  auto devis = db.lire([](Connexion& cx) { return db::lireLigne<Devis>(cx, std::string("q1")); });
   EXPECT_EQ(json(*devis), json(test::devisExemple()));
   runPhase5MigrationIfNeeded(service);  // flag gone: nothing to do
 }
@@ -157,11 +157,11 @@ TEST_F(Demarrage, LaPurgeDuCatalogueFournisseurNePasseQuUneFois) {
   pp.fournisseur = "Point P Normandie";
   synchroniserMateriauVersRdf(service, pp);
   synchroniserMateriauVersRdf(service, test::materiauExemple("m1"));
-  db.ecrire([](Connexion& cx) { store::ecrireMeta(cx, "seed_outillage_pointp_2026", 1); });
+  db.ecrire([](Connexion& cx) { db::ecrireMeta(cx, "seed_outillage_pointp_2026", 1); });
   purgePointPResiduelSiBesoin(service);
   EXPECT_EQ(lignes("materiaux"), 1);
   EXPECT_FALSE(meta("seed_outillage_pointp_2026"));
-  EXPECT_TRUE(meta(store::kMetaPurgePointP));
+  EXPECT_TRUE(meta(db::kMetaPurgePointP));
   synchroniserMateriauVersRdf(service, pp);
   purgePointPResiduelSiBesoin(service);
   EXPECT_EQ(lignes("materiaux"), 2);

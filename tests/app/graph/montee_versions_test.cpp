@@ -3,21 +3,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/graph/etapes_graphe.hpp"
 #include "app/graph/iri.hpp"
 #include "app/graph/lecture.hpp"
 #include "app/graph/mapping.hpp"
 #include "app/graph/stockage_quads.hpp"
 #include "app/graph/vocabulaire.hpp"
-#include "app/store/schema.hpp"
+#include "app/db/schema.hpp"
 #include "tests/app/graph/exemples.hpp"
-#include "tests/app/store/bases_anciennes.hpp"
+#include "tests/app/db/bases_anciennes.hpp"
 #include "tests/support/fichiers_temp.hpp"
 
 namespace merovak::graph {
 namespace {
 
 using nlohmann::json;
-using store::Connexion;
+using db::Connexion;
 
 void insererTexte(Connexion& cx, const std::string& table, const std::string& id, const json& doc) {
   cx.prepare("INSERT INTO " + table + " (id, doc) VALUES (?, ?)").bind(1, id).bind(2, doc.dump()).run();
@@ -27,7 +28,7 @@ TEST(MonteeVersions, UneBaseVersion1AvecDonneesMonteA10AvecSonGraphe) {
   test::DossierTemp dir;
   const auto fichier = dir / "v1.sqlite3";
   test::creerBaseALaVersion(fichier, 1);
-  store::Database db(fichier);
+  db::Database db(fichier);
   db.ecrire([](Connexion& cx) {
     insererTexte(cx, "materiaux", "m1", test::materiauExemple());
     insererTexte(cx, "clients", "c1", test::clientExemple());
@@ -37,7 +38,7 @@ TEST(MonteeVersions, UneBaseVersion1AvecDonneesMonteA10AvecSonGraphe) {
         .bind(1, R"({"id": 1, "nom_entreprise": "Durand"})")
         .run();
   });
-  store::preparerSchema(db);
+  db::preparerSchema(db, graph::etapesMonteeGraphe());
   auto quads = db.lire([](Connexion& cx) { return lireToutesQuads(cx); });
   // Materials first (version 3), then the others (version 4).
   const auto materiaux = quadsMateriau(test::materiauExemple());
@@ -61,14 +62,14 @@ TEST(MonteeVersions, UnDevisDejaDansLeGrapheNEstPasEcritDeuxFois) {
   test::DossierTemp dir;
   const auto fichier = dir / "v3.sqlite3";
   test::creerBaseALaVersion(fichier, 3);
-  store::Database db(fichier);
+  db::Database db(fichier);
   const Quad deja = quadLitteral(iriDevis("q1"), btp::jsonDocument, "{}");
   db.ecrire([&](Connexion& cx) {
     insererTexte(cx, "projets", "q1", test::devisExemple("q1"));
     insererTexte(cx, "projets", "q2", test::devisExemple("q2"));
     insererQuads(cx, std::vector{deja});
   });
-  store::preparerSchema(db);
+  db::preparerSchema(db, graph::etapesMonteeGraphe());
   auto quads = db.lire([](Connexion& cx) { return lireToutesQuads(cx); });
   auto sur = [&](const std::string& prefixe) {
     return std::count_if(quads.begin(), quads.end(),

@@ -1,0 +1,274 @@
+#include "app/backup/sauvegardes.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/core/base64.hpp"
+#include "app/core/erreurs.hpp"
+#include "app/core/horloge.hpp"
+#include "app/core/texte.hpp"
+#include "app/graph/demarrage.hpp"
+#include "app/graph/stockage_quads.hpp"
+#include "app/graph/vocabulaire.hpp"
+#include "app/db/app_meta.hpp"
+#include "app/db/preferences.hpp"
+
+namespace merovak::backup {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::string_view kMarqueFichiers = "# merovak-blob-section-v1";
+constexpr std::string_view kDebutFichier = "#BLOB\t";
+constexpr std::string_view kDebutPreferences = "#PREFS\t";
+
+void ecrireLitteral(std::string& out, std::string_view texte) {
+  out += '"';
+  for (char c : texte) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  out += '"';
+}
+
+// Lines of the text, a carriage return before a line feed dropped, each trimmed.
+template <class F>
+void pourChaqueLigne(std::string_view texte, F&& f) {
+  std::size_t debut = 0;
+  while (debut <= texte.size()) {
+    auto fin = texte.find('\n', debut);
+    if (fin == std::string_view::npos) fin = texte.size();
+    if (!f(rogner(texte.substr(debut, fin - debut)))) return;
+    debut = fin + 1;
+  }
+}
+
+std::vector<std::string_view> decouper(std::string_view ligne, char sep) {
+  std::vector<std::string_view> parts;
+  std::size_t debut = 0;
+  for (;;) {
+    auto p = ligne.find(sep, debut);
+    parts.push_back(ligne.substr(debut, p == std::string_view::npos ? std::string_view::npos : p - debut));
+    if (p == std::string_view::npos) return parts;
+    debut = p + 1;
+  }
+}
+
+std::vector<FichierPlan> lireFichiers(std::string_view texte, Horodatage maintenant,
+                                      std::vector<std::string>& avertissements) {
+  std::vector<FichierPlan> fichiers;
+  pourChaqueLigne(texte, [&](std::string_view ligne) {
+    if (!ligne.starts_with(kDebutFichier)) return true;
+    auto parts = decouper(ligne.substr(kDebutFichier.size()), '\t');
+    if (parts.size() < 4 || parts[0].empty() || parts[3].empty()) return true;
+    auto octets = decoderBase64(parts[3]);
+    if (!octets) {
+      avertissements.push_back("Fichier de plan " + std::string(parts[0]) + " illisible : ignoré.");
+      return true;
+    }
+    FichierPlan f;
+    f.id = std::string(parts[0]);
+    if (!parts[1].empty()) f.mime = std::string(parts[1]);
+    std::int64_t t = 0;
+    auto [p, ec] = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), t);
+    f.cree_le = (ec == std::errc() && p == parts[2].data() + parts[2].size() && !parts[2].empty()) ? t : maintenant;
+    f.bytes.assign(octets->begin(), octets->end());
+    fichiers.push_back(std::move(f));
+    return true;
+  });
+  return fichiers;
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> lirePreferencesTexte(std::string_view texte) {
+  std::optional<std::vector<std::pair<std::string, std::string>>> res;
+  pourChaqueLigne(texte, [&](std::string_view ligne) {
+    if (!ligne.starts_with(kDebutPreferences)) return true;
+    auto octets = decoderBase64(rogner(ligne.substr(kDebutPreferences.size())));
+    if (octets) {
+      auto j = json::parse(*octets, nullptr, false);
+      if (j.is_object()) {
+        res.emplace();
+        for (const auto& [cle, valeur] : j.items())
+          if (cle.starts_with("merovak") && valeur.is_string()) res->emplace_back(cle, valeur.get<std::string>());
+      }
+    }
+    return false;  // only the first such line counts
+  });
+  return res;
+}
+
+}  // namespace
+
+std::string ligneStatement(const graph::Quad& q) {
+  std::string out;
+  out.reserve(q.subject.size() + q.predicate.size() + q.object.size() + 16);
+  out += '<';
+  out += q.subject;
+  out += "> <";
+  out += q.predicate;
+  out += "> ";
+  if (q.objectTerm == graph::TermeObjet::iri) {
+    out += '<';
+    out += q.object;
+    out += '>';
+  } else {
+    ecrireLitteral(out, q.object);
+    if (q.datatype) out += "^^<" + *q.datatype + ">";
+    if (q.lang) out += "@" + *q.lang;
+  }
+  out += " .";
+  return out;
+}
+
+std::string exporterGrapheTurtleV2(db::Database& db) {
+  auto quads = db.lire([](db::Connexion& cx) { return graph::lireToutesQuads(cx); });
+  // Byte order of subject, tab, predicate, tab, object: the same as comparing the three in turn, since
+  // no IRI holds a character below the tab.
+  std::sort(quads.begin(), quads.end(), [](const graph::Quad& a, const graph::Quad& b) {
+    if (int c = a.subject.compare(b.subject)) return c < 0;
+    if (int c = a.predicate.compare(b.predicate)) return c < 0;
+    return a.object < b.object;
+  });
+  std::string out;
+  out += "# merovak — export graphe local (ABox)\n";
+  out += "# graph-export-format-version: 2\n";
+  out += "# ontology-version: " + std::string(kVersionOntologie) + "\n";
+  out += "# Réimport : Paramètres (fusion) ou API remplacerGrapheEtReconstruireProjections (remplacement).\n";
+  out += "\n";
+  const std::pair<const char*, std::string_view> prefixes[] = {
+      {"rdf", graph::kRdf}, {"rdfs", graph::kRdfs}, {"xsd", graph::kXsd}, {"btp", graph::kBtp}};
+  for (const auto& [nom, ns] : prefixes) out += "@prefix " + std::string(nom) + ": <" + std::string(ns) + "> .\n";
+  if (quads.empty()) out += "\n";
+  for (const auto& q : quads) {
+    out += ligneStatement(q);
+    out += '\n';
+  }
+  return out;
+}
+
+TexteSauvegarde construireSauvegarde(db::Database& db) {
+  return db.lire([&](db::Connexion& cx) {
+    TexteSauvegarde s;
+    s.texte = exporterGrapheTurtleV2(db);
+    s.triples = graph::compterQuads(cx);
+    auto st = cx.prepare("SELECT id, mime, cree_le, bytes FROM drawing_blobs ORDER BY id");
+    bool premier = true;
+    while (st.step()) {
+      if (premier) s.texte += "\n" + std::string(kMarqueFichiers) + "\n";
+      premier = false;
+      auto octets = st.blob(3);
+      s.texte += std::string(kDebutFichier) + st.text(0) + "\t" + st.text(1) + "\t" + std::to_string(st.int64(2)) +
+                 "\t" + encoderBase64(std::string_view(reinterpret_cast<const char*>(octets.data()), octets.size())) +
+                 "\n";
+    }
+    json prefs = json::object();
+    for (const auto& [cle, valeur] : db::lirePreferences(db))
+      if (cle.starts_with("merovak")) prefs[cle] = valeur;
+    if (!prefs.empty()) s.texte += "\n" + std::string(kDebutPreferences) + encoderBase64(prefs.dump()) + "\n";
+    return s;
+  });
+}
+
+std::string nomFichierSauvegarde(Horodatage quand) {
+  std::time_t t = static_cast<std::time_t>(quand / 1000);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char texte[64];
+  std::strftime(texte, sizeof texte, "merovak-sauvegarde-%Y%m%d-%H%M.ttl", &tm);
+  return texte;
+}
+
+std::optional<SauvegardeInterne> dernierBackupInterne(db::Database& db) {
+  return db.lire([](db::Connexion& cx) -> std::optional<SauvegardeInterne> {
+    auto st = cx.prepare(
+        "SELECT id, cree_le, origine, triples, contenu FROM local_backups ORDER BY cree_le DESC, id DESC LIMIT 1");
+    if (!st.step()) return std::nullopt;
+    return SauvegardeInterne{st.int64(0), st.int64(1), st.text(2), st.int64(3), st.text(4)};
+  });
+}
+
+void sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage quand) {
+  db.ecrire([&](db::Connexion& cx) {
+    auto s = construireSauvegarde(db);
+    cx.prepare("INSERT INTO local_backups (cree_le, origine, triples, contenu) VALUES (?, ?, ?, ?)")
+        .bind(1, quand)
+        .bind(2, origine)
+        .bind(3, s.triples)
+        .bind(4, s.texte)
+        .run();
+    if (origine != "auto") return;
+    db::ecrireMeta(cx, db::kMetaDerniereSauvegardeAuto, quand);
+    cx.prepare(
+          "DELETE FROM local_backups WHERE origine = 'auto' AND id NOT IN "
+          "(SELECT id FROM local_backups WHERE origine = 'auto' ORDER BY cree_le DESC, id DESC LIMIT ?)")
+        .bind(1, static_cast<std::int64_t>(kSauvegardesAutoGardees))
+        .run();
+  });
+}
+
+bool sauvegardeAutoSiIntervalle(db::Database& db, Horodatage intervalle, Horodatage quand) {
+  // Checked and written in one transaction, so two triggers at once make one backup.
+  return db.ecrire([&](db::Connexion& cx) {
+    if (graph::compterQuads(cx) == 0) return false;
+    const auto derniere = db::lireMeta(cx, db::kMetaDerniereSauvegardeAuto).value_or(0);
+    if (quand - derniere < intervalle) return false;
+    sauvegardeInterne(db, "auto", quand);
+    return true;
+  });
+}
+
+ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::string_view texte) {
+  auto& db = graphe.base();
+  const auto debut = maintenant();
+  sauvegardeInterne(db, "pre-restore", debut);
+  ResultatRestauration r;
+  auto fichiers = lireFichiers(texte, debut, r.warnings);
+  auto preferences = lirePreferencesTexte(texte);
+  auto remplacement = graph::remplacerGrapheComplet(graphe, texte, [&](db::Connexion& cx) {
+    cx.exec("DELETE FROM drawing_blobs");
+    auto st = cx.prepare("INSERT OR REPLACE INTO drawing_blobs (id, mime, bytes, cree_le) VALUES (?, ?, ?, ?)");
+    for (const auto& f : fichiers) {
+      st.bind(1, f.id).bind(2, f.mime).bindBlob(3, f.bytes).bind(4, f.cree_le);
+      st.run();
+      st.reset();
+    }
+  });
+  graphe.oublierProjetsSupprimes();
+  if (preferences) {
+    for (const auto& [cle, valeur] : *preferences) {
+      try {
+        db::ecrirePreference(db, cle, valeur);
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  try {
+    sauvegardeInterne(db, "auto", maintenant());
+  } catch (const std::exception& e) {
+    std::cerr << "[merovak] sauvegarde post-restore " << e.what() << std::endl;
+  }
+  r.triples = remplacement.triplets;
+  r.projets = remplacement.comptes.devis;
+  r.clients = remplacement.comptes.clients;
+  r.materiaux = remplacement.comptes.materiaux;
+  r.ouvrages = remplacement.comptes.ouvrages;
+  for (auto& a : remplacement.comptes.avertissements) r.warnings.push_back(std::move(a));
+  return r;
+}
+
+ResultatRestauration restaurerDernierBackupInterne(graph::ServiceGraphe& graphe) {
+  auto derniere = dernierBackupInterne(graphe.base());
+  if (!derniere) throw Erreur("Aucune sauvegarde locale disponible.");
+  return restaurerDepuisTurtle(graphe, derniere->contenu);
+}
+
+}  // namespace merovak::backup

@@ -1,0 +1,63 @@
+#pragma once
+// Local backups: the backup text (graph export, plan files, carried preferences), the automatic
+// backups kept in `local_backups`, and restore.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/records.hpp"
+#include "app/graph/commit.hpp"
+
+namespace merovak::backup {
+
+inline constexpr std::string_view kVersionOntologie = "2.13.0-besoin-v2-closed";
+inline constexpr Horodatage kIntervalleDemarrage = 86'400'000;
+inline constexpr Horodatage kIntervalleApresMutation = 600'000;
+inline constexpr std::size_t kSauvegardesAutoGardees = 5;
+
+// One N-Triples line, without line feed.
+std::string ligneStatement(const graph::Quad& q);
+// Header, prefixes and the sorted statement lines.
+std::string exporterGrapheTurtleV2(db::Database& db);
+
+struct TexteSauvegarde {
+  std::string texte;
+  std::int64_t triples = 0;
+};
+// The graph export, then the plan files, then the `merovak*` preferences.
+TexteSauvegarde construireSauvegarde(db::Database& db);
+// "merovak-sauvegarde-AAAAMMJJ-HHMM.ttl" at that local time.
+std::string nomFichierSauvegarde(Horodatage quand);
+
+struct SauvegardeInterne {
+  std::int64_t id = 0;
+  Horodatage cree_le = 0;
+  std::string origine;  // "auto" or "pre-restore"
+  std::int64_t triples = 0;
+  std::string contenu;
+};
+std::optional<SauvegardeInterne> dernierBackupInterne(db::Database& db);
+// Adds a row; for "auto" also stores the time and keeps only the five most recent "auto" rows.
+void sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage quand);
+// An "auto" backup when the graph has statements and `intervalle` has passed since the last one.
+bool sauvegardeAutoSiIntervalle(db::Database& db, Horodatage intervalle, Horodatage quand);
+inline bool sauvegardeAutoSiBesoin(db::Database& db, Horodatage quand) {
+  return sauvegardeAutoSiIntervalle(db, kIntervalleDemarrage, quand);
+}
+inline bool sauvegardeAutoApresMutation(db::Database& db, Horodatage quand) {
+  return sauvegardeAutoSiIntervalle(db, kIntervalleApresMutation, quand);
+}
+
+struct ResultatRestauration {
+  std::size_t triples = 0, projets = 0, clients = 0, materiaux = 0, ouvrages = 0;
+  std::vector<std::string> warnings;
+};
+// Keeps a "pre-restore" copy, replaces graph, tables and plan files in one transaction, writes the
+// carried preferences, then makes an "auto" backup. A failure changes nothing but the copy.
+ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::string_view texte);
+// Raises "Aucune sauvegarde locale disponible." when there is none.
+ResultatRestauration restaurerDernierBackupInterne(graph::ServiceGraphe& graphe);
+
+}  // namespace merovak::backup

@@ -1,0 +1,219 @@
+// Backup text, automatic backups and restore.
+#include "app/backup/sauvegardes.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "app/core/base64.hpp"
+#include "app/core/erreurs.hpp"
+#include "app/core/horloge.hpp"
+#include "app/graph/stockage_quads.hpp"
+#include "app/db/app_meta.hpp"
+#include "app/repo/depots.hpp"
+#include "app/repo/parametres.hpp"
+#include "app/db/preferences.hpp"
+#include "app/db/schema.hpp"
+#include "tests/app/graph/exemples.hpp"
+#include "tests/support/fichiers_temp.hpp"
+
+namespace merovak::backup {
+namespace {
+
+using nlohmann::json;
+constexpr Horodatage kMinute = 60'000;
+
+class Sauvegardes : public ::testing::Test {
+ protected:
+  Sauvegardes() {
+    db::preparerSchema(db);
+    repo::assurerParametres(service);
+  }
+  std::int64_t compter(const std::string& sql) {
+    return db.lire([&](db::Connexion& cx) {
+      auto st = cx.prepare(sql);
+      st.step();
+      return st.int64(0);
+    });
+  }
+  std::int64_t statements() { return compter("SELECT count(*) FROM rdf_quads"); }
+  std::int64_t sauvegardes(const char* origine) {
+    return compter(std::string("SELECT count(*) FROM local_backups WHERE origine = '") + origine + "'");
+  }
+  // The number of statements serdi reads from the text, or -1 when it refuses it.
+  long statementsSerdi(const std::string& texte) {
+    auto fichier = dir / "export.ttl";
+    std::ofstream(fichier, std::ios::binary) << texte;
+    auto commande = "serdi -i turtle -o ntriples " + fichier.string() + " 2>/dev/null";
+    FILE* p = popen(commande.c_str(), "r");
+    long n = 0;
+    char tampon[65536];
+    while (fgets(tampon, sizeof tampon, p))
+      if (tampon[0] == '<') ++n;
+    return pclose(p) == 0 ? n : -1;
+  }
+
+  test::DossierTemp dir;
+  db::Database db{dir / "base.sqlite3"};
+  graph::ServiceGraphe service{db};
+};
+
+TEST_F(Sauvegardes, TexteDExportLisibleParSerdiEtTrie) {
+  repo::enregistrer<Materiau>(service, test::materiauExemple("m2"));
+  repo::enregistrer<Materiau>(service, test::materiauExemple("m1"));
+  repo::enregistrerDevis(service, json(test::devisExemple("q1")));
+  const auto texte = construireSauvegarde(db).texte;
+  EXPECT_TRUE(texte.starts_with(
+      "# merovak — export graphe local (ABox)\n# graph-export-format-version: 2\n"
+      "# ontology-version: 2.13.0-besoin-v2-closed\n"
+      "# Réimport : Paramètres (fusion) ou API remplacerGrapheEtReconstruireProjections (remplacement).\n\n"
+      "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
+      "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
+      "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n"
+      "@prefix btp: <https://merovak.fr/onto#> .\n<"));
+  EXPECT_EQ(statementsSerdi(texte), statements());
+  std::vector<std::string> lignes;
+  std::size_t debut = texte.find("\n<") + 1;
+  while (debut < texte.size() && texte[debut] == '<') {
+    auto fin = texte.find('\n', debut);
+    // Subject, tab, predicate: the sort key without the object.
+    auto ligne = texte.substr(debut, fin - debut);
+    auto finSujet = ligne.find("> <");
+    auto finPredicat = ligne.find("> ", finSujet + 3);
+    lignes.push_back(ligne.substr(1, finSujet - 1) + "\t" + ligne.substr(finSujet + 3, finPredicat - finSujet - 3));
+    debut = fin + 1;
+  }
+  EXPECT_EQ(static_cast<std::int64_t>(lignes.size()), statements());
+  EXPECT_TRUE(std::is_sorted(lignes.begin(), lignes.end()));
+}
+
+TEST_F(Sauvegardes, UnGrapheVideLaisseUneLigneVide) {
+  db::Database vide{dir / "vide.sqlite3"};
+  db::preparerSchema(vide);
+  EXPECT_TRUE(exporterGrapheTurtleV2(vide).ends_with("@prefix btp: <https://merovak.fr/onto#> .\n\n"));
+}
+
+TEST_F(Sauvegardes, TexteDifficileRestaureALIdentique) {
+  auto m = test::materiauExemple("m1");
+  m.description = "barre \\n pas un saut, \"guillemets\"\net un vrai saut\r\nfin";
+  repo::enregistrer<Materiau>(service, m);
+  const auto texte = construireSauvegarde(db).texte;
+  EXPECT_EQ(statementsSerdi(texte), statements());
+  repo::supprimer<Materiau>(service, "m1");
+  auto r = restaurerDepuisTurtle(service, texte);
+  EXPECT_EQ(r.materiaux, 1u);
+  EXPECT_EQ(static_cast<std::int64_t>(r.triples), statements());
+  EXPECT_EQ(repo::obtenir<Materiau>(db, "m1")->description, m.description);
+}
+
+TEST_F(Sauvegardes, FichiersDePlansEtPreferencesVoyagentAvecLaSauvegarde) {
+  repo::enregistrerDevis(service, json(test::devisExemple("q1")));
+  auto plan = repo::enregistrerPlan(service, test::planExemple("q1"));
+  repo::attacherPdf(service, plan, repo::FichierJoint{{0, 1, 2, 255}, "rdc.pdf", 1, std::nullopt});
+  db::ecrirePreference(db, "merovak.desktop-zoom.v2", "0.85");
+  db::ecrirePreference(db, "autre", "pas emportée");
+  const auto texte = construireSauvegarde(db).texte;
+  EXPECT_NE(texte.find("\n\n# merovak-blob-section-v1\n#BLOB\tp1\tapplication/pdf\t"), std::string::npos);
+  EXPECT_NE(texte.find("\tAAEC/w==\n"), std::string::npos);
+  EXPECT_NE(texte.find("\n\n#PREFS\t" + encoderBase64(R"({"merovak.desktop-zoom.v2":"0.85"})") + "\n"),
+            std::string::npos);
+  EXPECT_EQ(statementsSerdi(texte), statements());
+
+  db::ecrirePreference(db, "merovak.desktop-zoom.v2", "1.1");
+  db::ecrirePreference(db, "merovak.autre", "garde sa valeur");
+  repo::supprimerDevis(service, "q1");
+  restaurerDepuisTurtle(service, texte);
+  EXPECT_EQ(repo::lireFichierPlan(db, "p1")->bytes, (std::vector<std::uint8_t>{0, 1, 2, 255}));
+  EXPECT_TRUE(repo::obtenir<Devis>(db, "q1"));
+  EXPECT_EQ(db::lirePreference(db, "merovak.desktop-zoom.v2"), "0.85");
+  EXPECT_EQ(db::lirePreference(db, "merovak.autre"), "garde sa valeur");
+  // The restored quote can be edited again.
+  EXPECT_NO_THROW(repo::enregistrerDevis(service, json{{"id", "q1"}, {"notes", "après"}}));
+
+  // Without a plan-file section the files are emptied; an unreadable preference line is ignored.
+  auto sansFichiers = exporterGrapheTurtleV2(db) + "\n#PREFS\t%%%\n";
+  restaurerDepuisTurtle(service, sansFichiers);
+  EXPECT_EQ(compter("SELECT count(*) FROM drawing_blobs"), 0);
+  EXPECT_EQ(db::lirePreference(db, "merovak.desktop-zoom.v2"), "0.85");
+}
+
+TEST_F(Sauvegardes, HorlogeDesSauvegardesAutomatiques) {
+  const Horodatage t0 = 1'800'000'000'000;
+  EXPECT_TRUE(sauvegardeAutoSiBesoin(db, t0));
+  EXPECT_FALSE(sauvegardeAutoSiBesoin(db, t0 + 23 * 60 * kMinute));
+  for (int i = 1; i <= 3; ++i) EXPECT_FALSE(sauvegardeAutoApresMutation(db, t0 + i * 3 * kMinute));
+  EXPECT_TRUE(sauvegardeAutoApresMutation(db, t0 + 10 * kMinute));
+  // The same clock serves both: a start soon after a post-change backup makes none.
+  EXPECT_FALSE(sauvegardeAutoSiBesoin(db, t0 + 11 * kMinute));
+  EXPECT_EQ(sauvegardes("auto"), 2);
+
+  db::Database vide{dir / "vide.sqlite3"};
+  db::preparerSchema(vide);
+  EXPECT_FALSE(sauvegardeAutoSiBesoin(vide, t0));
+}
+
+TEST_F(Sauvegardes, CinqSauvegardesAutoGardeesEtLesPreRestaurationJamaisElaguees) {
+  sauvegardeInterne(db, "pre-restore", 1);
+  for (Horodatage t = 10; t <= 70; t += 10) sauvegardeInterne(db, "auto", t);
+  EXPECT_EQ(sauvegardes("auto"), 5);
+  EXPECT_EQ(sauvegardes("pre-restore"), 1);
+  EXPECT_EQ(compter("SELECT min(cree_le) FROM local_backups WHERE origine = 'auto'"), 30);
+  EXPECT_EQ(dernierBackupInterne(db)->cree_le, 70);
+  EXPECT_EQ(db.lire([](db::Connexion& cx) { return db::lireMeta(cx, db::kMetaDerniereSauvegardeAuto); }), 70);
+}
+
+TEST_F(Sauvegardes, UneRestaurationRefuseeNeChangeQueLaCopiePreRestauration) {
+  repo::enregistrer<Materiau>(service, test::materiauExemple("m1"));
+  const auto avant = statements();
+  const auto autos = sauvegardes("auto");
+  struct Cas {
+    std::string texte;
+    const char* message;
+  };
+  const Cas cas[] = {
+      {"# rien\n@prefix btp: <https://merovak.fr/onto#> .\n", "Aucun triplet RDF reconnu dans le fichier."},
+      {"<https://merovak.fr/resource/material/x> <https://merovak.fr/onto#nom> \"sans type\" .\n",
+       "Remplacement du graphe : validation impossible."},
+  };
+  int i = 0;
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.message);
+    try {
+      restaurerDepuisTurtle(service, c.texte);
+      ADD_FAILURE() << "restauration acceptée";
+    } catch (const Erreur& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_EQ(statements(), avant);
+    EXPECT_TRUE(repo::obtenir<Materiau>(db, "m1"));
+    EXPECT_EQ(sauvegardes("pre-restore"), ++i);
+    EXPECT_EQ(sauvegardes("auto"), autos);
+  }
+}
+
+TEST_F(Sauvegardes, RestaurerLaDerniereSauvegardeInterne) {
+  db::Database vide{dir / "vide.sqlite3"};
+  db::preparerSchema(vide);
+  graph::ServiceGraphe serviceVide{vide};
+  try {
+    restaurerDernierBackupInterne(serviceVide);
+    ADD_FAILURE();
+  } catch (const Erreur& e) {
+    EXPECT_STREQ(e.what(), "Aucune sauvegarde locale disponible.");
+  }
+
+  repo::enregistrer<Client>(service, test::clientExemple("c1"));
+  repo::enregistrerDevis(service, json(test::devisExemple("q1")));
+  sauvegardeInterne(db, "auto", maintenant());
+  repo::supprimer<Client>(service, "c1");
+  // A backup taken after a client deletion still restores: the quote keeps its link.
+  sauvegardeInterne(db, "auto", maintenant() + 1);
+  auto r = restaurerDernierBackupInterne(service);
+  EXPECT_EQ(r.projets, 1u);
+  EXPECT_EQ(r.clients, 0u);
+  EXPECT_EQ(repo::obtenir<Devis>(db, "q1")->client_id, "c1");
+}
+
+}  // namespace
+}  // namespace merovak::backup
