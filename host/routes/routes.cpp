@@ -9,6 +9,7 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesPricing(app);
   enregistrerRoutesDevis(app);
   enregistrerRoutesCatalogues(app);
+  enregistrerRoutesLiensCatalogue(app);
   enregistrerRoutesIa(app);
   enregistrerRoutesDocuments(app);
   enregistrerRoutesTelechargements(app);

@@ -12,6 +12,7 @@ void enregistrerRoutesSauvegardes(Application& app);
 void enregistrerRoutesPricing(Application& app);
 void enregistrerRoutesDevis(Application& app);
 void enregistrerRoutesCatalogues(Application& app);
+void enregistrerRoutesLiensCatalogue(Application& app);
 void enregistrerRoutesIa(Application& app);
 void enregistrerRoutesDocuments(Application& app);
 void enregistrerRoutesTelechargements(Application& app);

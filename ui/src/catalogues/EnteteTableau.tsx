@@ -5,6 +5,8 @@ export interface Colonne {
   titre: string;
   /** Amounts are right-aligned. */
   droite?: boolean;
+  /** Tooltip of the header. */
+  aide?: string;
 }
 
 export function EnteteTableau({ colonnes, collant = false }: { colonnes: readonly (string | Colonne)[]; collant?: boolean }) {
@@ -14,7 +16,7 @@ export function EnteteTableau({ colonnes, collant = false }: { colonnes: readonl
         {colonnes.map((c) => {
           const colonne = typeof c === "string" ? { titre: c } : c;
           return (
-            <th key={colonne.titre} className={colonne.droite ? `${CLASSE_ENTETE_COLONNE} text-right` : CLASSE_ENTETE_COLONNE}>
+            <th key={colonne.titre} title={colonne.aide} className={colonne.droite ? `${CLASSE_ENTETE_COLONNE} text-right` : CLASSE_ENTETE_COLONNE}>
               {colonne.titre}
             </th>
           );

@@ -13,7 +13,7 @@ const PageTableauDeBord = lazy(() => import("../analytics/DashboardPage"));
 const PageListeDevis = lazy(() => import("../quotes/ListeDevis"));
 const PageEditeurDevis = lazy(() => import("../quotes/editeur/PageEditeurDevis"));
 const PageEditeurPlan = lazy(() => import("../plans/PlanEditorPage"));
-const PageOuvrages = pageAVenir("Ouvrages");
+const PageOuvrages = lazy(() => import("../catalogues/ouvrages/OuvragesPage"));
 const PageMateriaux = lazy(() => import("../catalogues/materiaux/MateriauxPage"));
 const PageEngins = lazy(() => import("../catalogues/engins/EnginsPage"));
 const PageMateriels = lazy(() => import("../catalogues/materiels/MaterielsReutilisablesPage"));

@@ -1,0 +1,68 @@
+// Work packages through the host: the repository, the starter catalogue, usage counts, prices and
+// markup overrides computed on the host's own catalogue.
+import { envoyerFichier, invoke } from "../../bridge";
+import type { Composant, Ouvrage, PrixDecompose } from "../../core/records";
+
+export interface OuvrageCatalogue extends Ouvrage {
+  nom: string;
+  unite: string;
+  composants: Composant[];
+  code?: string;
+  description?: string;
+  tags?: string[];
+  pricing?: Record<string, number>;
+  tva?: number;
+  cree_le?: number;
+}
+
+export type CleMarge = "frais_chantier_pct" | "frais_operation_pct" | "frais_generaux_pct" | "benefice_aleas_pct";
+
+export interface EtapeCalcul {
+  id: string;
+  label: string;
+  relation?: string;
+  formule: string;
+  montant: number;
+}
+
+export interface Decomposition {
+  prixDecompose: PrixDecompose & Record<string, number>;
+  etapes: EtapeCalcul[];
+  heures?: number;
+}
+
+export const listerOuvrages = () => invoke<OuvrageCatalogue[]>("repo/ouvrages/list");
+
+/** A new package goes without `id` and `cree_le`: the repository gives both. */
+export function enregistrerOuvrage(o: OuvrageCatalogue): Promise<OuvrageCatalogue> {
+  const ouvrage: Partial<OuvrageCatalogue> = { ...o };
+  if (!ouvrage.id) {
+    delete ouvrage.id;
+    delete ouvrage.cree_le;
+  }
+  return invoke<OuvrageCatalogue>("repo/ouvrages/upsert", { ouvrage });
+}
+
+/** Deletes at once; a failure only reaches the console. */
+export function supprimerOuvrage(o: OuvrageCatalogue): void {
+  invoke("repo/ouvrages/delete", { id: o.id }).catch((err: unknown) => console.error("[merovak] Échec suppression ouvrage", err));
+}
+
+export const chargerCatalogueDemarrage = () =>
+  invoke<{ ouvrages: number; materiaux: number }>("catalogues/chargerCatalogueDemarrage");
+export const utilisationsOuvrage = (id: string) => invoke<number>("catalogues/utilisationsOuvrage", { id });
+export const prixOuvrages = () => invoke<{ id: string; prixDecompose: PrixDecompose }[]>("catalogues/prixOuvrages");
+export const decomposerOuvrage = (ouvrage: OuvrageCatalogue) => invoke<Decomposition>("catalogues/decomposerOuvrage", { ouvrage });
+export const fixerSurchargeOuvrage = (ouvrage: OuvrageCatalogue, cle: CleMarge, valeur: number | null) =>
+  invoke<OuvrageCatalogue>("catalogues/fixerSurchargeOuvrage", { ouvrage, cle, valeur });
+// Until the search index answers for work packages, the picker filters through this command.
+export const filtrerOuvrages = (texte: string) => invoke<OuvrageCatalogue[]>("catalogues/filtrerOuvrages", { texte });
+export const ouvragesRecents = () => invoke<OuvrageCatalogue[]>("catalogues/ouvragesRecents");
+export const importerOuvrages = (fichier: File) =>
+  envoyerFichier<{ importes: number; rejets: string[] }>("catalogues/importerOuvrages", fichier);
+
+export function ouvrageVide(): OuvrageCatalogue {
+  return { id: "", nom: "", unite: "m2", composants: [], cree_le: 0 };
+}
+
+export const nouveauComposant = (type: string) => invoke<Composant>("pricing/nouveauComposant", { type });
