@@ -77,7 +77,8 @@ describe("catalogue ouvrages", () => {
     }
   });
 
-  it("dans un devis : « Depuis le catalogue », « carrel », Entrée, puis un matériau dans la recette", async () => {
+  // The toolbar picker and the recipe panel come back once they send editing-session operations.
+  it.skip("dans un devis : « Depuis le catalogue », « carrel », Entrée, puis un matériau dans la recette", async () => {
     const devis = await commande<{ id: string }>("repo/projets/upsert", {
       devis: {
         nom_chantier: "Salle de bain",

@@ -117,12 +117,12 @@ export default function PageEditeurDevis() {
             materiaux: catalogue.materiaux,
           })
         }
-        onExporterExcel={() => exporter("documents/exporterClasseurXlsx", { devis: projet, parametres: catalogue.params })}
+        onExporterExcel={() => exporter("documents/exporterClasseurXlsx", { devis: cycle.projetRef.current, parametres: catalogue.params })}
         onImporterExcel={(fichier) =>
           void importerClasseurExcel(fichier, {
             projet,
             catalogue,
-            remplacerLignes: (lignes) => setProjet((p) => ({ ...p, lignes })),
+            remplacerLignes: (lignes) => envoyer({ op: "remplacerLignes", lignes }),
             deplier: cycle.setOuvertes,
             afficher: setMessage,
           })
@@ -156,10 +156,10 @@ export default function PageEditeurDevis() {
 
       <fieldset disabled={lectureSeule} className="min-w-0">
         <SectionAssistant
-          description={typeof projet.description_initiale === "string" ? projet.description_initiale : ""}
+          description={typeof (projet as { description_initiale?: unknown }).description_initiale === "string" ? String((projet as { description_initiale?: unknown }).description_initiale) : ""}
           onDescription={(t) => setField("description_initiale", t || undefined)}
           ouvrages={catalogue.ouvrages}
-          tauxHoraire={derives?.parametresEffectifs.taux_horaire_moyen ?? catalogue.params.taux_horaire_moyen ?? 0}
+          tauxHoraire={derives.tauxHoraire}
           onAjouterLignes={(lignes) => ajouterLignesDepuisIa(cycle, lignes).catch((e: unknown) => journaliserErreur(e))}
         />
       </fieldset>

@@ -1,11 +1,10 @@
-// "Importer Excel" of the editor: the host reads the workbook into lines; the editor confirms, prices
-// them and replaces every line of the quote.
+// "Importer Excel" of the editor: the host reads the workbook into lines; the editor confirms and the
+// editing session replaces every line of the quote with them, priced.
 import { envoyerFichier } from "../../bridge";
 import type { CatalogueDevis } from "../../core/catalogue/DevisCatalogueProvider";
 import { journaliserErreur } from "../../core/erreurs";
 import type { Devis, LigneDevis } from "../../core/records";
 import type { RejetImport } from "../../catalogues/rejets";
-import { rechiffrerDevis } from "../projets";
 
 export const CONFIRMATION_IMPORT_EXCEL =
   "Importer ce fichier remplacera toutes les lignes du devis. Les montants saisis (heures, sous-traitance, matériel, matériaux) seront conservés ; K et PU seront recalculés dans l’application. Continuer ?";
@@ -13,7 +12,7 @@ export const CONFIRMATION_IMPORT_EXCEL =
 export interface CibleImport {
   projet: Devis;
   catalogue: CatalogueDevis;
-  remplacerLignes: (lignes: LigneDevis[]) => void;
+  remplacerLignes: (lignes: LigneDevis[]) => Promise<unknown>;
   deplier: (ids: Set<string>) => void;
   afficher: (message: string) => void;
 }
@@ -33,9 +32,8 @@ export async function importerClasseurExcel(fichier: File, cible: CibleImport): 
       cible.afficher(rejets[0]?.raison ?? "Aucune ligne importée — vérifiez le format du fichier.");
       return;
     }
-    const chiffrees = await rechiffrerDevis({ ...projet, lignes }, catalogue.params, catalogue);
-    cible.remplacerLignes(chiffrees);
-    cible.deplier(new Set(chiffrees.flatMap((l) => (l.ligne_parent_id ? [l.ligne_parent_id] : []))));
+    await cible.remplacerLignes(lignes);
+    cible.deplier(new Set(lignes.flatMap((l) => (l.ligne_parent_id ? [l.ligne_parent_id] : []))));
     cible.afficher(
       rejets.length
         ? `${lignes.length} ligne(s) importée(s), ${rejets.length} ignorée(s).`

@@ -28,21 +28,6 @@ export async function definirConsentement(accepte: boolean): Promise<void> {
   }
 }
 
-/**
- * Stores the benchmark consent at once. Given: both keys and an installation identifier. Withdrawn:
- * the first key at "false" and the version key removed.
- */
-export async function definirConsentement(accepte: boolean): Promise<void> {
-  if (accepte) {
-    await ecrirePref(CLE_OPT_IN, "true");
-    await ecrirePref(CLE_CONSENTEMENT, VERSION_CONSENTEMENT);
-    idInstallation();
-  } else {
-    await ecrirePref(CLE_OPT_IN, "false");
-    await supprimerPref(CLE_CONSENTEMENT);
-  }
-}
-
 function idInstallation(): string {
   const existant = lirePref(CLE_INSTALLATION);
   if (existant) return existant;
