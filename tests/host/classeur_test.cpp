@@ -119,7 +119,9 @@ TEST(ClasseurHote, MateriauxParLotsAvecProgressionPuisMiseAJour) {
   std::tie(statut, corps) = h.commande("repo/materiaux/list");
   ASSERT_EQ(corps["result"].size(), 130u);
   for (const auto& m : corps["result"]) {
-    if (m["id"] == "ref-R0") EXPECT_EQ(m["prix_achat_ht"], 99);
+    if (m["id"] == "ref-R0") {
+      EXPECT_EQ(m["prix_achat_ht"], 99);
+    }
   }
 
   std::tie(statut, corps) = h.commande("catalogues/importerMateriaux", fichier("{\"x\": 1}", "liste.json"));

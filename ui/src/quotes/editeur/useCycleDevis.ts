@@ -146,8 +146,9 @@ export function useCycleDevis(id: string | null) {
           };
         },
         estSupprime: (pid) => supprimes.current.has(pid),
-        // The copy lives in the host: a change is any local edit or patch since.
-        serialiser: () => String(clientRef.current?.lire()?.revision ?? 0),
+        // The copy lives in the host: a change made while storing is an edit this page sent meanwhile
+        // (the save's own answer, or a catalogue re-pricing, is not one).
+        serialiser: () => String(clientRef.current?.lire()?.editions ?? 0),
         preparer: async (p) => p,
         stocker: async (p) => {
           const c = clientRef.current;
