@@ -16,13 +16,13 @@ import { EnteteTableau } from "../EnteteTableau";
 import {
   chargerCatalogueDemarrage,
   filtrerOuvrages,
-  importerOuvrages,
   listerOuvrages,
   ouvrageVide,
   prixOuvrages,
   supprimerOuvrage,
   type OuvrageCatalogue,
 } from "./depot";
+import { importerOuvrages, messageImportOuvrages } from "./importOuvrages";
 import { OuvrageDialog } from "./OuvrageDialog";
 
 const TABLES_PRIX = ["ouvrages", "materiaux", "engins", "materiels_reutilisables", "parametres"];
@@ -88,14 +88,7 @@ export default function OuvragesPage() {
     setMessage("Lecture du fichier…");
     importerOuvrages(f)
       .then(
-        (r) => {
-          const rejets = r.rejets?.length ?? 0;
-          setMessage(
-            r.importes > 0
-              ? `${r.importes} ouvrage(s) importé(s)${rejets ? ` · ${rejets} rejet(s)` : ""}`
-              : "Aucun onglet ouvrage détecté. Format attendu : colonnes ouvrage, type, composant, quantite, unite, prix.",
-          );
-        },
+        (r) => setMessage(messageImportOuvrages(r)),
         (e: unknown) => {
           journaliserErreur(e, "import-excel");
           setMessage(`Erreur : ${e instanceof Error ? e.message : String(e)}`);

@@ -1,6 +1,6 @@
 // Work packages through the host: the repository, the starter catalogue, usage counts, prices and
 // markup overrides computed on the host's own catalogue.
-import { envoyerFichier, invoke } from "../../bridge";
+import { invoke } from "../../bridge";
 import type { Composant, Ouvrage, PrixDecompose } from "../../core/records";
 
 export interface OuvrageCatalogue extends Ouvrage {
@@ -58,8 +58,6 @@ export const fixerSurchargeOuvrage = (ouvrage: OuvrageCatalogue, cle: CleMarge, 
 // Until the search index answers for work packages, the picker filters through this command.
 export const filtrerOuvrages = (texte: string) => invoke<OuvrageCatalogue[]>("catalogues/filtrerOuvrages", { texte });
 export const ouvragesRecents = () => invoke<OuvrageCatalogue[]>("catalogues/ouvragesRecents");
-export const importerOuvrages = (fichier: File) =>
-  envoyerFichier<{ importes: number; rejets: string[] }>("catalogues/importerOuvrages", fichier);
 
 export function ouvrageVide(): OuvrageCatalogue {
   return { id: "", nom: "", unite: "m2", composants: [], cree_le: 0 };
