@@ -59,7 +59,7 @@ Plan modifier(graph::ServiceGraphe& g, const std::string& id, F&& changer) {
 bool finitPar(const std::string& texte, const std::string& fin) {
   if (texte.size() < fin.size()) return false;
   return std::equal(fin.rbegin(), fin.rend(), texte.rbegin(),
-                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+                    [](char f, char t) { return std::tolower(static_cast<unsigned char>(t)) == f; });
 }
 
 }  // namespace
