@@ -74,7 +74,9 @@ describe("imports du catalogue matériaux", () => {
       await page.getByTestId("fichier-import-materiaux").setInputFiles({ name: "x.json", mimeType: "application/json", buffer: Buffer.from('{"x": 1}') });
       await page.getByText('Erreur : JSON invalide : attendu un tableau ou { "materiaux": [...] }.').waitFor();
       assert.equal((await commande<Materiau[]>("repo/materiaux/list")).length, 360);
-      assert.ok(erreurs.every((e) => e.includes("[merovak:import-excel]")), erreurs.join("\n"));
+      // The refused file is a 422 answer, which Chromium also reports on the console.
+      const autres = erreurs.filter((e) => !e.includes("[merovak:import-excel]") && !e.startsWith("Failed to load resource"));
+      assert.deepEqual(autres, []);
     } finally {
       await fermer();
     }

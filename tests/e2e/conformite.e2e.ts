@@ -62,7 +62,7 @@ describe("panneau de conformité", () => {
       const nom = (await premier.getAttribute("aria-label"))!;
       await premier.selectOption({ label: "Non conforme (NON)" });
       await Promise.all([
-        page.waitForResponse((r) => new URL(r.url()).pathname === "/api/repo/projets/upsert"),
+        page.waitForResponse((r) => new URL(r.url()).pathname === "/api/sessions/enregistrer"),
         page.getByRole("button", { name: "Enregistrer" }).click(),
       ]);
       // An automatic save may have gone out before the verdict: wait for the stored verdict itself.

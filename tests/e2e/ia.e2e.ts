@@ -81,7 +81,7 @@ describe("préparation de l’IA locale", () => {
       await choix.filter({ hasText: "Qwen 2.5 · 14B" }).click();
       await dialogue.getByText("Téléchargement de qwen2.5:14b (une seule fois)…").waitFor();
       const barre = dialogue.getByRole("progressbar");
-      await page.waitForFunction(() => document.querySelector('[role="progressbar"]')?.getAttribute("aria-valuenow") === "100");
+      await page.waitForFunction(() => document.querySelector('[role="dialog"] [role="progressbar"]')?.getAttribute("aria-valuenow") === "100");
       assert.equal(await barre.getAttribute("aria-valuenow"), "100");
       await dialogue.getByText("100%").waitFor();
       await dialogue.getByText("4.4 Go / 4.4 Go").waitFor();

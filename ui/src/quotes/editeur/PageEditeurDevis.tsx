@@ -164,7 +164,7 @@ export default function PageEditeurDevis() {
         />
       </fieldset>
 
-      <SectionConformite projet={projet} setPoints={(p) => setField("conformite_points", p)} lectureSeule={lectureSeule} />
+      <SectionConformite projet={cycle.projetRef.current ?? projet} setPoints={(p) => setField("conformite_points", p)} lectureSeule={lectureSeule} />
 
       <div className="rounded-xl border border-slate-200 bg-white shadow-sm">
         <div role="tablist" className="flex flex-wrap items-center gap-1 border-b border-slate-200 px-3">
