@@ -15,7 +15,7 @@ Entetes::Entetes(const std::vector<std::string>& entetes) : entetes_(entetes) {
   for (const auto& e : entetes) normalises_.push_back(normaliserEntete(e));
 }
 
-std::optional<std::size_t> Entetes::colonne(std::initializer_list<std::string_view> synonymes) const {
+std::optional<std::size_t> Entetes::colonne(std::span<const std::string_view> synonymes) const {
   for (const auto synonyme : synonymes) {
     const std::string s = normaliserEntete(synonyme);
     for (std::size_t i = 0; i < normalises_.size(); ++i)

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,10 @@ class Entetes {
  public:
   explicit Entetes(const std::vector<std::string>& entetes);
   // Column of the first synonym that matches, nothing when none does.
-  std::optional<std::size_t> colonne(std::initializer_list<std::string_view> synonymes) const;
+  std::optional<std::size_t> colonne(std::initializer_list<std::string_view> synonymes) const {
+    return colonne(std::span<const std::string_view>(synonymes.begin(), synonymes.size()));
+  }
+  std::optional<std::size_t> colonne(std::span<const std::string_view> synonymes) const;
   // Column whose header text is exactly `nom` (no normalisation).
   std::optional<std::size_t> colonneExacte(std::string_view nom) const;
   const std::vector<std::string>& normalises() const { return normalises_; }

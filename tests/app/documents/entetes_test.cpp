@@ -20,7 +20,8 @@ TEST(Entetes, Normalisation) {
 struct CasRecherche {
   const char* nom;
   std::vector<std::string> entetes;
-  std::initializer_list<std::string_view> synonymes;
+  // A vector: an initializer_list member would not outlive the table's initialisation.
+  std::vector<std::string_view> synonymes;
   std::optional<std::size_t> attendu;
 };
 
