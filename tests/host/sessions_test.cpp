@@ -2,6 +2,9 @@
 // catalogue changes, and the figures a page shows against the stateless pricing commands.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/host/hote_test_support.hpp"
 
 namespace merovak::test {
@@ -126,8 +129,12 @@ TEST(Sessions, DevisSupprimeOuIntrouvable) {
 
 TEST(Sessions, LotMalFormeNeChangeRien) {
   HoteTest h;
+  // The start-up chain writes the settings, and open sessions re-price on that: let it finish first.
+  for (int i = 0; i < 500 && resultat(h, "boot/etat", json::object())["etat"] == "en_cours"; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const std::string id = resultat(h, "sessions/creer", json::object())["id"];
-  const json copie = resultat(h, "sessions/ouvrir", {{"id", id}, {"page", "p"}});
+  resultat(h, "sessions/ouvrir", {{"id", id}, {"page", "p"}});
+  const json copie = resultat(h, "sessions/copie", {{"id", id}});
   auto [statut, corps] = h.commande(
       "sessions/appliquer",
       {{"id", id}, {"page", "p"}, {"operations", {{{"op", "ajouterLot"}}, {{"op", "deplacer"}, {"id", "x"}, {"sens", 3}}}}});
