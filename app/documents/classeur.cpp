@@ -14,6 +14,7 @@
 #include "app/core/identifiants.hpp"
 #include "app/documents/tableur.hpp"
 #include "app/pricing/arrondi.hpp"
+#include "app/pricing/totaux.hpp"
 
 namespace merovak::documents {
 
@@ -128,18 +129,9 @@ void ecrireDpgf(Ecrivain& e, const std::vector<LigneDevis>& lignes, const Parame
     const auto& l = *ligne;
     const std::string n = std::to_string(rangee + 1);
     const double q = l.quantite;
-    double mat = 0, mo = 0, matl = 0, st = 0;
-    if (l.prix_decompose) {
-      mat = l.prix_decompose->cout_matieres_ht;
-      mo = l.prix_decompose->cout_main_oeuvre_ht;
-      matl = l.prix_decompose->cout_materiel_ht;
-      st = l.prix_decompose->cout_sous_traitance_ht;
-    } else if (l.manuel_ds) {
-      mat = l.manuel_ds->cout_matieres_ht;
-      mo = l.manuel_ds->cout_main_oeuvre_ht;
-      matl = l.manuel_ds->cout_materiel_ht;
-      st = l.manuel_ds->cout_sous_traitance_ht.value_or(0);
-    }
+    const DebourseSecManuel p = pricing::postesLigne(l);
+    const double mat = p.cout_matieres_ht, mo = p.cout_main_oeuvre_ht, matl = p.cout_materiel_ht,
+                 st = p.cout_sous_traitance_ht.value_or(0);
     const double heures = l.heures_unitaires ? *l.heures_unitaires : taux > 0 ? arrondirCentimes(mo / taux) : 0;
     const double ds = l.prix_unitaire_ht;
     const double k = l.prix_decompose ? l.prix_decompose->coefficient_k : 0;

@@ -12,6 +12,19 @@
 #include "app/pricing/ouvrages.hpp"
 
 namespace merovak::pricing {
+DebourseSecManuel postesLigne(const LigneDevis& l) {
+  if (l.prix_decompose) {
+    const auto& d = *l.prix_decompose;
+    return {d.cout_matieres_ht, d.cout_main_oeuvre_ht, d.cout_materiel_ht, d.cout_sous_traitance_ht};
+  }
+  if (l.manuel_ds) {
+    DebourseSecManuel m = *l.manuel_ds;
+    m.cout_sous_traitance_ht = m.cout_sous_traitance_ht.value_or(0);
+    return m;
+  }
+  return {0, 0, 0, 0};
+}
+
 namespace {
 
 double heuresLigne(const LigneDevis& l, const Parametres& p) {
@@ -65,18 +78,9 @@ namespace {
 // One priced line's share of the subtotals, before rounding.
 TotauxBranche partLigne(const LigneDevis& l, double tauxHoraire) {
   const double q = std::isfinite(l.quantite) ? l.quantite : 0;
-  double mat = 0, mo = 0, matl = 0, st = 0;
-  if (l.prix_decompose) {
-    mat = l.prix_decompose->cout_matieres_ht;
-    mo = l.prix_decompose->cout_main_oeuvre_ht;
-    matl = l.prix_decompose->cout_materiel_ht;
-    st = l.prix_decompose->cout_sous_traitance_ht;
-  } else if (l.manuel_ds) {
-    mat = l.manuel_ds->cout_matieres_ht;
-    mo = l.manuel_ds->cout_main_oeuvre_ht;
-    matl = l.manuel_ds->cout_materiel_ht;
-    st = l.manuel_ds->cout_sous_traitance_ht.value_or(0);
-  }
+  const DebourseSecManuel p = postesLigne(l);
+  const double mat = p.cout_matieres_ht, mo = p.cout_main_oeuvre_ht, matl = p.cout_materiel_ht,
+               st = p.cout_sous_traitance_ht.value_or(0);
   const double heures = l.heures_unitaires ? *l.heures_unitaires : tauxHoraire > 0 ? mo / tauxHoraire : 0;
   return {heures * q, st * q, matl * q, mat * q, mo * q, l.prix_unitaire_ht * q,
           (l.prix_decompose ? l.prix_decompose->prix_vente_ht : 0) * q};

@@ -11,6 +11,10 @@
 
 namespace merovak::pricing {
 
+// The four per-unit amounts of a line: its decomposition, else its typed breakdown, else 0
+// (sub-contracting absent counts as 0).
+DebourseSecManuel postesLigne(const LigneDevis& l);
+
 // All rounded to cents.
 struct TotauxDevis {
   double total_cout_ht = 0;

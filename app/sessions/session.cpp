@@ -35,19 +35,7 @@ const std::set<std::string, std::less<>> kPostes{"cout_matieres_ht", "cout_main_
 const std::set<std::string, std::less<>> kPourcentages{"frais_chantier_pct", "frais_operation_pct", "frais_generaux_pct",
                                                        "benefice_aleas_pct"};
 
-// The four per-unit amounts a line shows: its decomposition, else its typed breakdown, else 0.
-DebourseSecManuel postesLigne(const LigneDevis& l) {
-  if (l.prix_decompose) {
-    const auto& d = *l.prix_decompose;
-    return {d.cout_matieres_ht, d.cout_main_oeuvre_ht, d.cout_materiel_ht, d.cout_sous_traitance_ht};
-  }
-  if (l.manuel_ds) {
-    DebourseSecManuel m = *l.manuel_ds;
-    m.cout_sous_traitance_ht = m.cout_sous_traitance_ht.value_or(0);
-    return m;
-  }
-  return {0, 0, 0, 0};
-}
+using pricing::postesLigne;
 
 // Direct entry starts from the line's typed amounts, else from its decomposition.
 DebourseSecManuel baseSaisie(const LigneDevis& l) {
