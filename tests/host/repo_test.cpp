@@ -107,8 +107,13 @@ TEST(Sauvegarde, ApresUneModificationQuandDixMinutesSontPassees) {
     db::ecrireMeta(cx, db::kMetaDerniereSauvegardeAuto, maintenant() - 11 * 60'000);
   });
   resultat(h.commande("repo/clients/upsert", {{"client", {{"nom", "Durand"}}}}));
-  EXPECT_NE(page.attendre("local_backups").find("local_backups"), std::string::npos);
-  EXPECT_GT(resultat(h.commande("backup/dernierBackupInterne"))["id"].get<int>(), premiere["id"].get<int>());
+  // The start-up backup may already have signalled `local_backups` on this stream: wait on the stored row.
+  int id = premiere["id"].get<int>();
+  for (int i = 0; i < 1000 && id == premiere["id"].get<int>(); ++i) {
+    id = resultat(h.commande("backup/dernierBackupInterne"))["id"].get<int>();
+    if (id == premiere["id"].get<int>()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GT(id, premiere["id"].get<int>());
 }
 
 }  // namespace
