@@ -73,6 +73,11 @@ Lignes rattacherOuvrageALigne(Lignes lignes, const std::string& id, const Ouvrag
 Lignes modifierRecetteLigne(Lignes lignes, const std::string& id, std::vector<Composant> composants,
                             const Chiffrage& chiffrage) {
   LigneDevis& l = trouver(lignes, id);
+  l = chiffrer(recetteRemplacee(std::move(l), std::move(composants)), chiffrage);
+  return lignes;
+}
+
+LigneDevis recetteRemplacee(LigneDevis l, std::vector<Composant> composants) {
   if (l.ouvrage_snapshot) {
     l.ouvrage_snapshot->composants = std::move(composants);
   } else {
@@ -85,8 +90,7 @@ Lignes modifierRecetteLigne(Lignes lignes, const std::string& id, std::vector<Co
     }
   }
   l.ds_saisie_directe = false;
-  l = chiffrer(std::move(l), chiffrage);
-  return lignes;
+  return l;
 }
 
 Ouvrage ouvrageDepuisLigneManuelle(const LigneDevis& ligne, const Parametres& parametres) {

@@ -45,6 +45,8 @@ Lignes rattacherOuvrageALigne(Lignes lignes, const std::string& id, const Ouvrag
 // the breakdown that mirrored it, so the line does not keep the cost of components it no longer has.
 Lignes modifierRecetteLigne(Lignes lignes, const std::string& id, std::vector<Composant> composants,
                             const Chiffrage& chiffrage);
+// The same change on one line, left unpriced (an editing session prices the lines it touched).
+LigneDevis recetteRemplacee(LigneDevis ligne, std::vector<Composant> composants);
 
 // The draft a line without frozen work package becomes (its recipe, else its typed breakdown).
 // Raises on a line that already has a frozen work package.

@@ -75,6 +75,18 @@ const std::pair<const char*, Lecteur> kLecteurs[] = {
      [](const Arguments& a, const nlohmann::json&) -> Operation {
        return RattacherOuvrage{a.requis<std::string>("id"), a.requis<std::string>("ouvrageId")};
      }},
+    {"recetteLigne",
+     [](const Arguments& a, const nlohmann::json&) -> Operation {
+       return RecetteLigne{a.requis<std::string>("id"), a.requis<std::vector<Composant>>("composants")};
+     }},
+    {"creerOuvrageDepuisLigne",
+     [](const Arguments& a, const nlohmann::json&) -> Operation { return CreerOuvrageDepuisLigne{a.requis<std::string>("id")}; }},
+    {"dupliquerOuvrage",
+     [](const Arguments& a, const nlohmann::json&) -> Operation { return DupliquerOuvrage{a.requis<std::string>("id")}; }},
+    {"detacherOuvrage",
+     [](const Arguments& a, const nlohmann::json&) -> Operation { return DetacherOuvrage{a.requis<std::string>("id")}; }},
+    {"mettreAJourOuvrage",
+     [](const Arguments& a, const nlohmann::json&) -> Operation { return MettreAJourOuvrage{a.requis<std::string>("id")}; }},
 };
 
 }  // namespace
@@ -96,7 +108,9 @@ bool changeStructure(const Operation& op) {
                  std::is_same_v<T, PourcentageMarge> || std::is_same_v<T, ChampsLigne> ||
                  std::is_same_v<T, SaisieMontant> || std::is_same_v<T, SaisieHeures> ||
                  std::is_same_v<T, Categories> || std::is_same_v<T, RemplacerLigne> ||
-                 std::is_same_v<T, RattacherOuvrage>);
+                 std::is_same_v<T, RattacherOuvrage> || std::is_same_v<T, RecetteLigne> ||
+                 std::is_same_v<T, CreerOuvrageDepuisLigne> || std::is_same_v<T, DupliquerOuvrage> ||
+                 std::is_same_v<T, DetacherOuvrage> || std::is_same_v<T, MettreAJourOuvrage>);
       },
       op);
 }

@@ -99,10 +99,37 @@ struct RattacherOuvrage {
   std::string ouvrageId;
 };
 
+// "recetteLigne": the line's recipe (its frozen work package's components, else its own) replaced;
+// direct entry stops.
+struct RecetteLigne {
+  std::string id;
+  std::vector<Composant> composants;
+};
+// The catalogue links of a line. Those that write the catalogue store the work package first, through
+// the session's `BibliothequeOuvrages`, then rebuild the line on the stored record.
+// "creerOuvrageDepuisLigne": a line without frozen work package saved as a new one, then frozen on it.
+struct CreerOuvrageDepuisLigne {
+  std::string id;
+};
+// "dupliquerOuvrage": "{nom} (copie)" of the line's frozen work package stored, the line frozen on it.
+struct DupliquerOuvrage {
+  std::string id;
+};
+// "detacherOuvrage": the frozen components become the line's own recipe; the catalogue is not touched.
+struct DetacherOuvrage {
+  std::string id;
+};
+// "mettreAJourOuvrage": the catalogue entry the line is linked to takes the line's frozen content and
+// the line is frozen on it as read back; nothing happens when the entry has vanished.
+struct MettreAJourOuvrage {
+  std::string id;
+};
+
 using Operation = std::variant<ChampDevis, ChoisirClient, PourcentageMarge, ChampsLigne, SaisieMontant, SaisieHeures,
                                AjouterLot, AjouterSousLigne, AjouterLigne, Deplacer, Deposer, Supprimer, Renumeroter,
                                Categories, InsererLignes, RemplacerLigne, RemplacerLignes, AjouterOuvrage,
-                               RattacherOuvrage>;
+                               RattacherOuvrage, RecetteLigne, CreerOuvrageDepuisLigne, DupliquerOuvrage,
+                               DetacherOuvrage, MettreAJourOuvrage>;
 
 Operation lireOperation(const nlohmann::json& j);
 

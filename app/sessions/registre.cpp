@@ -23,6 +23,17 @@ std::set<std::string> cles(const Devis& d) {
   return s;
 }
 
+// Work packages as the repository stores them.
+class BibliothequeStockee final : public BibliothequeOuvrages {
+ public:
+  explicit BibliothequeStockee(graph::ServiceGraphe& graphe) : graphe_(graphe) {}
+  Ouvrage enregistrer(const Ouvrage& ouvrage) override { return repo::enregistrer(graphe_, ouvrage); }
+  std::optional<Ouvrage> lire(const std::string& id) override { return repo::obtenir<Ouvrage>(graphe_.base(), id); }
+
+ private:
+  graph::ServiceGraphe& graphe_;
+};
+
 }  // namespace
 
 RegistreSessions::RegistreSessions(CatalogueHote& catalogue, Publier publier)
@@ -79,17 +90,18 @@ json RegistreSessions::copie(const std::string& id) {
   return e->session->copie();
 }
 
-json RegistreSessions::appliquer(db::Database& db, const std::string& id, const std::string& page,
+json RegistreSessions::appliquer(graph::ServiceGraphe& graphe, const std::string& id, const std::string& page,
                                  const std::vector<Operation>& operations, std::optional<std::int64_t> accuse) {
   auto e = trouver(id);
   if (!e) throw Erreur(kTexteSansSession);
-  const auto catalogue = catalogue_.lire(db);
+  const auto catalogue = catalogue_.lire(graphe.base());
+  BibliothequeStockee bibliotheque(graphe);
   std::lock_guard verrou(e->mutex);
   if (!e->session) throw Erreur(kTexteSansSession);
   e->session->prendreCatalogue(catalogue);
   // A failed operation still answers its patch to the others: the ones before it are applied.
   try {
-    json patch = e->session->appliquer(operations, accuse);
+    json patch = e->session->appliquer(operations, accuse, &bibliotheque);
     publier_(patch, page);
     return patch;
   } catch (...) {

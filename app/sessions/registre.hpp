@@ -43,7 +43,8 @@ class RegistreSessions {
   nlohmann::json copie(const std::string& id);
   // Applies a batch for `page`; answers the patch and publishes it to the other pages.
   // The session first takes the current catalogue snapshot (a client or work package stored just before).
-  nlohmann::json appliquer(db::Database& db, const std::string& id, const std::string& page,
+  // The catalogue links store their work packages through the work-package repository at once.
+  nlohmann::json appliquer(graph::ServiceGraphe& graphe, const std::string& id, const std::string& page,
                            const std::vector<Operation>& operations, std::optional<std::int64_t> accuse);
   // Stores the working copy through the quote repository. Raises "PROJET_SUPPRIME" (and ends the
   // session) for a deleted quote. Answers {"patch", "statut"}; the patch also goes to the other pages.

@@ -14,6 +14,7 @@
 #include "app/pricing/lignes.hpp"
 #include "app/quotes/categories.hpp"
 #include "app/quotes/deplacement.hpp"
+#include "app/quotes/liens_catalogue.hpp"
 #include "app/quotes/phases.hpp"
 #include "app/quotes/suivi.hpp"
 
@@ -137,7 +138,7 @@ void Session::recalculer(bool rangees, bool besoins) {
   if (rangees) rangees_ = quotes::rangeesArbre(devis_.lignes, quotes::categoriesDevis(devis_.categories_devis));
 }
 
-void Session::appliquerUne(const Operation& op, Lot& lot) {
+void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* bibliotheque) {
   auto& lignes = devis_.lignes;
   // The lines before the first shape change of the batch, to tell what the patch must carry.
   auto noterAvant = [&] {
@@ -182,6 +183,34 @@ void Session::appliquerUne(const Operation& op, Lot& lot) {
     const auto it = catalogue_->ouvrages.find(id);
     if (it == catalogue_->ouvrages.end()) throw Erreur("Ouvrage introuvable dans la bibliothèque.");
     return it->second;
+  };
+  // The price line a recipe or catalogue link acts on; none when the id is unknown.
+  auto lignePrix = [&](const std::string& id) -> LigneDevis* {
+    const auto i = indice(id);
+    if (!i) return nullptr;
+    LigneDevis& l = lignes[*i];
+    if (!quotes::estLignePrix(l) || estGroupe(l))
+      throw Erreur("Cette ligne n'a pas de recette : ses montants viennent de ses sous-lignes.");
+    return &l;
+  };
+  auto stockage = [&]() -> BibliothequeOuvrages& {
+    if (!bibliotheque) throw Erreur("Le catalogue des ouvrages n'est pas disponible ici.");
+    return *bibliotheque;
+  };
+  // The links price with the pure rules of app/quotes, which take their own copy of the indexes.
+  auto chiffrage = [&] {
+    quotes::Chiffrage c;
+    c.materiaux = catalogue_->materiaux;
+    c.engins = catalogue_->engins;
+    c.materielsReutilisables = catalogue_->outils;
+    c.parametres = effectifs_;
+    return c;
+  };
+  // The rules take the lines by value: a copy goes in, so a refusal leaves the working copy whole.
+  auto lierStocke = [&](const std::string& id, const Ouvrage& stocke) {
+    lignes = quotes::lierLigneAOuvrageStocke(lignes, id, stocke, chiffrage());
+    lot.touchees.insert(id);
+    lot.besoins = true;
   };
   auto messageOuvrage = [](const LigneDevis& l, const char* verbe, const char* suite) {
     return "« " + l.designation + " » " + verbe + " — coût direct " + formaterMontant(l.prix_unitaire_ht) + "/" +
@@ -428,19 +457,59 @@ void Session::appliquerUne(const Operation& op, Lot& lot) {
           lot.message = messageOuvrage(lignes[*i], "appliqué", "");
           lot.touchees.insert(o.id);
           lot.besoins = true;
+        } else if constexpr (std::is_same_v<T, RecetteLigne>) {
+          LigneDevis* l = lignePrix(o.id);
+          if (!l) return;
+          *l = quotes::recetteRemplacee(std::move(*l), o.composants);
+          lot.touchees.insert(o.id);
+          lot.besoins = true;
+        } else if constexpr (std::is_same_v<T, CreerOuvrageDepuisLigne>) {
+          const LigneDevis* l = lignePrix(o.id);
+          if (!l) return;
+          // The draft reads the company settings, not the quote's own percentages.
+          const Ouvrage stocke = stockage().enregistrer(quotes::ouvrageDepuisLigneManuelle(*l, catalogue_->parametres));
+          lierStocke(o.id, stocke);
+          lot.message = "« " + stocke.nom +
+                        " » ajouté au catalogue et rattaché à cette ligne. Après modification de la recette, utilisez "
+                        "« Mettre à jour l'ouvrage catalogue » pour synchroniser.";
+        } else if constexpr (std::is_same_v<T, DupliquerOuvrage>) {
+          const LigneDevis* l = lignePrix(o.id);
+          if (!l) return;
+          lierStocke(o.id, stockage().enregistrer(quotes::ouvrageDupliqueDepuisLigne(*l)));
+        } else if constexpr (std::is_same_v<T, DetacherOuvrage>) {
+          if (!lignePrix(o.id)) return;
+          lignes = quotes::detacherLigneCatalogue(lignes, o.id, chiffrage());
+          lot.touchees.insert(o.id);
+          lot.besoins = true;
+        } else if constexpr (std::is_same_v<T, MettreAJourOuvrage>) {
+          const LigneDevis* l = lignePrix(o.id);
+          if (!l) return;
+          const auto cible = pricing::ouvrageCatalogueDeLigne(*l);
+          if (!cible) throw Erreur("Cette ligne n'est pas liée à un ouvrage du catalogue.");
+          auto& b = stockage();
+          const auto existant = b.lire(*cible);
+          if (!existant) return;  // removed from the catalogue meanwhile: nothing to update
+          b.enregistrer(quotes::ouvrageMisAJourDepuisLigne(*l, *existant));
+          const auto relu = b.lire(existant->id);
+          if (!relu) return;
+          lignes = quotes::ligneSurOuvrageMisAJour(lignes, o.id, *relu, chiffrage());
+          lot.touchees.insert(o.id);
+          lot.besoins = true;
+          lot.message = "Catalogue mis à jour : « " + relu->nom + " ».";
         }
       },
       op);
 }
 
-json Session::appliquer(const std::vector<Operation>& operations, std::optional<std::int64_t> accuse) {
+json Session::appliquer(const std::vector<Operation>& operations, std::optional<std::int64_t> accuse,
+                        BibliothequeOuvrages* bibliotheque) {
   Lot lot;
   lot.tout = std::exchange(forcerTout_, false);
   const std::vector<pricing::TotauxBranche> sommesAvant = sommes_;
   std::exception_ptr echec;
   for (const auto& op : operations) {
     try {
-      appliquerUne(op, lot);
+      appliquerUne(op, lot, bibliotheque);
     } catch (...) {
       echec = std::current_exception();
       break;

@@ -32,6 +32,17 @@
 
 namespace merovak::sessions {
 
+// Where the catalogue links store work packages: the registry gives the store's (its writes commit at
+// once, before the line changes); tests give their own.
+class BibliothequeOuvrages {
+ public:
+  virtual ~BibliothequeOuvrages() = default;
+  // Stores the work package (a new one when its id is empty) and answers the record as stored.
+  virtual Ouvrage enregistrer(const Ouvrage& ouvrage) = 0;
+  // The stored work package, or none when it is gone.
+  virtual std::optional<Ouvrage> lire(const std::string& id) = 0;
+};
+
 class Session {
  public:
   // Normalises the lots (which makes the copy unsaved when it changed anything) and prices every line.
@@ -45,7 +56,9 @@ class Session {
 
   // Applies the batch in order; `accuse` is echoed in the patch. An operation naming a line that does
   // not exist changes nothing; a malformed value raises `Erreur` (the operations before it stay applied).
-  nlohmann::json appliquer(const std::vector<Operation>& operations, std::optional<std::int64_t> accuse = {});
+  // The catalogue links that store a work package raise without `bibliotheque`.
+  nlohmann::json appliquer(const std::vector<Operation>& operations, std::optional<std::int64_t> accuse = {},
+                           BibliothequeOuvrages* bibliotheque = nullptr);
 
   // A newer catalogue snapshot: every line priced again; the patch does not make the copy unsaved.
   std::optional<nlohmann::json> rafraichir(std::shared_ptr<const Catalogue> catalogue);
@@ -64,7 +77,7 @@ class Session {
 
  private:
   struct Lot;  // the bookkeeping of one batch
-  void appliquerUne(const Operation& op, Lot& lot);
+  void appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* bibliotheque);
   void recalculer(bool rangees, bool besoins);
   void indexer();
   nlohmann::json entreeLigne(std::size_t i) const;

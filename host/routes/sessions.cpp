@@ -50,7 +50,7 @@ void enregistrerRoutesSessions(Application& app) {
   route("copie", [&app](const json& a) -> Reponse { return app.sessions().copie(idDe(a)); });
   route("appliquer", [&app](const json& a) -> Reponse {
     const auto ops = operationsDe(a);
-    return app.sessions().appliquer(app.base(), idDe(a), pageDe(a), ops, Arguments(a).optionnel<std::int64_t>("accuse"));
+    return app.sessions().appliquer(app.graphe(), idDe(a), pageDe(a), ops, Arguments(a).optionnel<std::int64_t>("accuse"));
   });
   route("enregistrer",
         [&app](const json& a) -> Reponse { return app.sessions().enregistrer(app.graphe(), idDe(a), pageDe(a)); });
