@@ -77,8 +77,7 @@ describe("catalogue ouvrages", () => {
     }
   });
 
-  // The toolbar picker and the recipe panel come back once they send editing-session operations.
-  it.skip("dans un devis : « Depuis le catalogue », « carrel », Entrée, puis un matériau dans la recette", async () => {
+  it("dans un devis : « Depuis le catalogue », « carrel », Entrée, puis un matériau dans la recette", async () => {
     const devis = await commande<{ id: string }>("repo/projets/upsert", {
       devis: {
         nom_chantier: "Salle de bain",
@@ -106,6 +105,44 @@ describe("catalogue ouvrages", () => {
       await nouveau.getByLabel("Matériau", { exact: true }).selectOption({ label: "Colle carrelage C2 (25kg) (sac)" });
       // 63 + one 18 € bag per m².
       await attendreTexte(() => synthese.textContent(), /^81,00 €\/m2/);
+    } finally {
+      await fermer();
+    }
+  });
+
+  it("« Enregistrer dans ma base » range une ligne chiffrée à la main dans le catalogue et l’y rattache", async () => {
+    const devis = await commande<{ id: string }>("repo/projets/upsert", {
+      devis: {
+        nom_chantier: "Garage",
+        statut: "brouillon",
+        lignes: [
+          { id: "lot-1", type_ligne: "section", numero: "1", designation: "Sols", unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre: 1 },
+          {
+            id: "chape", type_ligne: "prestation", ligne_parent_id: "lot-1", numero: "1.1", designation: "Chape maison", unite: "m2",
+            quantite: 3, prix_unitaire_ht: 110, tva: 10, ordre: 2, ds_saisie_directe: true,
+            manuel_ds: { cout_matieres_ht: 40, cout_main_oeuvre_ht: 70, cout_materiel_ht: 0 },
+          },
+        ],
+      },
+    });
+    const { page, fermer } = await ouvrir(`/devis/${devis.id}`);
+    try {
+      page.on("dialog", (d) => void d.accept());
+      const rangee = page.getByTestId("rangee-ligne").filter({ has: page.locator('input[value="Chape maison"]') });
+      await rangee.getByRole("button", { name: "Enregistrer dans ma base" }).click();
+      await rangee.getByText("Catalogue", { exact: true }).waitFor();
+      await attendreTexte(() => rangee.getByTestId("synthese").textContent(), /^110,00 €\/m2/);
+      const stocke = (await commande<{ id: string; nom: string; composants: { nom: string; type: string; quantite: number }[] }[]>("repo/ouvrages/list")).find(
+        (o) => o.nom === "Chape maison",
+      );
+      assert.deepEqual(stocke?.composants.map((c) => [c.nom, c.quantite]), [["Matériaux (agrégé)", 1], ["Main d’œuvre", 2]]);
+      // Stored at once by the tab that owns the quote.
+      for (let essai = 0; essai < 100; essai++) {
+        const relu = await commande<{ lignes: { id: string; ouvrage_id?: string }[] }>("repo/projets/get", { id: devis.id });
+        if (relu.lignes.find((l) => l.id === "chape")?.ouvrage_id === stocke?.id) break;
+        assert.ok(essai < 99, "le devis n’a pas été enregistré avec la ligne rattachée");
+        await new Promise((r) => setTimeout(r, 50));
+      }
     } finally {
       await fermer();
     }

@@ -55,7 +55,7 @@ export const prixOuvrages = () => invoke<{ id: string; prixDecompose: PrixDecomp
 export const decomposerOuvrage = (ouvrage: OuvrageCatalogue) => invoke<Decomposition>("catalogues/decomposerOuvrage", { ouvrage });
 export const fixerSurchargeOuvrage = (ouvrage: OuvrageCatalogue, cle: CleMarge, valeur: number | null) =>
   invoke<OuvrageCatalogue>("catalogues/fixerSurchargeOuvrage", { ouvrage, cle, valeur });
-// Until the search index answers for work packages, the picker filters through this command.
+// The catalogue page's filter (every field of the rule, accents kept); the pickers use the search index.
 export const filtrerOuvrages = (texte: string) => invoke<OuvrageCatalogue[]>("catalogues/filtrerOuvrages", { texte });
 export const ouvragesRecents = () => invoke<OuvrageCatalogue[]>("catalogues/ouvragesRecents");
 
@@ -64,3 +64,7 @@ export function ouvrageVide(): OuvrageCatalogue {
 }
 
 export const nouveauComposant = (type: string) => invoke<Composant>("pricing/nouveauComposant", { type });
+
+/** The pickers' search: the host's catalogue index, best match first. */
+export const rechercherOuvrages = (texte: string, limite = 50) =>
+  invoke<OuvrageCatalogue[]>("recherche/rechercherOuvrages", { texte, limite });

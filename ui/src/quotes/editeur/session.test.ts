@@ -60,6 +60,24 @@ describe("session d’édition côté page", () => {
     expect(affichee(c)).toBe("Mur br");
   });
 
+  it("une recette modifiée s’affiche avant la réponse et la réponse du chiffrage la remplace", async () => {
+    const c = await ouverte();
+    const sac = { type: "materiau", nom: "Colle", unite: "sac", quantite: 1 };
+    void c.envoyer({ op: "recetteLigne", id: "a", composants: [sac] });
+    expect(c.lire()!.lignes.get("a")!.ligne.manuel_recette).toEqual([sac]);
+    await vi.waitFor(() => expect(appels).toHaveLength(1));
+    // An answer computed before the edit keeps the edit shown; the acknowledging one brings the price.
+    surSession!({ ...patch(2, "Mur"), lignes: [ligne("Mur")] });
+    expect(c.lire()!.lignes.get("a")!.ligne.manuel_recette).toEqual([sac]);
+    const chiffree = ligne("Mur");
+    appels.shift()!.repondre({ ...patch(3, "Mur", 1), lignes: [{ ...chiffree, ligne: { ...chiffree.ligne, manuel_recette: [sac], prix_unitaire_ht: 18 } }] });
+    await vi.waitFor(() => expect(c.lire()!.version).toBe(3));
+    expect(c.lire()!.lignes.get("a")!.ligne.prix_unitaire_ht).toBe(18);
+    // Emptying the recipe clears it at once.
+    void c.envoyer({ op: "recetteLigne", id: "a", composants: [] });
+    expect(c.lire()!.lignes.get("a")!.ligne.manuel_recette).toBeUndefined();
+  });
+
   it.each([
     ["suit le correctif qui succède à sa version", patch(2, "Mur porteur"), "Mur porteur", 0],
     ["ignore un correctif déjà connu", patch(1, "Ancien"), "Mur", 0],

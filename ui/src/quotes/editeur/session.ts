@@ -2,12 +2,12 @@
 // copy the page draws, sends the user's operations in order (one request at a time, the operations
 // made meanwhile batched into the next) and applies the host's numbered patches.
 //
-// Typed text shows at once: a field edit is applied to the local copy when it is sent, and until the
+// Typed text shows at once: a field or recipe edit is applied to the local copy when it is sent, and until the
 // host has acknowledged it (`accuse` ≥ its sequence number) a patch never replaces that field, so no
 // answer computed before a keystroke can undo it. A patch that does not follow the local version
 // (`depuis`) means one was missed: the client asks for a fresh copy.
 import { idClient, invoke, subscribe } from "../../bridge";
-import type { BesoinMateriau, Devis, LigneDevis, TotauxDevis } from "../../core/records";
+import type { BesoinMateriau, Composant, Devis, LigneDevis, TotauxDevis } from "../../core/records";
 import type { SousTotaux } from "../lignes/commandes";
 
 export type Poste = "cout_matieres_ht" | "cout_main_oeuvre_ht" | "cout_materiel_ht" | "cout_sous_traitance_ht";
@@ -318,11 +318,11 @@ export class ClientSession {
   private appliquerLocalement(op: Operation, seq: number): void {
     const e = this.etat;
     if (!e) return;
-    if (op.op === "champsLigne") {
+    if (op.op === "champsLigne" || op.op === "recetteLigne") {
       const id = op.id as string;
-      const champs = op.champs as Record<string, unknown>;
       const entree = e.lignes.get(id);
       if (!entree) return;
+      const champs = op.op === "champsLigne" ? (op.champs as Record<string, unknown>) : champsRecette(entree.ligne, op.composants as Composant[]);
       this.noter(id, champs, seq);
       const lignes = new Map(e.lignes);
       lignes.set(id, { ...entree, ligne: fusionner(entree.ligne, champs) });
@@ -365,6 +365,12 @@ export class ClientSession {
   private signaler(): void {
     for (const f of [...this.ecouteurs]) f();
   }
+}
+
+/** The field a recipe edit shows in at once: the frozen copy's components, else the line's own recipe. */
+export function champsRecette(l: LigneDevis, composants: Composant[]): Record<string, unknown> {
+  if (l.ouvrage_snapshot) return { ouvrage_snapshot: { ...l.ouvrage_snapshot, composants } };
+  return { manuel_recette: composants.length ? composants : null };
 }
 
 /** The record with the given fields set; null or undefined clears a field. */

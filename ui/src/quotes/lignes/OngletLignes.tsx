@@ -7,6 +7,7 @@ import type { CategorieDevis } from "./commandes";
 import { useCategories } from "./PanneauCategories";
 import { TableLignes } from "./TableLignes";
 import { useActionsLignes } from "./useActionsLignes";
+import { ContexteRecette, useActionsCatalogue } from "../recette/useActionsCatalogue";
 
 export function OngletLignes(props: {
   cycle: CycleDevis;
@@ -16,10 +17,11 @@ export function OngletLignes(props: {
   setTvaPct: (v: number | undefined) => void;
 }) {
   const { cycle, projet, session } = props;
-  const { actions, animations, recette } = useActionsLignes(cycle, props.afficherMessage);
+  const { actions, animations, recette, accueillir, setRecette } = useActionsLignes(cycle, props.afficherMessage);
+  const actionsCatalogue = useActionsCatalogue({ cycle, accueillir, ouvrirRecette: setRecette, afficherMessage: props.afficherMessage });
   const categories = useCategories(projet.categories_devis as CategorieDevis[] | undefined);
   return (
-    <>
+    <ContexteRecette.Provider value={actionsCatalogue}>
       <TableLignes
         session={session}
         ouvertes={cycle.ouvertes}
@@ -29,6 +31,6 @@ export function OngletLignes(props: {
         recette={recette}
       />
       <ZoneTotaux derives={session.derives} remisePct={projet.remise_globale_pct} tvaPct={projet.tva_pct} onTvaPct={props.setTvaPct} />
-    </>
+    </ContexteRecette.Provider>
   );
 }

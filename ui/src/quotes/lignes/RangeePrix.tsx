@@ -14,6 +14,8 @@ import { resumeRecette } from "./resumeRecette";
 import type { Poste } from "../editeur/session";
 import { useNoteFoisonnement } from "./useNoteFoisonnement";
 import { LienPlanLigne } from "../../plans/ouvrirPlan";
+import { AstuceBase } from "../recette/AstuceBase";
+import { SelecteurCompact } from "../recette/SelecteurCatalogue";
 
 const CHAMP = "rounded border border-slate-300 bg-white px-1.5 py-1 text-sm focus:border-blue-500 focus:outline-none";
 
@@ -99,6 +101,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
             onChange={(e) => actions.modifierLigne(ligne.id, { designation: e.target.value })}
             className={`${CHAMP} w-64 min-w-0 flex-1`}
           />
+          {!regroupement && <SelecteurCompact ligneId={ligne.id} />}
         </div>
         <div className="mt-1 flex flex-wrap items-center gap-1.5 text-xs">
           {phase && <span className="rounded bg-violet-100 px-1.5 py-0.5 font-medium text-violet-800">Phase</span>}
@@ -123,6 +126,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
               </Link>
             </>
           )}
+          {!regroupement && !fige && coutUnitaire > 0 && <AstuceBase ligneId={ligne.id} />}
           {p.vue === "complet" && !regroupement && <ResumeRecette ligne={ligne} />}
         </div>
       </td>

@@ -10,6 +10,8 @@ import type { Glisser, ProprietesRangee, Vue } from "./proprietesRangee";
 import { RangeePrix } from "./RangeePrix";
 import { RangeeStructure } from "./RangeeStructure";
 import type { ActionsLignes, Animation } from "./useActionsLignes";
+import { PanneauRecette } from "../recette/PanneauRecette";
+import { SelecteurCatalogue } from "../recette/SelecteurCatalogue";
 
 export const SEUIL_VIRTUALISATION = 40;
 const MARGE_RANGEES = 10;
@@ -94,6 +96,7 @@ export function TableLignes(props: TableLignesProps) {
           <button type="button" className={BOUTON_AJOUT} title="Ajouter une prestation vierge dans le lot actif" onClick={() => void actions.ajouterLigneVide()}>
             Ligne de prix
           </button>
+          <SelecteurCatalogue />
         </div>
         <div role="group" aria-label="Affichage" className="ml-auto flex items-center gap-1.5">
           <span className="text-xs text-slate-500">Affichage</span>
@@ -145,8 +148,11 @@ export function TableLignes(props: TableLignesProps) {
                 glisser,
               };
               const type = entree.ligne.type_ligne;
-              const Composant = type === "section" || type === "sous_section" ? RangeeStructure : RangeePrix;
-              return <Composant key={r.id} {...p} ref={mesurer} data-index={index} />;
+              const structure = type === "section" || type === "sous_section";
+              const Composant = structure ? RangeeStructure : RangeePrix;
+              const rangee = <Composant key={r.id} {...p} ref={mesurer} data-index={index} />;
+              if (structure || !p.recetteOuverte || entree.ligne.est_ligne_regroupement) return rangee;
+              return [rangee, <PanneauRecette key={`${r.id}:recette`} ligne={entree.ligne} catalogue={entree.figures.catalogue} colonnes={colonnes} />];
             })}
             {apres > 0 && (
               <tr aria-hidden="true">

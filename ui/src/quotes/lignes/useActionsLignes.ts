@@ -132,7 +132,7 @@ export function useActionsLignes(cycle: CycleDevis, afficherMessage: (texte: str
     mettreAJourCategories,
   }), [ajouterSection, ajouterLigneVide, ajouterSousLigne, modifierLigne, modifierUniteLigne, saisirMontant, saisirHeures,
     deplacer, deposer, supprimerLigne, basculerStructureParent, basculerDecompositionLigne, mettreAJourCategories]);
-  return { actions, animations, recette };
+  return { actions, animations, recette, accueillir, setRecette };
 }
 
 export type ActionsLignes = ReturnType<typeof useActionsLignes>["actions"];
