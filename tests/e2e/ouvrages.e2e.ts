@@ -91,13 +91,25 @@ describe("catalogue ouvrages", () => {
       await page.getByRole("button", { name: "Depuis le catalogue" }).click();
       const recherche = page.getByRole("searchbox", { name: "Rechercher un ouvrage (nom, tag)…" });
       await recherche.fill("carrel");
+      // Enter takes the first match the host's search ranks, as the list shows it.
+      const liste = page.getByTestId("liste-catalogue");
+      await attendreTexte(() => liste.getByRole("option").first().textContent(), /carrelage/);
+      const premier = espaces(await liste.getByRole("option").first().locator("span").first().textContent());
       await recherche.press("Enter");
+      const ligne = page.getByTestId("rangee-ligne").filter({ has: page.locator(`input[value="${premier}"]`) });
+      await ligne.waitFor();
+      await attendreTexte(() => ligne.getByTestId("synthese").textContent(), /€\/m2/);
+
+      // The compact picker applies another work package to that line and opens its recipe.
+      await ligne.getByRole("button", { name: "Appliquer un ouvrage du catalogue à cette ligne" }).click();
+      await page.getByRole("searchbox", { name: "Rechercher un ouvrage (nom, tag)…" }).fill("carrelage sol");
+      await page.getByRole("option", { name: /Pose carrelage sol/ }).click();
       const rangee = page.getByTestId("rangee-ligne").filter({ has: page.locator('input[value="Pose carrelage sol (grès cérame)"]') });
       await rangee.waitFor();
       const synthese = rangee.getByTestId("synthese");
       await attendreTexte(() => synthese.textContent(), /^63,00 €\/m2/);
+      await rangee.getByText("Catalogue", { exact: true }).waitFor();
 
-      await rangee.getByRole("button", { name: "Détail" }).click();
       const panneau = page.getByTestId("panneau-recette");
       await panneau.getByText("Lié au catalogue : Pose carrelage sol (grès cérame)").waitFor();
       await panneau.getByRole("button", { name: "Matériau", exact: true }).click();
