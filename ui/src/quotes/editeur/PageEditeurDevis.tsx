@@ -109,15 +109,9 @@ export default function PageEditeurDevis() {
         dirty={cycle.dirty}
         lectureSeule={lectureSeule}
         bordereauVide={derives.nbBesoins === 0}
-        onBordereau={() => exporter("documents/genererPdfListeCourses", { devis: cycle.projetRef.current, materiaux: catalogue.materiaux })}
-        onPdf={() =>
-          exporter("documents/genererPdfDevisClient", {
-            devis: cycle.projetRef.current,
-            parametres: catalogue.params,
-            materiaux: catalogue.materiaux,
-          })
-        }
-        onExporterExcel={() => exporter("documents/exporterClasseurXlsx", { devis: cycle.projetRef.current, parametres: catalogue.params })}
+        onBordereau={() => exporter("documents/genererPdfListeCourses", { projetId: projet.id })}
+        onPdf={() => exporter("documents/genererPdfDevisClient", { projetId: projet.id })}
+        onExporterExcel={() => exporter("documents/exporterClasseurXlsx", { projetId: projet.id })}
         onImporterExcel={(fichier) =>
           void importerClasseurExcel(fichier, {
             projet,
