@@ -89,7 +89,7 @@ describe("routeur", () => {
     const { contexte, page } = await ouvrirSession(fichier.navigateur, fichier.hote, "/interne/mistral");
     try {
       await attendreRoute(page, "/interne");
-      await page.getByText(TEXTE_A_VENIR("Espace interne")).waitFor();
+      await page.getByText("Espace interne · administration").waitFor();
       assert.equal(await page.locator("aside").count(), 0);
     } finally {
       await contexte.close();
