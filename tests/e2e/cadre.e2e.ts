@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { attendreRoute, hoteDuFichier, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, SOUS_TITRE_TABLEAU_DE_BORD, TEXTE_A_VENIR } from "./harnais.ts";
+import { attendreRoute, hoteDuFichier, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, SOUS_TITRE_TABLEAU_DE_BORD } from "./harnais.ts";
 
 const ENTREES = [
   "Tableau de bord",
