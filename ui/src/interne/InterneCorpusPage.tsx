@@ -102,7 +102,7 @@ export default function InterneCorpusPage() {
           l’interface client.
         </p>
         <div className="flex flex-wrap items-start gap-4">
-          <label className="flex items-center gap-2 text-sm text-slate-300">
+          <label className="flex items-center gap-2 whitespace-nowrap text-sm text-slate-300">
             Filtrer par instance
             <select
               className={`${CHAMP} w-auto`}

@@ -71,7 +71,7 @@ export function GraphiqueTravaux({ titre, groupes }: { titre: string; groupes: G
           <BarChart data={donnees} layout="vertical" margin={{ left: 16, right: 16 }}>
             <CartesianGrid stroke="#1e293b" horizontal={false} />
             <XAxis type="number" stroke="#94a3b8" allowDecimals={false} />
-            <YAxis type="category" dataKey="nom" stroke="#94a3b8" width={190} tick={{ fontSize: 12 }} />
+            <YAxis type="category" dataKey="nom" stroke="#94a3b8" width={190} interval={0} tick={{ fontSize: 12 }} />
             <Tooltip contentStyle={{ background: "#0f172a", border: "1px solid #334155", color: "#e2e8f0" }} />
             <Bar dataKey="occurrences" name="Occurrences" fill="#818cf8" isAnimationActive={false} />
           </BarChart>

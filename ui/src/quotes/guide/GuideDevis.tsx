@@ -23,19 +23,24 @@ function useCible(cibleId: string, delaiMs: number): Boite | null {
       cancelAnimationFrame(image);
       image = requestAnimationFrame(() => element && setBoite(boiteDe(element)));
     };
+    // A new layout can push the element out of the window, and the card with it: bring it back.
+    const recentrer = () => {
+      element?.scrollIntoView({ block: "center" });
+      suivre();
+    };
     const minuteur = window.setTimeout(() => {
       element = document.getElementById(cibleId);
       if (!element) return;
       element.scrollIntoView({ behavior: "smooth", block: "center" });
       setBoite(boiteDe(element));
       window.addEventListener("scroll", suivre, true);
-      window.addEventListener("resize", suivre);
+      window.addEventListener("resize", recentrer);
     }, delaiMs);
     return () => {
       window.clearTimeout(minuteur);
       cancelAnimationFrame(image);
       window.removeEventListener("scroll", suivre, true);
-      window.removeEventListener("resize", suivre);
+      window.removeEventListener("resize", recentrer);
     };
   }, [cibleId, delaiMs]);
   return boite;
