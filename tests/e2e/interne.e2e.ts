@@ -188,6 +188,21 @@ describe("espace interne", () => {
       await page.getByRole("tab", { name: "Prix & structure" }).click();
       await page.getByText("Structure des prix (achat catalogue vs tarif vente ligne)").waitFor();
 
+      // Another draw (seed 43) gives another corpus; the same seed again gives the first one back.
+      const triplets42 = await tuile("Triplets RDF");
+      await page.getByText("Paramètres avancés (tests / reproductibilité)").click();
+      await page.getByRole("button", { name: "Autre tirage" }).click();
+      await page.waitForFunction(
+        (avant) => document.querySelector('[data-testid="tuile-Triplets RDF"] [data-testid="valeur"]')?.textContent !== avant,
+        triplets42,
+      );
+      assert.equal(await page.getByLabel("Graine RNG").inputValue(), "43");
+      await page.getByLabel("Graine RNG").fill("42");
+      await page.waitForFunction(
+        (avant) => document.querySelector('[data-testid="tuile-Triplets RDF"] [data-testid="valeur"]')?.textContent === avant,
+        triplets42,
+      );
+
       await page.getByRole("tab", { name: "Insights clients (brouillon)" }).click();
       await page.getByText("0 / 8 sélectionné(s) — sauvegarde locale (navigateur)").waitFor();
       await page.getByLabel(/Saisonnalité des devis/).check();
