@@ -19,6 +19,7 @@ import { Toast } from "./Toast";
 import { SectionAssistant } from "../../ai/SectionAssistant";
 import { ajouterLignesDepuisIa } from "../../ai/ajouterLignesDepuisIa";
 import { useCycleDevis } from "./useCycleDevis";
+import { GuideDevis } from "../guide/GuideDevis";
 
 function PageErreur({ message }: { message: string }) {
   return (
@@ -48,6 +49,10 @@ export default function PageEditeurDevis() {
   const [onglet, setOnglet] = useState<Onglet>("lignes");
   const [message, setMessage] = useState("");
   const fermerMessage = useCallback(() => setMessage(""), []);
+  const [guideOuvert, setGuideOuvert] = useState(false);
+  const fermerGuide = useCallback(() => setGuideOuvert(false), []);
+  // The tour's "editeur" tab is the line table's tab.
+  const ongletGuide = useCallback(() => setOnglet("lignes"), []);
 
   const setField: ActionsEntete["setField"] = useCallback(
     (champ, valeur) => void envoyer({ op: "champDevis", champ, valeur: valeur ?? null }),
@@ -122,6 +127,7 @@ export default function PageEditeurDevis() {
           })
         }
         onEnregistrer={() => void cycle.sauvegarder("manual")}
+        onGuide={() => setGuideOuvert(true)}
         onPlan={() =>
           void ouvrirPlan({ projetId: projet.id, dirty: cycle.dirty, sauvegarder: () => cycle.sauvegarder("manual"), naviguer: navigate })
         }
@@ -188,6 +194,7 @@ export default function PageEditeurDevis() {
       </div>
 
       {message && <Toast message={message} onFermer={fermerMessage} />}
+      {guideOuvert && <GuideDevis onFermer={fermerGuide} changerOnglet={ongletGuide} />}
     </div>
   );
 }
