@@ -108,9 +108,10 @@ bool changeStructure(const Operation& op) {
                  std::is_same_v<T, PourcentageMarge> || std::is_same_v<T, ChampsLigne> ||
                  std::is_same_v<T, SaisieMontant> || std::is_same_v<T, SaisieHeures> ||
                  std::is_same_v<T, Categories> || std::is_same_v<T, RemplacerLigne> ||
-                 std::is_same_v<T, RattacherOuvrage> || std::is_same_v<T, RecetteLigne> ||
-                 std::is_same_v<T, CreerOuvrageDepuisLigne> || std::is_same_v<T, DupliquerOuvrage> ||
-                 std::is_same_v<T, DetacherOuvrage> || std::is_same_v<T, MettreAJourOuvrage>);
+                 std::is_same_v<T, RattacherOuvrage> || std::is_same_v<T, QuantitesPlan> ||
+                 std::is_same_v<T, RecetteLigne> || std::is_same_v<T, CreerOuvrageDepuisLigne> ||
+                 std::is_same_v<T, DupliquerOuvrage> || std::is_same_v<T, DetacherOuvrage> ||
+                 std::is_same_v<T, MettreAJourOuvrage>);
       },
       op);
 }

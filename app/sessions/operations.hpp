@@ -99,6 +99,11 @@ struct RattacherOuvrage {
   std::string ouvrageId;
 };
 
+// Host only (a plan edit while the quote is open): the lines the plan drives follow its measurements,
+// on the working copy, so a quantity the user has just taken back stays theirs.
+struct QuantitesPlan {
+  Plan plan;
+};
 // "recetteLigne": the line's recipe (its frozen work package's components, else its own) replaced;
 // direct entry stops.
 struct RecetteLigne {
@@ -128,8 +133,8 @@ struct MettreAJourOuvrage {
 using Operation = std::variant<ChampDevis, ChoisirClient, PourcentageMarge, ChampsLigne, SaisieMontant, SaisieHeures,
                                AjouterLot, AjouterSousLigne, AjouterLigne, Deplacer, Deposer, Supprimer, Renumeroter,
                                Categories, InsererLignes, RemplacerLigne, RemplacerLignes, AjouterOuvrage,
-                               RattacherOuvrage, RecetteLigne, CreerOuvrageDepuisLigne, DupliquerOuvrage,
-                               DetacherOuvrage, MettreAJourOuvrage>;
+                               RattacherOuvrage, QuantitesPlan, RecetteLigne, CreerOuvrageDepuisLigne,
+                               DupliquerOuvrage, DetacherOuvrage, MettreAJourOuvrage>;
 
 Operation lireOperation(const nlohmann::json& j);
 
