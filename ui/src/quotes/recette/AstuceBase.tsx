@@ -15,6 +15,12 @@ const ecouter = (f: () => void) => {
 };
 const masquee = () => lirePref(CLE_ASTUCE_BASE) === "1";
 
+// The settings may still be loading when the first rows draw: one wait for all of them.
+let attente: Promise<void> | null = null;
+function attendrePrefs(): void {
+  attente ??= chargerPrefs().then(() => ecouteurs.forEach((f) => f()));
+}
+
 function masquer(): void {
   ecrirePref(CLE_ASTUCE_BASE, "1").catch((e: unknown) => journaliserErreur(e));
   for (const f of [...ecouteurs]) f();
@@ -23,10 +29,7 @@ function masquer(): void {
 export function AstuceBase({ ligneId }: { ligneId: string }) {
   const actions = useActionsRecette();
   const cachee = useSyncExternalStore(ecouter, masquee);
-  // The settings may still be loading when the first rows draw.
-  useEffect(() => {
-    void chargerPrefs().then(() => ecouteurs.forEach((f) => f()));
-  }, []);
+  useEffect(attendrePrefs, []);
   if (cachee || !actions) return null;
   return (
     <span className="inline-flex items-center gap-0.5 rounded bg-amber-50 px-1 text-amber-800">
