@@ -1,6 +1,7 @@
 #include "host/pont.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -52,6 +53,8 @@ std::string pourcentEncoder(const std::string& s) {
   }
   return r;
 }
+
+std::string texteMio(std::size_t octets) { return std::to_string(octets >> 20) + " Mo"; }
 
 json lireArguments(const httplib::Request& req) {
   if (req.is_multipart_form_data()) {
@@ -125,6 +128,7 @@ Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std
         repondreErreur(res, 403, "Erreur", "Requête refusée : origine étrangère.");
         return httplib::Server::HandlerResponse::Handled;
       }
+      if (api && refuserCorps(req, res)) return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
@@ -232,6 +236,32 @@ Reponse Pont::executer(const std::string& nom, const json& arguments) const {
   return it->second.commande(arguments);
 }
 
+// Runs before the body is read: a body over the command's cap is refused from its announced length,
+// so that nothing of it is received. A body without a length (chunked) is refused too: its size
+// would only be known once read. The connection is closed, since the unread body follows on it.
+bool Pont::refuserCorps(const httplib::Request& req, httplib::Response& res) const {
+  std::size_t tailleMax = kTailleJsonMax;
+  if (auto it = commandes_.find(req.path.substr(std::char_traits<char>::length("/api/"))); it != commandes_.end())
+    tailleMax = it->second.tailleMax;
+  std::string message;
+  int statut = 0;
+  if (!req.has_header("Content-Length")) {
+    if (!req.has_header("Transfer-Encoding")) return false;
+    statut = 411;
+    message = "Requête refusée : la taille du contenu doit être annoncée (en-tête Content-Length).";
+  } else {
+    const std::string texte = req.get_header_value("Content-Length");
+    std::size_t taille = 0;
+    const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), taille);
+    if (ec == std::errc() && fin == texte.data() + texte.size() && taille <= tailleMax) return false;
+    statut = 413;
+    message = "Requête trop volumineuse : cette commande accepte au plus " + texteMio(tailleMax) + ".";
+  }
+  repondreErreur(res, statut, "Erreur", message);
+  res.set_header("Connection", "close");
+  return true;
+}
+
 void Pont::repondreCommande(const httplib::Request& req, httplib::Response& res) {
   const std::string nom = req.matches[1].str();
   auto it = commandes_.find(nom);
@@ -241,7 +271,10 @@ void Pont::repondreCommande(const httplib::Request& req, httplib::Response& res)
                           native && reglages_.mode == Mode::Web ? "Commande indisponible hors de l'application de bureau."
                                                                 : "Commande inconnue : " + nom + ".");
   }
-  if (req.body.size() > it->second.tailleMax) return repondreErreur(res, 413, "Erreur", "Requête trop volumineuse.");
+  if (req.body.size() > it->second.tailleMax)
+    return repondreErreur(res, 413, "Erreur",
+                          "Requête trop volumineuse : cette commande accepte au plus " +
+                              texteMio(it->second.tailleMax) + ".");
 
   json args;
   try {

@@ -82,6 +82,8 @@ class Pont {
   bool hoteAutorise(const httplib::Request& req) const;
   bool origineAutorisee(const std::string& origine) const;
   bool sessionValide(const httplib::Request& req) const;
+  // Answers 413/411 and true when a command's body must not be read.
+  bool refuserCorps(const httplib::Request& req, httplib::Response& res) const;
   void repondreCommande(const httplib::Request& req, httplib::Response& res);
   void repondreEvenements(const httplib::Request& req, httplib::Response& res);
   void repondreAsset(const httplib::Request& req, httplib::Response& res);

@@ -92,7 +92,7 @@ bool RuntimeOllama::runtime_port_open() const {
 bool RuntimeOllama::wait_until_ready() const {
   auto debut = std::chrono::steady_clock::now();
   for (;;) {
-    if (std::chrono::steady_clock::now() - debut >= config_.delaiDemarrage) return false;
+    if (interrompu_ || std::chrono::steady_clock::now() - debut >= config_.delaiDemarrage) return false;
     if (runtime_port_open()) return true;
     std::this_thread::sleep_for(config_.intervalleSonde);
   }
@@ -207,14 +207,26 @@ OllamaRuntimeStatus RuntimeOllama::install_ollama_runtime() {
         "nouveau).");
   }
 
-  fs::remove_all(runtime, ec);
-  extract_archive(archive, runtime, config_.environnement);
-  if (!contientExecutable(runtime))
-    throw Erreur(std::string("Binaire ") + kPlateforme.nomExecutable + " introuvable après extraction.");
-  {
-    std::ofstream version(runtime / "VERSION", std::ios::trunc);
-    if (version) version << config_.version;
-    if (!version) throw Erreur(std::strerror(errno));
+  // Unpacked beside its place and renamed into it only once complete: a failed extraction that
+  // left bin/ollama behind would otherwise count as installed.
+  fs::path chantier = runtime;
+  chantier += ".partiel";
+  fs::remove_all(chantier, ec);
+  try {
+    extract_archive(archive, chantier, config_.environnement);
+    if (!contientExecutable(chantier))
+      throw Erreur(std::string("Binaire ") + kPlateforme.nomExecutable + " introuvable après extraction.");
+    {
+      std::ofstream version(chantier / "VERSION", std::ios::trunc);
+      if (version) version << config_.version;
+      if (!version.flush()) throw Erreur("Écriture du runtime Ollama impossible : " + std::string(std::strerror(errno)));
+    }
+    fs::remove_all(runtime, ec);
+    fs::rename(chantier, runtime, ec);
+    if (ec) throw Erreur("Installation du runtime Ollama impossible : " + ec.message());
+  } catch (...) {
+    fs::remove_all(chantier, ec);
+    throw;
   }
   return statut(false, "installed", config_.version, modeles, "Runtime Ollama installé.");
 }

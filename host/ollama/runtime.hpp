@@ -3,6 +3,7 @@
 // under the data directory, or on the search path), downloads and unpacks a fixed version when
 // none is installed, starts it as a child with the application's models directory, waits for its
 // port, and records the child in `OllamaProcess` so that exit stops it.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -85,8 +86,11 @@ class RuntimeOllama {
   std::optional<std::filesystem::path> resource_runtime_dir() const;
   std::optional<std::filesystem::path> locate_runtime_dir() const;
   bool runtime_port_open() const;
-  // Probes until the port opens (true) or the start-up deadline passes (false).
+  // Probes until the port opens (true) or the start-up deadline passes or `interrompre` is called
+  // (false).
   bool wait_until_ready() const;
+  // The host is leaving: a start-up wait in progress gives up at its next probe.
+  void interrompre() { interrompu_ = true; }
 
   const ConfigurationRuntime& configuration() const { return config_; }
 
@@ -102,6 +106,7 @@ class RuntimeOllama {
   OllamaProcess& etat_;
   std::function<void(const nlohmann::json&)> progression_;
   std::mutex installation_;
+  std::atomic<bool> interrompu_{false};
 };
 
 }  // namespace merovak::host::ollama

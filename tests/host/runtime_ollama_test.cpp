@@ -335,6 +335,31 @@ TEST_F(InstallationTest, ArchiveSansExecutable) {
             "Binaire ollama introuvable après extraction.");
 }
 
+TEST_F(InstallationTest, UneExtractionInterrompueNeLaissePasDeRuntimeInstalle) {
+  // bin/ollama comes first in the archive, then incompressible bytes cut short: tar writes the
+  // executable, then fails.
+  fs::path racine = d / "contenu";
+  ecrire(racine / "bin" / "ollama", "#!/bin/sh\n");
+  std::string hasard(256 * 1024, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : hasard) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+  ecrire(racine / "lib" / "ollama" / "libggml.so", hasard);
+  fs::path tgz = d / "fabrication.tgz";
+  ASSERT_EQ(executer({"tar", {"-czf", tgz.string(), "-C", racine.string(), "bin", "lib"}, config.environnement,
+                      std::nullopt}),
+            0);
+  std::ifstream in(tgz, std::ios::binary);
+  std::string octets(std::istreambuf_iterator<char>(in), {});
+  ecrire(enCache(), octets.substr(0, octets.size() - 64 * 1024));
+  config.empreinteArchive = empreinteSha256(enCache());
+
+  EXPECT_EQ(messageDe([&] { runtime().install_ollama_runtime(); }), "Extraction archive Ollama échouée.");
+  EXPECT_FALSE(fs::exists(installe()));
+  EXPECT_FALSE(runtime().locate_runtime_dir());
+  EXPECT_FALSE(fs::exists(config.dossierDonnees / "ollama-runtime.partiel"));
+  EXPECT_NE(messageDe([&] { runtime().install_ollama_runtime(); }), "(aucune erreur)");
+}
+
 TEST(Archive, CommandeDExtractionSelonLaFinDuNom) {
   const fs::path dest = "/d/ollama-runtime";
   using V = std::vector<std::string>;
