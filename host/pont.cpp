@@ -287,6 +287,8 @@ void Pont::repondreCommande(const httplib::Request& req, httplib::Response& res)
     res.set_header("Cache-Control", "no-store");
     if (auto* fichier = std::get_if<FichierReponse>(&r)) {
       res.set_header("Content-Disposition", dispositionPieceJointe(fichier->nom));
+      if (!fichier->avertissements.empty())
+        res.set_header("X-Merovak-Avertissements", pourcentEncoder(json(fichier->avertissements).dump()));
       res.set_content(std::move(fichier->octets), fichier->type);
     } else {
       res.set_content(json{{"result", std::get<json>(r)}}.dump(-1, ' ', false, json::error_handler_t::replace),

@@ -56,6 +56,12 @@ struct ConfigurationRuntime {
   std::string url() const { return "http://" + hote(); }
 };
 
+// What the user reads when no runtime can be found, started or installed with a checked download.
+inline constexpr const char* kMessageSansRuntime =
+    "Le moteur d’IA locale (Ollama) n’est pas installé sur cet ordinateur. Pour utiliser l’assistant IA, "
+    "installez Ollama depuis le site https://ollama.com/download, puis cliquez sur « Réessayer ». Vous pouvez "
+    "aussi continuer sans l’IA locale : le reste de Merovak fonctionne normalement.";
+
 // The answer of the three native commands.
 struct OllamaRuntimeStatus {
   bool ready = false;
@@ -77,6 +83,10 @@ class RuntimeOllama {
                 std::function<void(const nlohmann::json&)> progression = {});
 
   // Each answers a status or throws `Erreur` with the message the page shows unchanged.
+  // `ensure_ollama_running` uses, in order: a runtime already answering (left as it is), the bundled
+  // or installed runtime, an `ollama` on the search path, and only then the checked download of
+  // `install_ollama_runtime` (when a digest is configured), each started as the host's child.
+  // Without any of them it throws `kMessageSansRuntime`.
   OllamaRuntimeStatus ensure_ollama_running();
   OllamaRuntimeStatus ollama_runtime_info();
   OllamaRuntimeStatus install_ollama_runtime();
@@ -98,6 +108,10 @@ class RuntimeOllama {
   OllamaRuntimeStatus statut(bool ready, std::string source, std::optional<std::string> version,
                              const std::filesystem::path& modeles, std::string message) const;
   bool contientExecutable(const std::filesystem::path& dossier) const;
+  std::vector<std::string> environnementEnfant(const std::filesystem::path& modeles) const;
+  // Start the bundled or installed runtime, or the search path's; nothing when there is none.
+  std::optional<OllamaRuntimeStatus> demarrerDossier(const std::filesystem::path& modeles);
+  std::optional<OllamaRuntimeStatus> demarrerDepuisPath(const std::filesystem::path& modeles);
   // Starts `programme serve` and records it; throws `Erreur` with `echecLancement` when it cannot start.
   void demarrer(const std::string& programme, std::vector<std::string> environnement,
                 std::optional<std::filesystem::path> dossier, const std::string& echecLancement);

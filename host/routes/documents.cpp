@@ -23,16 +23,20 @@ void enregistrerRoutesDocuments(Application& app) {
     const auto devis = a.requis<Devis>("devis");
     const auto materiaux = pricing::indexer(a.ou<std::vector<Materiau>>("materiaux", {}));
     const auto parametres = a.requis<Parametres>("parametres");
-    return FichierReponse{documents::genererPdfDevisClient(devis, materiaux, parametres), "application/pdf",
-                          documents::nomFichierDevisPdf(devis.numero, devis.nom_chantier)};
+    std::vector<std::string> avertissements;
+    auto octets = documents::genererPdfDevisClient(devis, materiaux, parametres, &avertissements);
+    return FichierReponse{std::move(octets), "application/pdf",
+                          documents::nomFichierDevisPdf(devis.numero, devis.nom_chantier), std::move(avertissements)};
   });
 
   pont.enregistrer("documents/genererPdfListeCourses", [](const json& args) -> Reponse {
     const Arguments a(args);
     const auto devis = a.requis<Devis>("devis");
     const auto materiaux = pricing::indexer(a.requis<std::vector<Materiau>>("materiaux"));
-    return FichierReponse{documents::genererPdfListeCourses(devis, materiaux, maintenant()), "application/pdf",
-                          documents::nomFichierBordereauPdf(devis.numero)};
+    std::vector<std::string> avertissements;
+    auto octets = documents::genererPdfListeCourses(devis, materiaux, maintenant(), &avertissements);
+    return FichierReponse{std::move(octets), "application/pdf", documents::nomFichierBordereauPdf(devis.numero),
+                          std::move(avertissements)};
   });
 
   // The host prices the lines itself, from its own catalogue, under the quote's effective settings;
