@@ -96,7 +96,9 @@ Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std
   // Each open page holds one event stream; leave room for many pages plus commands.
   s.new_task_queue = [] { return new httplib::ThreadPool(48); };
   s.set_payload_max_length(std::max(reglages_.tailleMaxCorps, kTaillePlanMax));
-  s.set_keep_alive_timeout(5);
+  // An idle kept-alive connection holds a server thread on exit for up to this long; on loopback a
+  // new connection costs nothing.
+  s.set_keep_alive_timeout(1);
 
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     // Loopback answers gain nothing from compression, and the library would compress with Brotli's

@@ -54,13 +54,13 @@ TEST(DocumentsHote, PdfAvecNomDeFichier) {
 TEST(DocumentsHote, CaracteresImpossiblesSignales) {
   HoteTest h;
   json d = devis();
-  d["lignes"][0]["designation"] = "Peinture ✓ \U0001F600";
+  d["lignes"][0]["designation"] = "Peinture ✓ \U0001F6A7";
   auto r = poster(h, "documents/genererPdfDevisClient", {{"devis", d}, {"parametres", json::object()}});
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   const auto avertissements = json::parse(httplib::detail::decode_url(r->get_header_value("X-Merovak-Avertissements"), false));
   ASSERT_EQ(avertissements.size(), 1u) << avertissements;
-  EXPECT_THAT(avertissements[0].get<std::string>(), HasSubstr("« \U0001F600 » (U+1F600)"));
+  EXPECT_THAT(avertissements[0].get<std::string>(), HasSubstr("« \U0001F6A7 » (U+1F6A7)"));
   EXPECT_THAT(avertissements[0].get<std::string>(), Not(HasSubstr("U+2713")));
 
   auto [statut, corps] = h.commande("native/enregistrer_telechargement",

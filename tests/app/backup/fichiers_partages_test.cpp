@@ -67,7 +67,9 @@ TEST_F(FichiersPartages, ChaquePlanEstGardeUneSeuleFoisPourToutesLesSauvegardes)
   for (int i = 0; i < 8; ++i) sauvegardeInterne(db, "auto", t0 + i);
   sauvegardeInterne(db, "pre-restore", t0 + 100);
   // The rows name the files; the files' text (base64) is stored once each.
-  EXPECT_LT(compter("SELECT sum(length(contenu)) FROM local_backups"), 100'000);
+  EXPECT_EQ(compter("SELECT count(*) FROM local_backups WHERE instr(contenu, '#BLOBREF	') > 0"), 6);
+  EXPECT_EQ(compter("SELECT count(*) FROM local_backups WHERE instr(contenu, '#BLOB	') > 0"), 0);
+  EXPECT_LT(compter("SELECT max(length(contenu)) FROM local_backups"), 100'000);
   EXPECT_EQ(compter("SELECT count(*) FROM local_backup_files"), 2);
   EXPECT_LT(compter("SELECT sum(length(contenu)) FROM local_backup_files"), 700'000);
 
