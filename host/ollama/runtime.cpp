@@ -1,5 +1,7 @@
 #include "host/ollama/runtime.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -56,7 +58,9 @@ fs::path RuntimeOllama::ollama_models_dir() const {
     throw Erreur("app_data_dir: dossier de données de l’application inconnu");
   fs::path dossier = config_.dossierDonnees / "ollama-models";
   std::error_code ec;
-  fs::create_directories(dossier, ec);
+  fs::create_directories(config_.dossierDonnees, ec);
+  // Private like the rest of the data directory.
+  if (!ec && ::mkdir(dossier.c_str(), 0700) != 0 && errno != EEXIST) ec.assign(errno, std::generic_category());
   if (ec) throw Erreur("mkdir models: " + ec.message());
   return dossier;
 }

@@ -49,6 +49,8 @@ TEST(Droits, DossierNeufPriveEtFichiersCreesPourLeSeulUtilisateur) {
                                 "merovak-url.txt", "merovak.lock"})
       EXPECT_EQ(droits(donnees / fichier), 0600u) << fichier;
     EXPECT_EQ(droits(donnees.parent_path()) & 0700, 0700u);
+    h.commande("native/ollama_runtime_info");
+    EXPECT_EQ(droits(donnees / "ollama-models"), 0700u);
   }
   ::umask(avant);
 }
