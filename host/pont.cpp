@@ -56,6 +56,9 @@ std::string pourcentEncoder(const std::string& s) {
 
 std::string texteMio(std::size_t octets) { return std::to_string(octets >> 20) + " Mo"; }
 
+// Above this announced length a body over its cap is not even read to be dropped.
+constexpr std::size_t kLimiteVidange = std::size_t{1} << 30;
+
 json lireArguments(const httplib::Request& req) {
   if (req.is_multipart_form_data()) {
     json args = json::object();
@@ -175,7 +178,44 @@ Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std
     res.set_header("Cache-Control", "no-store");
     res.set_content(json{{"result", it->second()}}.dump(), "application/json");
   });
-  s.Post(R"(/api/(.+))", [this](const httplib::Request& req, httplib::Response& res) { repondreCommande(req, res); });
+  // The body is read here, under the command's cap: a body over it is read and dropped (never kept), so
+  // that the page receives the 413 rather than a reset connection.
+  s.Post(R"(/api/(.+))", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& lecteur) {
+    const auto it = commandes_.find(req.matches[1].str());
+    const std::size_t tailleMax = it == commandes_.end() ? kTailleJsonMax : it->second.tailleMax;
+    httplib::Request copie = req;
+    bool trop = false;
+    if (req.is_multipart_form_data()) {
+      std::multimap<std::string, httplib::MultipartFormData>::iterator dernier = copie.files.end();
+      lecteur(
+          [&](const httplib::MultipartFormData& partie) {
+            dernier = copie.files.emplace(partie.name, partie);
+            return true;
+          },
+          [&](const char* donnees, std::size_t n) {
+            if (dernier == copie.files.end()) return true;
+            // Parts count together against the cap.
+            std::size_t total = 0;
+            for (const auto& [nom, partie] : copie.files) total += partie.content.size();
+            trop = trop || total + n > tailleMax;
+            if (!trop) dernier->second.content.append(donnees, n);
+            return true;
+          });
+    } else {
+      lecteur([&](const char* donnees, std::size_t n) {
+        trop = trop || copie.body.size() + n > tailleMax;
+        if (!trop) copie.body.append(donnees, n);
+        return true;
+      });
+    }
+    if (trop) {
+      copie.files.clear();
+      copie.body.clear();
+      return repondreErreur(res, 413, "Erreur",
+                            "Requête trop volumineuse : cette commande accepte au plus " + texteMio(tailleMax) + ".");
+    }
+    repondreCommande(copie, res);
+  });
   s.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { repondreAsset(req, res); });
 }
 
@@ -238,7 +278,7 @@ Reponse Pont::executer(const std::string& nom, const json& arguments) const {
   return it->second.commande(arguments);
 }
 
-// Runs before the body is read: a body over the command's cap is refused from its announced length,
+// Runs before the body is read: a body far over any cap is refused from its announced length,
 // so that nothing of it is received. A body without a length (chunked) is refused too: its size
 // would only be known once read. The connection is closed, since the unread body follows on it.
 bool Pont::refuserCorps(const httplib::Request& req, httplib::Response& res) const {
@@ -255,7 +295,10 @@ bool Pont::refuserCorps(const httplib::Request& req, httplib::Response& res) con
     const std::string texte = req.get_header_value("Content-Length");
     std::size_t taille = 0;
     const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), taille);
-    if (ec == std::errc() && fin == texte.data() + texte.size() && taille <= tailleMax) return false;
+    // Up to a bound, an oversized body is read and dropped by the command's handler so that the page
+    // gets its answer; past it, the connection is closed at once.
+    if (ec == std::errc() && fin == texte.data() + texte.size() && taille <= std::max(tailleMax, kLimiteVidange))
+      return false;
     statut = 413;
     message = "Requête trop volumineuse : cette commande accepte au plus " + texteMio(tailleMax) + ".";
   }

@@ -67,6 +67,12 @@ TEST(Pont, CorpsInvalidesEtTropGros) {
     EXPECT_EQ(r->status, 400) << corps;
     EXPECT_EQ(json::parse(r->body)["error"]["name"], "Erreur");
   }
+  // A body over its command's cap is read and dropped, and the page gets its 413.
+  std::string gros(17u << 20, ' ');
+  auto r = cli.Post("/api/prefs/set", h.entetesSession(), gros, "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 413);
+  EXPECT_EQ(json::parse(r->body)["error"]["message"], "Requête trop volumineuse : cette commande accepte au plus 16 Mo.");
   auto [statut, reponse] = h.commande("prefs/set", {{"cle", "merovak.x"}});
   EXPECT_EQ(statut, 422);
   EXPECT_EQ(reponse["error"]["message"], "Argument manquant : « valeur ».");
@@ -101,8 +107,8 @@ std::string enteteSeule(int port, const std::string& commande, const std::string
 
 }  // namespace
 
-// Each command's cap is checked against the announced length before any of the body is read; only
-// the commands that take files go beyond the 16 MiB of JSON.
+// A length far over any cap is refused before any of the body is read; within caps, only the
+// commands that take files go beyond the 16 MiB of JSON (those wait for their body).
 TEST(Pont, CorpsTropGrosRefusesAvantLecture) {
   HoteTest h;
   struct Cas {
@@ -112,12 +118,11 @@ TEST(Pont, CorpsTropGrosRefusesAvantLecture) {
     std::string message;
   };
   const std::vector<Cas> cas = {
-      {"prefs/set", "Content-Length: 536870912\r\n", "HTTP/1.1 413",
+      {"prefs/set", "Content-Length: 2147483648\r\n", "HTTP/1.1 413",
        "Requête trop volumineuse : cette commande accepte au plus 16 Mo."},
-      {"prefs/set", "Content-Length: " + std::to_string((16u << 20) + 1) + "\r\n", "HTTP/1.1 413", ""},
       {"quotes/list", "Content-Length: 99999999999999999999999\r\n", "HTTP/1.1 413", ""},
-      {"inconnue/commande", "Content-Length: 104857600\r\n", "HTTP/1.1 413", ""},
-      {"plans/attacherPdf", "Content-Length: 104857600\r\n", "HTTP/1.1 413",
+      {"inconnue/commande", "Content-Length: 4294967296\r\n", "HTTP/1.1 413", ""},
+      {"plans/attacherPdf", "Content-Length: 2147483648\r\n", "HTTP/1.1 413",
        "Requête trop volumineuse : cette commande accepte au plus 35 Mo."},
       {"prefs/set", "Transfer-Encoding: chunked\r\n", "HTTP/1.1 411", "Content-Length"},
       // Within their caps, the commands that take files wait for their body.
