@@ -155,6 +155,8 @@ nlohmann::json Application::relancerDemarrage() {
   if (fileDemarrage_.joinable()) fileDemarrage_.join();
   pont_.evenements().publier("boot", demarrage_.json());
   lancerChaine();
+  // Answered once the run is over: a page that has just loaded may not follow the events yet.
+  fileDemarrage_.join();
   return demarrage_.json();
 }
 

@@ -85,8 +85,8 @@ class Application {
   sessions::RegistreSessions& sessions() { return sessions_; }
   sessions::CatalogueHote& catalogue() { return catalogue_; }
   miseajour::ServiceMiseAJour& miseAJour() { return *miseAJour_; }
-  // Runs the start-up chain again when it failed (a page reload, "Réessayer"); answers the state
-  // after the call: "en_cours" while the new run goes on, or the unchanged state.
+  // Runs the start-up chain again when it failed (a page reload, "Réessayer") and answers its new
+  // outcome; otherwise answers the unchanged state.
   nlohmann::json relancerDemarrage();
 
   // Hands the exit or restart to main() shortly after the current answer is sent. Throws `Erreur`

@@ -78,14 +78,16 @@ TEST(ChaineDeDemarrage, UnEchecSeRejoueSurDemande) {
   HoteTest h(host::Mode::SansFenetre, donnees);
   ASSERT_EQ(attendreFinDemarrage(h)["etat"], "echec");
   // Still refused: the new run fails the same way.
-  EXPECT_EQ(h.commande("boot/relancer").second["result"], (json{{"etat", "en_cours"}}));
-  EXPECT_EQ(attendreFinDemarrage(h)["etat"], "echec");
+  EXPECT_EQ(h.commande("boot/relancer").second["result"]["etat"], "echec");
 
   executerSql(donnees / "merovak_local.sqlite3", "PRAGMA user_version = 10");
   Flux flux(h, "page");
-  EXPECT_EQ(h.commande("boot/relancer").second["result"], (json{{"etat", "en_cours"}}));
+  ASSERT_NE(flux.attendre(": ouvert").find(": ouvert"), std::string::npos);
+  EXPECT_EQ(h.commande("boot/relancer").second["result"], (json{{"etat", "ok"}}));
   EXPECT_EQ(attendreFinDemarrage(h), (json{{"etat", "ok"}}));
-  EXPECT_NE(flux.attendre("\"ok\"").find("\"etat\":\"ok\""), std::string::npos);
+  const auto recu = flux.attendre("\"ok\"");
+  EXPECT_NE(recu.find("\"etat\":\"en_cours\""), std::string::npos) << recu;
+  EXPECT_NE(recu.find("\"etat\":\"ok\""), std::string::npos) << recu;
   EXPECT_EQ(h.commande("repo/parametres/get").first, 200);
   EXPECT_EQ(h.commande("boot/relancer").second["result"], (json{{"etat", "ok"}}));
 }

@@ -72,7 +72,7 @@ function recevoirEtat(etat: unknown): void {
   journaliserErreur(new Error(message), "boot");
 }
 
-/** Asks the host to run its start-up chain again if it failed; its outcome arrives through `boot`. */
+/** Asks the host to run its start-up chain again if it failed; answers once the new run is over. */
 export function relancerDemarrage(): Promise<void> {
   return invoke<EtatDemarrage>("boot/relancer").then(recevoirEtat, (err: unknown) => journaliserErreur(err, "boot"));
 }
