@@ -1,10 +1,17 @@
 #include "host/application.hpp"
 
+#include <fcntl.h>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <fstream>
 #include <iostream>
 
+#include "app/ai/annulation.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/horloge.hpp"
 #include "app/graph/demarrage.hpp"
@@ -37,13 +44,43 @@ std::string nouveauJeton() {
 }
 
 namespace {
+
+// Every quote, backup and setting of the user lives under the data directory: it is the user's alone
+// (0700, files 0600). Folders above it are created as usual.
 fs::path creerDossier(const fs::path& dossier) {
   std::error_code ec;
-  fs::create_directories(dossier, ec);
+  if (dossier.has_parent_path()) fs::create_directories(dossier.parent_path(), ec);
+  if (!ec && ::mkdir(dossier.c_str(), 0700) != 0 && errno != EEXIST) ec.assign(errno, std::generic_category());
   if (ec) throw Erreur("Impossible de créer le dossier de données " + dossier.string() + " : " + ec.message());
+  restreindreAuProprietaire(dossier);
   return dossier;
 }
+
+// A file created with the owner's rights only, so that it is never readable by others, even for a moment.
+void creerFichierPrive(const fs::path& fichier, bool vider) {
+  const int fd = ::open(fichier.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (vider ? O_TRUNC : 0), 0600);
+  if (fd < 0) throw Erreur("Impossible de créer " + fichier.string() + " : " + std::strerror(errno));
+  ::close(fd);
+}
+
 }  // namespace
+
+void restreindreAuProprietaire(const fs::path& dossier) {
+  // Group and others lose every right; the owner keeps his own (the runtime's programs stay executable).
+  auto restreindre = [](const fs::path& chemin, std::error_code& ec) {
+    const auto droits = fs::symlink_status(chemin, ec).permissions();
+    if (ec || fs::is_symlink(fs::symlink_status(chemin, ec))) return;
+    if ((droits & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none)
+      fs::permissions(chemin, droits & fs::perms::owner_all, fs::perm_options::replace | fs::perm_options::nofollow, ec);
+  };
+  std::error_code ec;
+  restreindre(dossier, ec);
+  for (auto it = fs::recursive_directory_iterator(dossier, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code e;
+    restreindre(it->path(), e);
+  }
+}
 
 Application::Application(ReglagesApplication reglages)
     : reglages_(std::move(reglages)),
@@ -79,6 +116,27 @@ int Application::demarrer() {
   fileCatalogue_ = std::thread([this] { boucleCatalogue(); });
   pont_.attendreEcoute();
   // The interface is served at once; the chain runs beside it and reports through `boot`.
+  {
+    std::lock_guard verrou(mutexDemarrage_);
+    lancerChaine();
+  }
+
+  // It carries the session token: created readable by the user only, never widened then narrowed.
+  auto fichierUrl = reglages_.dossierDonnees / "merovak-url.txt";
+  std::error_code ec;
+  fs::remove(fichierUrl, ec);
+  try {
+    creerFichierPrive(fichierUrl, true);
+    std::ofstream out(fichierUrl, std::ios::trunc);
+    out << pont_.urlSession() << "\n";
+  } catch (const Erreur& e) {
+    std::cerr << "[merovak] " << e.what() << std::endl;
+  }
+  return port;
+}
+
+// Called with mutexDemarrage_ held.
+void Application::lancerChaine() {
   fileDemarrage_ = std::thread([this] {
     demarrage_.executer(etapesDemarrage(), [this](const nlohmann::json& etat) {
       pont_.evenements().publier("boot", etat);
@@ -88,16 +146,18 @@ int Application::demarrer() {
     basePrete_ = true;
     baseCv_.notify_all();
   });
+}
 
-  auto fichierUrl = reglages_.dossierDonnees / "merovak-url.txt";
-  std::error_code ec;
-  fs::remove(fichierUrl, ec);
-  {
-    std::ofstream out(fichierUrl);
-    out << pont_.urlSession() << "\n";
-  }
-  fs::permissions(fichierUrl, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-  return port;
+nlohmann::json Application::relancerDemarrage() {
+  std::lock_guard verrou(mutexDemarrage_);
+  if (arrete_ || !demarrage_.reprendre()) return demarrage_.json();
+  // The failed run has reported its state: its thread is ending.
+  if (fileDemarrage_.joinable()) fileDemarrage_.join();
+  pont_.evenements().publier("boot", demarrage_.json());
+  lancerChaine();
+  // Answered once the run is over: a page that has just loaded may not follow the events yet.
+  fileDemarrage_.join();
+  return demarrage_.json();
 }
 
 void Application::demanderSauvegardeApresMutation() {
@@ -150,12 +210,30 @@ void Application::arreter() {
     std::lock_guard verrou(mutexCatalogue_);
     catalogueCv_.notify_all();
   }
+  pont_.arreter();
+  // Commands waiting on an AI service (a chat, a model pull, the runtime's download or start-up)
+  // would hold the server's threads for as long as the service takes: they are cut, then the
+  // runtime child is stopped, before anything else is waited for.
+  runtime_->interrompre();
+  std::atomic<bool> servi{false};
+  std::thread coupure([&servi] {
+    while (!servi) {
+      ai::annulerAppelsIa();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  stop_runtime_child(ollama_);
+  if (fileServeur_.joinable()) fileServeur_.join();
+  servi = true;
+  coupure.join();
   if (fileSauvegardes_.joinable()) fileSauvegardes_.join();
   if (fileCatalogue_.joinable()) fileCatalogue_.join();
-  pont_.arreter();
-  if (fileServeur_.joinable()) fileServeur_.join();
-  if (fileDemarrage_.joinable()) fileDemarrage_.join();
+  {
+    std::lock_guard verrou(mutexDemarrage_);
+    if (fileDemarrage_.joinable()) fileDemarrage_.join();
+  }
   if (fileSortie_.joinable()) fileSortie_.join();
+  // A start-up of the runtime that raced the first stop may have placed a new child.
   stop_runtime_child(ollama_);
 }
 
@@ -171,7 +249,10 @@ void Application::demanderSortie(bool redemarrer) {
 
 void Application::ouvrirBase() {
   try {
-    auto base = std::make_unique<db::Database>(reglages_.dossierDonnees / std::string(db::kNomFichierBase));
+    const fs::path fichier = reglages_.dossierDonnees / std::string(db::kNomFichierBase);
+    // SQLite gives its -wal and -shm files the rights of the database file.
+    creerFichierPrive(fichier, false);
+    auto base = std::make_unique<db::Database>(fichier);
     db::preparerSchema(*base, graph::etapesMonteeGraphe());
     auto graphe = std::make_unique<graph::ServiceGraphe>(
         *base, graph::CommitObservateurs{
@@ -200,7 +281,13 @@ std::vector<EtapeDemarrage> Application::etapesDemarrage() {
   return {
       {"assurerParametres",
        [this] {
-         ouvrirBase();
+         // A new run after a later step failed keeps the store already open (sessions hold it).
+         bool ouverte = false;
+         {
+           std::lock_guard verrou(mutexBase_);
+           ouverte = base_ != nullptr;
+         }
+         if (!ouverte) ouvrirBase();
          repo::assurerParametres(*graphe_);
          signalerTables({"parametres"});
        }},

@@ -85,12 +85,17 @@ class Application {
   sessions::RegistreSessions& sessions() { return sessions_; }
   sessions::CatalogueHote& catalogue() { return catalogue_; }
   miseajour::ServiceMiseAJour& miseAJour() { return *miseAJour_; }
+  // Runs the start-up chain again when it failed (a page reload, "Réessayer") and answers its new
+  // outcome; otherwise answers the unchanged state.
+  nlohmann::json relancerDemarrage();
+
   // Hands the exit or restart to main() shortly after the current answer is sent. Throws `Erreur`
   // when this host cannot leave by itself (no `sortie`) or is already leaving.
   void demanderSortie(bool redemarrer);
 
  private:
   std::vector<EtapeDemarrage> etapesDemarrage();
+  void lancerChaine();
   void demanderSauvegardeApresMutation();
   void boucleSauvegardes();
   void ouvrirBase();
@@ -129,6 +134,7 @@ class Application {
   std::thread fileSauvegardes_;
   std::thread fileServeur_;
   std::thread fileDemarrage_;
+  std::mutex mutexDemarrage_;  // guards fileDemarrage_ between a new run and the exit
   std::thread fileSortie_;
   std::atomic<bool> sortieDemandee_{false};
   std::atomic<bool> arrete_{false};
@@ -136,5 +142,9 @@ class Application {
 
 // Random 256-bit session token, hexadecimal.
 std::string nouveauJeton();
+
+// Takes every right of group and others from the folder and everything under it (symbolic links
+// untouched); errors are ignored, a file that cannot be narrowed stays as it was.
+void restreindreAuProprietaire(const std::filesystem::path& dossier);
 
 }  // namespace merovak::host

@@ -23,6 +23,13 @@ void EtatDemarrage::executer(const std::vector<EtapeDemarrage>& etapes,
   if (notifier) notifier(json());
 }
 
+bool EtatDemarrage::reprendre() {
+  std::lock_guard verrou(mutex_);
+  if (phase_ != Phase::Echec) return false;
+  phase_ = Phase::EnCours;
+  return true;
+}
+
 nlohmann::json EtatDemarrage::json() const {
   std::lock_guard verrou(mutex_);
   switch (phase_) {

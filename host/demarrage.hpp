@@ -25,6 +25,10 @@ class EtatDemarrage {
   // Runs the steps on the calling thread; `notifier` receives the state after it changes.
   void executer(const std::vector<EtapeDemarrage>& etapes, const std::function<void(const nlohmann::json&)>& notifier);
 
+  // After a failure, puts the state back to running and answers true (the caller then runs the chain
+  // again); otherwise changes nothing and answers false.
+  bool reprendre();
+
   // {"etat": "en_cours" | "ok" | "echec", "message"?: …}
   nlohmann::json json() const;
   Phase phase() const;

@@ -1,6 +1,7 @@
 #include "host/pont.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <thread>
@@ -53,6 +54,11 @@ std::string pourcentEncoder(const std::string& s) {
   return r;
 }
 
+std::string texteMio(std::size_t octets) { return std::to_string(octets >> 20) + " Mo"; }
+
+// Above this announced length a body over its cap is not even read to be dropped.
+constexpr std::size_t kLimiteVidange = std::size_t{1} << 30;
+
 json lireArguments(const httplib::Request& req) {
   if (req.is_multipart_form_data()) {
     json args = json::object();
@@ -93,7 +99,9 @@ Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std
   // Each open page holds one event stream; leave room for many pages plus commands.
   s.new_task_queue = [] { return new httplib::ThreadPool(48); };
   s.set_payload_max_length(std::max(reglages_.tailleMaxCorps, kTaillePlanMax));
-  s.set_keep_alive_timeout(5);
+  // An idle kept-alive connection holds a server thread on exit for up to this long; on loopback a
+  // new connection costs nothing.
+  s.set_keep_alive_timeout(1);
 
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     // Loopback answers gain nothing from compression, and the library would compress with Brotli's
@@ -125,6 +133,7 @@ Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std
         repondreErreur(res, 403, "Erreur", "Requête refusée : origine étrangère.");
         return httplib::Server::HandlerResponse::Handled;
       }
+      if (api && refuserCorps(req, res)) return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
@@ -169,7 +178,44 @@ Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std
     res.set_header("Cache-Control", "no-store");
     res.set_content(json{{"result", it->second()}}.dump(), "application/json");
   });
-  s.Post(R"(/api/(.+))", [this](const httplib::Request& req, httplib::Response& res) { repondreCommande(req, res); });
+  // The body is read here, under the command's cap: a body over it is read and dropped (never kept), so
+  // that the page receives the 413 rather than a reset connection.
+  s.Post(R"(/api/(.+))", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& lecteur) {
+    const auto it = commandes_.find(req.matches[1].str());
+    const std::size_t tailleMax = it == commandes_.end() ? kTailleJsonMax : it->second.tailleMax;
+    httplib::Request copie = req;
+    bool trop = false;
+    if (req.is_multipart_form_data()) {
+      std::multimap<std::string, httplib::MultipartFormData>::iterator dernier = copie.files.end();
+      lecteur(
+          [&](const httplib::MultipartFormData& partie) {
+            dernier = copie.files.emplace(partie.name, partie);
+            return true;
+          },
+          [&](const char* donnees, std::size_t n) {
+            if (dernier == copie.files.end()) return true;
+            // Parts count together against the cap.
+            std::size_t total = 0;
+            for (const auto& [nom, partie] : copie.files) total += partie.content.size();
+            trop = trop || total + n > tailleMax;
+            if (!trop) dernier->second.content.append(donnees, n);
+            return true;
+          });
+    } else {
+      lecteur([&](const char* donnees, std::size_t n) {
+        trop = trop || copie.body.size() + n > tailleMax;
+        if (!trop) copie.body.append(donnees, n);
+        return true;
+      });
+    }
+    if (trop) {
+      copie.files.clear();
+      copie.body.clear();
+      return repondreErreur(res, 413, "Erreur",
+                            "Requête trop volumineuse : cette commande accepte au plus " + texteMio(tailleMax) + ".");
+    }
+    repondreCommande(copie, res);
+  });
   s.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { repondreAsset(req, res); });
 }
 
@@ -232,6 +278,35 @@ Reponse Pont::executer(const std::string& nom, const json& arguments) const {
   return it->second.commande(arguments);
 }
 
+// Runs before the body is read: a body far over any cap is refused from its announced length,
+// so that nothing of it is received. A body without a length (chunked) is refused too: its size
+// would only be known once read. The connection is closed, since the unread body follows on it.
+bool Pont::refuserCorps(const httplib::Request& req, httplib::Response& res) const {
+  std::size_t tailleMax = kTailleJsonMax;
+  if (auto it = commandes_.find(req.path.substr(std::char_traits<char>::length("/api/"))); it != commandes_.end())
+    tailleMax = it->second.tailleMax;
+  std::string message;
+  int statut = 0;
+  if (!req.has_header("Content-Length")) {
+    if (!req.has_header("Transfer-Encoding")) return false;
+    statut = 411;
+    message = "Requête refusée : la taille du contenu doit être annoncée (en-tête Content-Length).";
+  } else {
+    const std::string texte = req.get_header_value("Content-Length");
+    std::size_t taille = 0;
+    const auto [fin, ec] = std::from_chars(texte.data(), texte.data() + texte.size(), taille);
+    // Up to a bound, an oversized body is read and dropped by the command's handler so that the page
+    // gets its answer; past it, the connection is closed at once.
+    if (ec == std::errc() && fin == texte.data() + texte.size() && taille <= std::max(tailleMax, kLimiteVidange))
+      return false;
+    statut = 413;
+    message = "Requête trop volumineuse : cette commande accepte au plus " + texteMio(tailleMax) + ".";
+  }
+  repondreErreur(res, statut, "Erreur", message);
+  res.set_header("Connection", "close");
+  return true;
+}
+
 void Pont::repondreCommande(const httplib::Request& req, httplib::Response& res) {
   const std::string nom = req.matches[1].str();
   auto it = commandes_.find(nom);
@@ -241,7 +316,10 @@ void Pont::repondreCommande(const httplib::Request& req, httplib::Response& res)
                           native && reglages_.mode == Mode::Web ? "Commande indisponible hors de l'application de bureau."
                                                                 : "Commande inconnue : " + nom + ".");
   }
-  if (req.body.size() > it->second.tailleMax) return repondreErreur(res, 413, "Erreur", "Requête trop volumineuse.");
+  if (req.body.size() > it->second.tailleMax)
+    return repondreErreur(res, 413, "Erreur",
+                          "Requête trop volumineuse : cette commande accepte au plus " +
+                              texteMio(it->second.tailleMax) + ".");
 
   json args;
   try {
@@ -254,6 +332,8 @@ void Pont::repondreCommande(const httplib::Request& req, httplib::Response& res)
     res.set_header("Cache-Control", "no-store");
     if (auto* fichier = std::get_if<FichierReponse>(&r)) {
       res.set_header("Content-Disposition", dispositionPieceJointe(fichier->nom));
+      if (!fichier->avertissements.empty())
+        res.set_header("X-Merovak-Avertissements", pourcentEncoder(json(fichier->avertissements).dump()));
       res.set_content(std::move(fichier->octets), fichier->type);
     } else {
       res.set_content(json{{"result", std::get<json>(r)}}.dump(-1, ' ', false, json::error_handler_t::replace),

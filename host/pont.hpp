@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "host/config.hpp"
 #include "host/evenements.hpp"
@@ -27,10 +28,12 @@ constexpr std::size_t kTaillePlanMax = 35u << 20;
 constexpr std::size_t kTailleTableurMax = 8u << 20;
 
 // A command that hands out a file answers its bytes with a media type and a file name.
+// `avertissements` travel in the header X-Merovak-Avertissements (a JSON list of texts, percent-encoded).
 struct FichierReponse {
   std::string octets;
   std::string type;
   std::string nom;
+  std::vector<std::string> avertissements = {};
 };
 using Reponse = std::variant<nlohmann::json, FichierReponse>;
 using Commande = std::function<Reponse(const nlohmann::json& arguments)>;
@@ -82,6 +85,8 @@ class Pont {
   bool hoteAutorise(const httplib::Request& req) const;
   bool origineAutorisee(const std::string& origine) const;
   bool sessionValide(const httplib::Request& req) const;
+  // Answers 413/411 and true when a command's body must not be read.
+  bool refuserCorps(const httplib::Request& req, httplib::Response& res) const;
   void repondreCommande(const httplib::Request& req, httplib::Response& res);
   void repondreEvenements(const httplib::Request& req, httplib::Response& res);
   void repondreAsset(const httplib::Request& req, httplib::Response& res);

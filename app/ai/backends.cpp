@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/ai/annulation.hpp"
 #include "app/ai/prompt.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/texte.hpp"
@@ -80,6 +81,7 @@ ResultatPing BackendOllama::ping() const {
   auto c = cible(baseUrl_);
   if (!c) return r;
   c->client->set_read_timeout(std::chrono::seconds(10));
+  AppelIaEnCours appel(*c->client);
   auto res = c->client->Get(c->prefixe + "/api/tags");
   if (!res || !succes(res->status)) return r;
   json corps = json::parse(res->body, nullptr, false);
@@ -103,7 +105,9 @@ AnalyseChantier BackendOllama::analyserChantier(const std::string& description) 
                                 {{"role", "user"}, {"content", messageUtilisateurChiffrage(description)}}})},
       {"options", {{"temperature", 0.35}, {"num_predict", 2000}, {"num_ctx", 8192}}},
   };
+  AppelIaEnCours appel(*c.client);
   auto res = c.client->Post(c.prefixe + "/api/chat", requete.dump(), "application/json");
+  if (appel.annule()) throw Erreur(kMessageAppelIaAnnule);
   if (!res) throw Erreur("Ollama injoignable sur " + baseUrl_ + " : le moteur IA local n’est pas démarré.");
   if (res->status == 404)
     throw Erreur("Modèle « " + modele_ + " » introuvable. Lance : ollama pull " + modele_);
@@ -135,8 +139,10 @@ BackendProxy::BackendProxy(std::string endpoint) : endpoint_(std::move(endpoint)
 AnalyseChantier BackendProxy::analyserChantier(const std::string& description) {
   auto c = cibleOuErreur(endpoint_, "Adresse du service IA invalide : « " + endpoint_ + " ».");
   c.client->set_read_timeout(kSansLimite);
+  AppelIaEnCours appel(*c.client);
   auto res = c.client->Post(c.prefixe.empty() ? "/" : c.prefixe, json{{"description", description}}.dump(),
                             "application/json");
+  if (appel.annule()) throw Erreur(kMessageAppelIaAnnule);
   if (!res) throw Erreur("Service IA injoignable (" + endpoint_ + ").");
   if (!succes(res->status))
     throw Erreur(
@@ -213,7 +219,9 @@ void telechargerModele(const std::string& modele, const std::string& url,
     return true;
   };
 
+  AppelIaEnCours appel(*c.client);
   auto res = c.client->send(req);
+  if (appel.annule()) throw Erreur(kMessageAppelIaAnnule);
   if (exception) std::rethrow_exception(exception);
   if (erreurFlux) throw Erreur(*erreurFlux);
   if (statut != 0 && !succes(statut))

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/backup/fichiers_partages.hpp"
 #include "app/core/base64.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/horloge.hpp"
@@ -178,6 +180,12 @@ TexteSauvegarde construireSauvegarde(db::Database& db) {
   });
 }
 
+TexteSauvegarde construireSauvegardeInstantanee(db::Database& db) {
+  TexteSauvegarde s;
+  lireInstantane(db, [&](db::Database& lecteur) { s = construireSauvegarde(lecteur); });
+  return s;
+}
+
 std::string nomFichierSauvegarde(Horodatage quand) {
   std::time_t t = static_cast<std::time_t>(quand / 1000);
   std::tm tm{};
@@ -192,45 +200,70 @@ std::optional<SauvegardeInterne> dernierBackupInterne(db::Database& db) {
     auto st = cx.prepare(
         "SELECT id, cree_le, origine, triples, contenu FROM local_backups ORDER BY cree_le DESC, id DESC LIMIT 1");
     if (!st.step()) return std::nullopt;
-    return SauvegardeInterne{st.int64(0), st.int64(1), st.text(2), st.int64(3), st.text(4)};
+    return SauvegardeInterne{st.int64(0), st.int64(1), st.text(2), st.int64(3), developperReferences(cx, st.text(4))};
   });
 }
 
-void sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage quand) {
-  db.ecrire([&](db::Connexion& cx) {
-    auto s = construireSauvegarde(db);
+namespace {
+
+bool sauvegardeAutoDue(db::Connexion& cx, Horodatage intervalle, Horodatage quand) {
+  if (graph::compterQuads(cx) == 0) return false;
+  const auto derniere = db::lireMeta(cx, db::kMetaDerniereSauvegardeAuto).value_or(0);
+  return quand - derniere >= intervalle;
+}
+
+// The text is read from a snapshot first, without the store's lock; only storing the row (with its
+// plan files kept once) takes the write transaction. `encoreDue` is checked again in that transaction.
+bool ecrireSauvegarde(db::Database& db, std::string_view origine, Horodatage quand,
+                      const std::function<bool(db::Connexion&)>& encoreDue) {
+  auto s = construireSauvegardeInstantanee(db);
+  return db.ecrire([&](db::Connexion& cx) {
+    if (encoreDue && !encoreDue(cx)) return false;
     cx.prepare("INSERT INTO local_backups (cree_le, origine, triples, contenu) VALUES (?, ?, ?, ?)")
         .bind(1, quand)
         .bind(2, origine)
         .bind(3, s.triples)
-        .bind(4, s.texte)
+        .bind(4, remplacerFichiersParReferences(cx, s.texte))
         .run();
-    if (origine != "auto") return;
-    db::ecrireMeta(cx, db::kMetaDerniereSauvegardeAuto, quand);
-    cx.prepare(
-          "DELETE FROM local_backups WHERE origine = 'auto' AND id NOT IN "
-          "(SELECT id FROM local_backups WHERE origine = 'auto' ORDER BY cree_le DESC, id DESC LIMIT ?)")
-        .bind(1, static_cast<std::int64_t>(kSauvegardesAutoGardees))
-        .run();
-  });
-}
-
-bool sauvegardeAutoSiIntervalle(db::Database& db, Horodatage intervalle, Horodatage quand) {
-  // Checked and written in one transaction, so two triggers at once make one backup.
-  return db.ecrire([&](db::Connexion& cx) {
-    if (graph::compterQuads(cx) == 0) return false;
-    const auto derniere = db::lireMeta(cx, db::kMetaDerniereSauvegardeAuto).value_or(0);
-    if (quand - derniere < intervalle) return false;
-    sauvegardeInterne(db, "auto", quand);
+    if (origine == "auto") {
+      db::ecrireMeta(cx, db::kMetaDerniereSauvegardeAuto, quand);
+      cx.prepare(
+            "DELETE FROM local_backups WHERE origine = 'auto' AND id NOT IN "
+            "(SELECT id FROM local_backups WHERE origine = 'auto' ORDER BY cree_le DESC, id DESC LIMIT ?)")
+          .bind(1, static_cast<std::int64_t>(kSauvegardesAutoGardees))
+          .run();
+    }
+    purgerFichiersOrphelins(cx);
     return true;
   });
 }
 
+}  // namespace
+
+void sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage quand) {
+  ecrireSauvegarde(db, origine, quand, {});
+}
+
+bool sauvegardeAutoSiIntervalle(db::Database& db, Horodatage intervalle, Horodatage quand) {
+  if (!db.lire([&](db::Connexion& cx) { return sauvegardeAutoDue(cx, intervalle, quand); })) return false;
+  // Checked again when writing, so two triggers at once make one backup.
+  return ecrireSauvegarde(db, "auto", quand,
+                          [&](db::Connexion& cx) { return sauvegardeAutoDue(cx, intervalle, quand); });
+}
+
 ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::string_view texte) {
   auto& db = graphe.base();
+  // A copy kept by this program names its plan files by reference.
+  std::vector<std::string> avertissementsFichiers;
+  std::string complet;
+  if (contientReferences(texte)) {
+    complet = db.lire([&](db::Connexion& cx) { return developperReferences(cx, texte, &avertissementsFichiers); });
+    texte = complet;
+  }
   const auto debut = maintenant();
   sauvegardeInterne(db, "pre-restore", debut);
   ResultatRestauration r;
+  r.warnings = std::move(avertissementsFichiers);
   auto fichiers = lireFichiers(texte, debut, r.warnings);
   auto preferences = lirePreferencesTexte(texte);
   auto remplacement = graph::remplacerGrapheComplet(graphe, texte, [&](db::Connexion& cx) {

@@ -28,6 +28,8 @@ struct TexteSauvegarde {
 };
 // The graph export, then the plan files, then the `merovak*` preferences.
 TexteSauvegarde construireSauvegarde(db::Database& db);
+// The same, read from a snapshot on a connection of its own: writers are not held while it runs.
+TexteSauvegarde construireSauvegardeInstantanee(db::Database& db);
 // "merovak-sauvegarde-AAAAMMJJ-HHMM.ttl" at that local time.
 std::string nomFichierSauvegarde(Horodatage quand);
 
@@ -38,8 +40,10 @@ struct SauvegardeInterne {
   std::int64_t triples = 0;
   std::string contenu;
 };
+// `contenu` is the full backup text (plan files kept once for all rows are put back in it).
 std::optional<SauvegardeInterne> dernierBackupInterne(db::Database& db);
-// Adds a row; for "auto" also stores the time and keeps only the five most recent "auto" rows.
+// Adds a row; for "auto" also stores the time and keeps only the five most recent "auto" rows. The
+// text is read from a snapshot without holding writers; plan files are stored once for all rows.
 void sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage quand);
 // An "auto" backup when the graph has statements and `intervalle` has passed since the last one.
 bool sauvegardeAutoSiIntervalle(db::Database& db, Horodatage intervalle, Horodatage quand);

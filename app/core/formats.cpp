@@ -88,8 +88,15 @@ std::string grouper(const std::string& entiers) {
 std::string formaterNombre(double nombre, int decimales) {
   if (!std::isfinite(nombre)) return nonFini(nombre);
   const Chiffres c = arrondir(nombre, decimales);
-  std::string texte = (c.negatif ? "-" : "") + grouper(c.entiers);
-  if (!c.decimales.empty()) texte += "," + c.decimales;
+  // Appended piece by piece: `"-" + std::string&&` inserts at the front, which GCC 12 at -O3 wrongly
+  // reports as an overlapping copy (-Wrestrict).
+  std::string texte;
+  if (c.negatif) texte += '-';
+  texte += grouper(c.entiers);
+  if (!c.decimales.empty()) {
+    texte += ',';
+    texte += c.decimales;
+  }
   return texte;
 }
 

@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "app/core/erreurs.hpp"
@@ -26,7 +27,61 @@ cairo_status_t ajouterOctets(void* sortie, const unsigned char* donnees, unsigne
 
 void choisirCouleur(cairo_t* cr, Couleur c) { cairo_set_source_rgb(cr, c.r / 255, c.v / 255, c.b / 255); }
 
+// "U+1F600" for a character.
+std::string codeUnicode(char32_t c) {
+  char texte[16];
+  std::snprintf(texte, sizeof texte, "U+%04X", static_cast<unsigned>(c));
+  return texte;
+}
+
+std::string utf8(char32_t c) {
+  gchar tampon[8];
+  const gint n = g_unichar_to_utf8(static_cast<gunichar>(c), tampon);
+  return std::string(tampon, static_cast<std::size_t>(n));
+}
+
 }  // namespace
+
+// Pango marks a character no font of the map covers with an "unknown" glyph that carries the code point.
+void DocumentPdf::noterInconnus(PangoLayout* l) {
+  const int avant = glyphesInconnus_;
+  glyphesInconnus_ += pango_layout_get_unknown_glyphs_count(l);
+  if (glyphesInconnus_ == avant) return;
+  for (GSList* ligne = pango_layout_get_lines_readonly(l); ligne; ligne = ligne->next)
+    for (GSList* run = static_cast<PangoLayoutLine*>(ligne->data)->runs; run; run = run->next) {
+      const auto* glyphes = static_cast<PangoGlyphItem*>(run->data)->glyphs;
+      for (int i = 0; i < glyphes->num_glyphs; ++i) {
+        const PangoGlyph g = glyphes->glyphs[i].glyph;
+        if ((g & PANGO_GLYPH_UNKNOWN_FLAG) && (g & ~PANGO_GLYPH_UNKNOWN_FLAG) >= 0x20)
+          caracteresInconnus_.insert(static_cast<char32_t>(g & ~PANGO_GLYPH_UNKNOWN_FLAG));
+      }
+    }
+}
+
+std::vector<std::string> DocumentPdf::avertissements() const {
+  if (caracteresInconnus_.empty()) return {};
+  constexpr std::size_t kCites = 12;
+  std::string liste;
+  std::size_t n = 0;
+  for (char32_t c : caracteresInconnus_) {
+    if (n++ == kCites) {
+      liste += ", …";
+      break;
+    }
+    if (!liste.empty()) liste += ", ";
+    liste += "« " + utf8(c) + " » (" + codeUnicode(c) + ")";
+  }
+  return {"Certains caractères ne peuvent pas être imprimés dans le PDF et y apparaissent comme des cases vides : " +
+          liste + ". Remplacez-les par du texte si besoin."};
+}
+
+double DocumentPdf::largeur(std::string_view texte) {
+  PangoLayout* l = mettreEnPage(texte);
+  PangoRectangle logique;
+  pango_layout_get_extents(l, nullptr, &logique);
+  g_object_unref(l);
+  return static_cast<double>(logique.width) / PANGO_SCALE;
+}
 
 DocumentPdf::DocumentPdf() : verrou_(verrouPolices()) {
   PangoFontMap* carte = carteDesPolices();
@@ -68,7 +123,7 @@ PangoLayout* DocumentPdf::mettreEnPage(std::string_view texte) {
 
 void DocumentPdf::dessinerLignes(PangoLayout* l, double x, double y, double pas, Alignement alignement,
                                  int maxLignes, int premiere) {
-  if (premiere == 0) glyphesInconnus_ += pango_layout_get_unknown_glyphs_count(l);
+  if (premiere == 0) noterInconnus(l);
   choisirCouleur(cr_, texte_);
   GSList* it = pango_layout_get_lines_readonly(l);
   for (int saut = 0; it && saut < premiere; ++saut) it = it->next;

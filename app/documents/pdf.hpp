@@ -6,6 +6,7 @@
 #include <pango/pango.h>
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,13 +56,19 @@ class DocumentPdf {
   void nouvellePage();
   // Draws the table from y (header repeated on each page); answers the y where it ends.
   double tableau(const Tableau& t, double y);
-  // Characters drawn so far that the font has no glyph for.
+  // Characters drawn so far that neither font has a glyph for (drawn as empty boxes), and which ones.
   int glyphesInconnus() const { return glyphesInconnus_; }
+  const std::set<char32_t>& caracteresInconnus() const { return caracteresInconnus_; }
+  // The warning for the user when some characters could not be printed; empty when all could.
+  std::vector<std::string> avertissements() const;
+  // The width of the text in mm with the current font.
+  double largeur(std::string_view texte);
   // The PDF bytes; the document is finished afterwards.
   std::string terminer();
 
  private:
   PangoLayout* mettreEnPage(std::string_view texte);
+  void noterInconnus(PangoLayout* l);
   // Draws the layout's lines (at most `maxLignes`), the first baseline at y, `pas` apart.
   void dessinerLignes(PangoLayout* l, double x, double y, double pas, Alignement alignement, int maxLignes = 1 << 30,
                       int premiere = 0);
@@ -74,6 +81,7 @@ class DocumentPdf {
   PangoFontDescription* police_ = nullptr;
   Couleur texte_;
   int glyphesInconnus_ = 0;
+  std::set<char32_t> caracteresInconnus_;
 };
 
 }  // namespace merovak::documents

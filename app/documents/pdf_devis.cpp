@@ -90,23 +90,44 @@ double tableauLignes(DocumentPdf& pdf, const ModelePdfDevis& m, double y) {
   return pdf.tableau(t, y);
 }
 
+// The totals block: labels in one column, amounts right-aligned at the margin. The label column sits
+// at its usual place unless the widest amount needs the room, in which case it moves left so that a
+// label never touches its amount; the Total TTC band grows with it.
 double totaux(DocumentPdf& pdf, const ModelePdfDevis& m, double y) {
   y = placer(pdf, y + 8, 40);
-  pdf.police(false, 10);
-  auto rangee = [&](const std::string& libelle, const std::string& montant) {
-    pdf.texte(libelle, W - 60, y);
-    pdf.texte(montant, W - 15, y, Alignement::Droite);
-    y += 5;
-  };
+  std::vector<std::pair<std::string, std::string>> rangees;
   if (m.totaux.remisePct > 0)
-    rangee("Remise (" + nombreVirgule(m.totaux.remisePct) + " %)", "− " + formaterMontant(m.totaux.remiseMontant));
-  rangee("Total HT", formaterMontant(m.totaux.totalHt));
-  rangee("TVA (" + nombreVirgule(m.totaux.tvaPct) + " %)", formaterMontant(m.totaux.tvaMontant));
-  pdf.rectanglePlein(W - 75, y - 4, 60, 8, kBleu);
+    rangees.emplace_back("Remise (" + nombreVirgule(m.totaux.remisePct) + " %)",
+                         "− " + formaterMontant(m.totaux.remiseMontant));
+  rangees.emplace_back("Total HT", formaterMontant(m.totaux.totalHt));
+  rangees.emplace_back("TVA (" + nombreVirgule(m.totaux.tvaPct) + " %)", formaterMontant(m.totaux.tvaMontant));
+  const std::pair<std::string, std::string> ttc{"Total TTC", formaterMontant(m.totaux.totalTtc)};
+
+  constexpr double kEcart = 5;   // between a label and its amount
+  constexpr double kRetrait = 2;  // of the TTC texts inside their band
+  double libelles = 0, montants = 0;
+  pdf.police(false, 10);
+  for (const auto& [libelle, montant] : rangees) {
+    libelles = std::max(libelles, pdf.largeur(libelle));
+    montants = std::max(montants, pdf.largeur(montant));
+  }
+  pdf.police(true, 10);
+  libelles = std::max(libelles, pdf.largeur(ttc.first));
+  montants = std::max(montants, pdf.largeur(ttc.second) + kRetrait);
+  const double droite = W - 15;
+  const double gauche = std::max(15.0 + 5, std::min(W - 60, droite - montants - kEcart - libelles));
+
+  pdf.police(false, 10);
+  for (const auto& [libelle, montant] : rangees) {
+    pdf.texte(libelle, gauche, y);
+    pdf.texte(montant, droite, y, Alignement::Droite);
+    y += 5;
+  }
+  pdf.rectanglePlein(gauche - 5, y - 4, droite - gauche + 5, 8, kBleu);
   pdf.police(true, 10);
   pdf.couleurTexte(Couleur::gris(255));
-  pdf.texte("Total TTC", W - 70, y + 1);
-  pdf.texte(formaterMontant(m.totaux.totalTtc), W - 17, y + 1, Alignement::Droite);
+  pdf.texte(ttc.first, gauche, y + 1);
+  pdf.texte(ttc.second, droite - kRetrait, y + 1, Alignement::Droite);
   pdf.couleurTexte(Couleur::gris(0));
   return y + 14;
 }
@@ -166,7 +187,7 @@ void mentions(DocumentPdf& pdf, const ModelePdfDevis& m, double y) {
 
 }  // namespace
 
-std::string dessinerPdfDevis(const ModelePdfDevis& m) {
+std::string dessinerPdfDevis(const ModelePdfDevis& m, std::vector<std::string>* avertissements) {
   DocumentPdf pdf;
   double y = parties(pdf, m, enTete(pdf, m));
   y = tableauLignes(pdf, m, y);
@@ -174,14 +195,17 @@ std::string dessinerPdfDevis(const ModelePdfDevis& m) {
   y = conditionsEtIban(pdf, m, y);
   if (m.zoneSignature) y = signature(pdf, y);
   mentions(pdf, m, y);
+  if (avertissements) *avertissements = pdf.avertissements();
   return pdf.terminer();
 }
 
-std::string genererPdfDevisClient(const Devis& devis, const pricing::IndexMateriaux&, const Parametres& parametres) {
-  return dessinerPdfDevis(modelePdfDevis(devis, parametres));
+std::string genererPdfDevisClient(const Devis& devis, const pricing::IndexMateriaux&, const Parametres& parametres,
+                                  std::vector<std::string>* avertissements) {
+  return dessinerPdfDevis(modelePdfDevis(devis, parametres), avertissements);
 }
 
-std::string genererPdfListeCourses(const Devis& devis, const pricing::IndexMateriaux& materiaux, Horodatage aujourdhui) {
+std::string genererPdfListeCourses(const Devis& devis, const pricing::IndexMateriaux& materiaux, Horodatage aujourdhui,
+                                   std::vector<std::string>* avertissements) {
   const auto besoins = pricing::besoinsMateriaux(devis, materiaux);
   DocumentPdf pdf;
   pdf.police(true, 14);
@@ -203,6 +227,7 @@ std::string genererPdfListeCourses(const Devis& devis, const pricing::IndexMater
                         formaterFixe(b.quantite, 2), b.unite, formaterMontant(b.prix_unitaire_ht),
                         formaterMontant(b.total_ht)});
   pdf.tableau(t, 36);
+  if (avertissements) *avertissements = pdf.avertissements();
   return pdf.terminer();
 }
 

@@ -41,7 +41,9 @@ PangoFontMap* construire() {
 
   FcConfig* config = FcConfigCreate();
   for (const auto& [nom, octets] : {std::pair{"LiberationSans-Regular.ttf", policeReguliere()},
-                                    std::pair{"LiberationSans-Bold.ttf", policeGrasse()}}) {
+                                    std::pair{"LiberationSans-Bold.ttf", policeGrasse()},
+                                    std::pair{"DejaVuSans.ttf", policeSecoursReguliere()},
+                                    std::pair{"DejaVuSans-Bold.ttf", policeSecoursGrasse()}}) {
     const auto chemin = ecrire(dossier.chemin, nom, octets);
     if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(chemin.c_str()))) {
       FcConfigDestroy(config);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 
+#include "app/ai/annulation.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/texte.hpp"
 #include "app/core/url.hpp"
@@ -70,6 +71,7 @@ void download_archive(const std::string& url, const fs::path& fichier,
   int statut = 0;
   std::string erreur;
   std::uint64_t recu = 0, attendu = 0;
+  ai::AppelIaEnCours appel(client);
   auto res = client.Get(
       u->chemin.empty() ? "/" : u->chemin,
       [&](const httplib::Response& r) {
@@ -105,7 +107,9 @@ void download_archive(const std::string& url, const fs::path& fichier,
   bool fermee = fd < 0 || ::close(fd) == 0;
   if (!fermee && erreur.empty()) erreur = "copie archive : " + erreurSysteme(errno);
   std::string message;
-  if (!erreur.empty())
+  if (appel.annule())
+    message = echec + "interrompu, Merovak se ferme.";
+  else if (!erreur.empty())
     message = erreur;
   else if (statut != 0 && (statut < 200 || statut >= 300))
     message = echec + "le serveur a répondu " + std::to_string(statut) + " pour " + url + ".";

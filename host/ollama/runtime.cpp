@@ -1,5 +1,7 @@
 #include "host/ollama/runtime.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -56,7 +58,9 @@ fs::path RuntimeOllama::ollama_models_dir() const {
     throw Erreur("app_data_dir: dossier de données de l’application inconnu");
   fs::path dossier = config_.dossierDonnees / "ollama-models";
   std::error_code ec;
-  fs::create_directories(dossier, ec);
+  fs::create_directories(config_.dossierDonnees, ec);
+  // Private like the rest of the data directory.
+  if (!ec && ::mkdir(dossier.c_str(), 0700) != 0 && errno != EEXIST) ec.assign(errno, std::generic_category());
   if (ec) throw Erreur("mkdir models: " + ec.message());
   return dossier;
 }
@@ -92,7 +96,7 @@ bool RuntimeOllama::runtime_port_open() const {
 bool RuntimeOllama::wait_until_ready() const {
   auto debut = std::chrono::steady_clock::now();
   for (;;) {
-    if (std::chrono::steady_clock::now() - debut >= config_.delaiDemarrage) return false;
+    if (interrompu_ || std::chrono::steady_clock::now() - debut >= config_.delaiDemarrage) return false;
     if (runtime_port_open()) return true;
     std::this_thread::sleep_for(config_.intervalleSonde);
   }
@@ -113,35 +117,60 @@ void RuntimeOllama::demarrer(const std::string& programme, std::vector<std::stri
 
 OllamaRuntimeStatus RuntimeOllama::ensure_ollama_running() {
   fs::path modeles = ollama_models_dir();
+  // First what is already there: a runtime that answers, one shipped or installed by the
+  // application, one installed on the system; only then the checked download.
   if (runtime_port_open()) {
     auto d = locate_runtime_dir();
     return statut(true, "already_running", d ? read_runtime_version(*d) : std::nullopt, modeles,
                   "Ollama déjà disponible sur ce poste.");
   }
+  if (auto s = demarrerDossier(modeles)) return *s;
+  if (auto s = demarrerDepuisPath(modeles)) return *s;
+  if (!config_.empreinteArchive.empty()) {
+    install_ollama_runtime();
+    if (auto s = demarrerDossier(modeles)) return *s;
+  }
+  throw Erreur(kMessageSansRuntime);
+}
+
+std::vector<std::string> RuntimeOllama::environnementEnfant(const fs::path& modeles) const {
   std::vector<std::string> env = config_.environnement;
   definirEnvironnement(env, "OLLAMA_HOST", config_.hote());
   definirEnvironnement(env, "OLLAMA_MODELS", modeles.string());
+  return env;
+}
 
-  if (auto d = locate_runtime_dir()) {
-    std::string path = valeurEnvironnement(config_.environnement, "PATH").value_or("");
-    definirEnvironnement(env, "PATH", d->string() + kPlateforme.separateurPath + path);
-    demarrer((*d / kPlateforme.executable).string(), std::move(env), *d, "");
-    if (!wait_until_ready()) {
-      stop_runtime_child(etat_);
-      throw Erreur("Le runtime Ollama n’a pas répondu à temps.");
-    }
-    auto b = resource_runtime_dir();
-    std::error_code ec;
-    bool embarque = b && fs::equivalent(*b, *d, ec);
-    return statut(true, embarque ? "bundled" : "installed", read_runtime_version(*d), modeles,
-                  "Runtime Ollama démarré.");
-  }
-
-  demarrer(kPlateforme.nomExecutable, std::move(env), std::nullopt,
-           "Runtime Ollama introuvable. L’app va le télécharger au premier lancement.");
+std::optional<OllamaRuntimeStatus> RuntimeOllama::demarrerDossier(const fs::path& modeles) {
+  auto d = locate_runtime_dir();
+  if (!d) return std::nullopt;
+  std::vector<std::string> env = environnementEnfant(modeles);
+  std::string path = valeurEnvironnement(config_.environnement, "PATH").value_or("");
+  definirEnvironnement(env, "PATH", d->string() + kPlateforme.separateurPath + path);
+  demarrer((*d / kPlateforme.executable).string(), std::move(env), *d, "");
   if (!wait_until_ready()) {
     stop_runtime_child(etat_);
-    throw Erreur("Ollama indisponible. Relancez l’application pour télécharger le moteur IA.");
+    throw Erreur("Le runtime Ollama n’a pas répondu à temps.");
+  }
+  auto b = resource_runtime_dir();
+  std::error_code ec;
+  bool embarque = b && fs::equivalent(*b, *d, ec);
+  return statut(true, embarque ? "bundled" : "installed", read_runtime_version(*d), modeles, "Runtime Ollama démarré.");
+}
+
+std::optional<OllamaRuntimeStatus> RuntimeOllama::demarrerDepuisPath(const fs::path& modeles) {
+  pid_t pid = -1;
+  try {
+    pid = lancer(Lancement{kPlateforme.nomExecutable, {"serve"}, environnementEnfant(modeles), std::nullopt});
+  } catch (const std::system_error&) {
+    return std::nullopt;  // none on the search path
+  }
+  // A broken slot: the child keeps running, unrecorded.
+  if (!etat_.placer(pid)) throw Erreur("verrou Ollama");
+  if (!wait_until_ready()) {
+    stop_runtime_child(etat_);
+    throw Erreur(
+        "Ollama est installé sur ce poste mais n’a pas répondu à temps. Réessayez ; si le problème persiste, "
+        "redémarrez l’ordinateur.");
   }
   return statut(true, "path", std::nullopt, modeles, "Ollama démarré depuis le PATH système.");
 }
@@ -169,12 +198,8 @@ OllamaRuntimeStatus RuntimeOllama::install_ollama_runtime() {
   std::string attendue = config_.empreinteArchive;
   std::transform(attendue.begin(), attendue.end(), attendue.begin(),
                  [](unsigned char c) { return std::tolower(c); });
-  if (attendue.empty())
-    throw Erreur(
-        "Installation du moteur IA refusée : aucune empreinte SHA-256 n’est configurée pour l’archive " +
-        config_.nomArchive +
-        " (clé empreinteArchiveOllama de configuration.json). Une archive non vérifiée n’est jamais "
-        "installée.");
+  // No digest to check the download against: nothing unchecked is ever installed.
+  if (attendue.empty()) throw Erreur(kMessageSansRuntime);
 
   std::string url = config_.urlPublication + "/" + config_.version + "/" + config_.nomArchive;
   if (config_.dossierCache.empty()) throw Erreur("app_cache_dir: dossier de cache de l’application inconnu");
@@ -207,14 +232,26 @@ OllamaRuntimeStatus RuntimeOllama::install_ollama_runtime() {
         "nouveau).");
   }
 
-  fs::remove_all(runtime, ec);
-  extract_archive(archive, runtime, config_.environnement);
-  if (!contientExecutable(runtime))
-    throw Erreur(std::string("Binaire ") + kPlateforme.nomExecutable + " introuvable après extraction.");
-  {
-    std::ofstream version(runtime / "VERSION", std::ios::trunc);
-    if (version) version << config_.version;
-    if (!version) throw Erreur(std::strerror(errno));
+  // Unpacked beside its place and renamed into it only once complete: a failed extraction that
+  // left bin/ollama behind would otherwise count as installed.
+  fs::path chantier = runtime;
+  chantier += ".partiel";
+  fs::remove_all(chantier, ec);
+  try {
+    extract_archive(archive, chantier, config_.environnement);
+    if (!contientExecutable(chantier))
+      throw Erreur(std::string("Binaire ") + kPlateforme.nomExecutable + " introuvable après extraction.");
+    {
+      std::ofstream version(chantier / "VERSION", std::ios::trunc);
+      if (version) version << config_.version;
+      if (!version.flush()) throw Erreur("Écriture du runtime Ollama impossible : " + std::string(std::strerror(errno)));
+    }
+    fs::remove_all(runtime, ec);
+    fs::rename(chantier, runtime, ec);
+    if (ec) throw Erreur("Installation du runtime Ollama impossible : " + ec.message());
+  } catch (...) {
+    fs::remove_all(chantier, ec);
+    throw;
   }
   return statut(false, "installed", config_.version, modeles, "Runtime Ollama installé.");
 }

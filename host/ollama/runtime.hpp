@@ -3,6 +3,7 @@
 // under the data directory, or on the search path), downloads and unpacks a fixed version when
 // none is installed, starts it as a child with the application's models directory, waits for its
 // port, and records the child in `OllamaProcess` so that exit stops it.
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -55,6 +56,12 @@ struct ConfigurationRuntime {
   std::string url() const { return "http://" + hote(); }
 };
 
+// What the user reads when no runtime can be found, started or installed with a checked download.
+inline constexpr const char* kMessageSansRuntime =
+    "Le moteur d’IA locale (Ollama) n’est pas installé sur cet ordinateur. Pour utiliser l’assistant IA, "
+    "installez Ollama depuis le site https://ollama.com/download, puis cliquez sur « Réessayer ». Vous pouvez "
+    "aussi continuer sans l’IA locale : le reste de Merovak fonctionne normalement.";
+
 // The answer of the three native commands.
 struct OllamaRuntimeStatus {
   bool ready = false;
@@ -76,6 +83,10 @@ class RuntimeOllama {
                 std::function<void(const nlohmann::json&)> progression = {});
 
   // Each answers a status or throws `Erreur` with the message the page shows unchanged.
+  // `ensure_ollama_running` uses, in order: a runtime already answering (left as it is), the bundled
+  // or installed runtime, an `ollama` on the search path, and only then the checked download of
+  // `install_ollama_runtime` (when a digest is configured), each started as the host's child.
+  // Without any of them it throws `kMessageSansRuntime`.
   OllamaRuntimeStatus ensure_ollama_running();
   OllamaRuntimeStatus ollama_runtime_info();
   OllamaRuntimeStatus install_ollama_runtime();
@@ -85,8 +96,11 @@ class RuntimeOllama {
   std::optional<std::filesystem::path> resource_runtime_dir() const;
   std::optional<std::filesystem::path> locate_runtime_dir() const;
   bool runtime_port_open() const;
-  // Probes until the port opens (true) or the start-up deadline passes (false).
+  // Probes until the port opens (true) or the start-up deadline passes or `interrompre` is called
+  // (false).
   bool wait_until_ready() const;
+  // The host is leaving: a start-up wait in progress gives up at its next probe.
+  void interrompre() { interrompu_ = true; }
 
   const ConfigurationRuntime& configuration() const { return config_; }
 
@@ -94,6 +108,10 @@ class RuntimeOllama {
   OllamaRuntimeStatus statut(bool ready, std::string source, std::optional<std::string> version,
                              const std::filesystem::path& modeles, std::string message) const;
   bool contientExecutable(const std::filesystem::path& dossier) const;
+  std::vector<std::string> environnementEnfant(const std::filesystem::path& modeles) const;
+  // Start the bundled or installed runtime, or the search path's; nothing when there is none.
+  std::optional<OllamaRuntimeStatus> demarrerDossier(const std::filesystem::path& modeles);
+  std::optional<OllamaRuntimeStatus> demarrerDepuisPath(const std::filesystem::path& modeles);
   // Starts `programme serve` and records it; throws `Erreur` with `echecLancement` when it cannot start.
   void demarrer(const std::string& programme, std::vector<std::string> environnement,
                 std::optional<std::filesystem::path> dossier, const std::string& echecLancement);
@@ -102,6 +120,7 @@ class RuntimeOllama {
   OllamaProcess& etat_;
   std::function<void(const nlohmann::json&)> progression_;
   std::mutex installation_;
+  std::atomic<bool> interrompu_{false};
 };
 
 }  // namespace merovak::host::ollama

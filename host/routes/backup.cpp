@@ -24,7 +24,7 @@ void enregistrerRoutesSauvegardes(Application& app) {
   Pont& pont = app.pont();
 
   pont.enregistrer("backup/telechargerBackupLocal", [&app](const json&) -> Reponse {
-    auto s = backup::construireSauvegarde(app.base());
+    auto s = backup::construireSauvegardeInstantanee(app.base());
     return FichierReponse{std::move(s.texte), "text/turtle;charset=utf-8", backup::nomFichierSauvegarde(maintenant())};
   });
 

@@ -53,16 +53,20 @@ void enregistrerRoutesDocuments(Application& app) {
     const auto devis = devisDemande(app, a);
     const auto materiaux = materiauxDemandes(app, a);
     const auto parametres = parametresDemandes(app, a);
-    return FichierReponse{documents::genererPdfDevisClient(devis, *materiaux, parametres), "application/pdf",
-                          documents::nomFichierDevisPdf(devis.numero, devis.nom_chantier)};
+    std::vector<std::string> avertissements;
+    auto octets = documents::genererPdfDevisClient(devis, *materiaux, parametres, &avertissements);
+    return FichierReponse{std::move(octets), "application/pdf",
+                          documents::nomFichierDevisPdf(devis.numero, devis.nom_chantier), std::move(avertissements)};
   });
 
   pont.enregistrer("documents/genererPdfListeCourses", [&app](const json& args) -> Reponse {
     const Arguments a(args);
     const auto devis = devisDemande(app, a);
     const auto materiaux = materiauxDemandes(app, a);
-    return FichierReponse{documents::genererPdfListeCourses(devis, *materiaux, maintenant()), "application/pdf",
-                          documents::nomFichierBordereauPdf(devis.numero)};
+    std::vector<std::string> avertissements;
+    auto octets = documents::genererPdfListeCourses(devis, *materiaux, maintenant(), &avertissements);
+    return FichierReponse{std::move(octets), "application/pdf", documents::nomFichierBordereauPdf(devis.numero),
+                          std::move(avertissements)};
   });
 
   // The host prices the lines itself, from its own catalogue, under the quote's effective settings;

@@ -22,6 +22,7 @@ void enregistrerRoutesNoyau(Application& app) {
   });
 
   pont.enregistrer("boot/etat", [&app](const json&) -> Reponse { return app.demarrage().json(); });
+  pont.enregistrer("boot/relancer", [&app](const json&) -> Reponse { return app.relancerDemarrage(); });
 
   pont.enregistrerLecture("prefs", [&app] { return json(db::lirePreferences(app.base())); });
   pont.enregistrer("prefs/set", [&app](const json& args) -> Reponse {

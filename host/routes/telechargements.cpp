@@ -25,7 +25,9 @@ void enregistrerRoutesTelechargements(Application& app) {
     const auto dossier = app.reglages().dossierTelechargements.empty() ? dossierTelechargementsUtilisateur()
                                                                        : app.reglages().dossierTelechargements;
     const auto chemin = enregistrerTelechargement(dossier, fichier->nom, fichier->octets);
-    return json{{"chemin", chemin.string()}, {"nom", chemin.filename().string()}};
+    json reponse{{"chemin", chemin.string()}, {"nom", chemin.filename().string()}};
+    if (!fichier->avertissements.empty()) reponse["avertissements"] = fichier->avertissements;
+    return reponse;
   });
 }
 

@@ -26,16 +26,22 @@ after(async () => {
 });
 
 describe("échec du démarrage", () => {
-  it("le bandeau montre le message, le journal le signale, « Masquer » l’efface", async () => {
+  it("le bandeau montre le message, le journal le signale, « Réessayer » relance, « Masquer » l’efface", async () => {
     const { contexte, page, erreursConsole } = await ouvrirSession(navigateur, hote, "/devis");
     try {
       const bandeau = page.getByRole("alert");
       await bandeau.waitFor();
-      assert.equal((await bandeau.textContent())?.trim(), MESSAGE);
+      assert.equal((await bandeau.locator("p").textContent())?.trim(), MESSAGE);
       assert.equal(await page.evaluate(() => sessionStorage.getItem("merovak-boot-error")), MESSAGE);
       assert.ok(erreursConsole.some((t) => t.startsWith("[merovak:boot]")), erreursConsole.join("\n"));
       // The frame stays usable.
       assert.equal(await page.locator("aside nav a").count(), 9);
+
+      // "Réessayer" runs the chain again in the host: the file is still not a database, so it comes back.
+      const relances = page.waitForRequest((r) => r.url().endsWith("/api/boot/relancer"));
+      await bandeau.getByRole("button", { name: "Réessayer" }).click();
+      await relances;
+      await page.getByRole("alert").locator("p", { hasText: MESSAGE }).waitFor();
 
       await bandeau.getByRole("button", { name: "Masquer" }).click();
       await bandeau.waitFor({ state: "detached" });

@@ -51,7 +51,6 @@ describe("préparation de l’IA locale", () => {
       await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
       await page.waitForFunction(() => document.querySelector('[role="dialog"]') === null);
       assert.deepEqual(commandes.filter((c) => c !== "native/set_webview_zoom"), [
-        "native/install_ollama_runtime",
         "native/ensure_ollama_running",
         "ai/lireReglagesIa",
         "ai/modeleInstalle",

@@ -68,6 +68,30 @@ TEST(ChaineDeDemarrage, DossierNeufPuisBaseRefuseePuisReprise) {
   }
 }
 
+// The chain runs once per process, but a failed one runs again on request (a page reload, the
+// banner's "Réessayer"), without restarting the host; a successful one does not.
+TEST(ChaineDeDemarrage, UnEchecSeRejoueSurDemande) {
+  DossierTemp d;
+  auto donnees = d.chemin() / "donnees";
+  { HoteTest h(host::Mode::SansFenetre, donnees); attendreFinDemarrage(h); }
+  executerSql(donnees / "merovak_local.sqlite3", "PRAGMA user_version = 42");
+  HoteTest h(host::Mode::SansFenetre, donnees);
+  ASSERT_EQ(attendreFinDemarrage(h)["etat"], "echec");
+  // Still refused: the new run fails the same way.
+  EXPECT_EQ(h.commande("boot/relancer").second["result"]["etat"], "echec");
+
+  executerSql(donnees / "merovak_local.sqlite3", "PRAGMA user_version = 10");
+  Flux flux(h, "page");
+  ASSERT_NE(flux.attendre(": ouvert").find(": ouvert"), std::string::npos);
+  EXPECT_EQ(h.commande("boot/relancer").second["result"], (json{{"etat", "ok"}}));
+  EXPECT_EQ(attendreFinDemarrage(h), (json{{"etat", "ok"}}));
+  const auto recu = flux.attendre("\"ok\"");
+  EXPECT_NE(recu.find("\"etat\":\"en_cours\""), std::string::npos) << recu;
+  EXPECT_NE(recu.find("\"etat\":\"ok\""), std::string::npos) << recu;
+  EXPECT_EQ(h.commande("repo/parametres/get").first, 200);
+  EXPECT_EQ(h.commande("boot/relancer").second["result"], (json{{"etat", "ok"}}));
+}
+
 TEST(ChaineDeDemarrage, ReinitialisationRendLesValeursParDefaut) {
   HoteTest h;
   attendreFinDemarrage(h);

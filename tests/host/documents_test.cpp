@@ -11,6 +11,7 @@ namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 json devis() {
   return {{"id", "d1"},
@@ -46,6 +47,31 @@ TEST(DocumentsHote, PdfAvecNomDeFichier) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 200);
   EXPECT_THAT(r->get_header_value("Content-Disposition"), HasSubstr("filename=\"DEV-2026-0042-bordereau.pdf\""));
+}
+
+// Characters no font can print are named in the answer: a header for a download, a field for the
+// native one. Without them there is no warning at all.
+TEST(DocumentsHote, CaracteresImpossiblesSignales) {
+  HoteTest h;
+  json d = devis();
+  d["lignes"][0]["designation"] = "Peinture ✓ \U0001F6A7";
+  auto r = poster(h, "documents/genererPdfDevisClient", {{"devis", d}, {"parametres", json::object()}});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 200);
+  const auto avertissements = json::parse(httplib::detail::decode_url(r->get_header_value("X-Merovak-Avertissements"), false));
+  ASSERT_EQ(avertissements.size(), 1u) << avertissements;
+  EXPECT_THAT(avertissements[0].get<std::string>(), HasSubstr("« \U0001F6A7 » (U+1F6A7)"));
+  EXPECT_THAT(avertissements[0].get<std::string>(), Not(HasSubstr("U+2713")));
+
+  auto [statut, corps] = h.commande("native/enregistrer_telechargement",
+                                    {{"commande", "documents/genererPdfDevisClient"},
+                                     {"arguments", {{"devis", d}, {"parametres", json::object()}}}});
+  ASSERT_EQ(statut, 200) << corps;
+  EXPECT_EQ(corps["result"]["avertissements"], avertissements);
+
+  r = poster(h, "documents/genererPdfDevisClient", {{"devis", devis()}, {"parametres", json::object()}});
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->has_header("X-Merovak-Avertissements"));
 }
 
 // The editor names its quote only: the host prints the open working copy, unsaved edits included,

@@ -1,4 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -62,13 +67,79 @@ TEST(Pont, CorpsInvalidesEtTropGros) {
     EXPECT_EQ(r->status, 400) << corps;
     EXPECT_EQ(json::parse(r->body)["error"]["name"], "Erreur");
   }
+  // A body over its command's cap is read and dropped, and the page gets its 413.
   std::string gros(17u << 20, ' ');
   auto r = cli.Post("/api/prefs/set", h.entetesSession(), gros, "application/json");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 413);
+  EXPECT_EQ(json::parse(r->body)["error"]["message"], "Requête trop volumineuse : cette commande accepte au plus 16 Mo.");
   auto [statut, reponse] = h.commande("prefs/set", {{"cle", "merovak.x"}});
   EXPECT_EQ(statut, 422);
   EXPECT_EQ(reponse["error"]["message"], "Argument manquant : « valeur ».");
+}
+
+namespace {
+
+// Sends a request head and the first bytes of its body on a raw socket, then reads whatever the host
+// answers within two seconds (nothing when it waits for the rest of the body).
+std::string enteteSeule(int port, const std::string& commande, const std::string& entetesEnPlus) {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in adresse{};
+  adresse.sin_family = AF_INET;
+  adresse.sin_port = htons(static_cast<std::uint16_t>(port));
+  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&adresse), sizeof adresse) != 0) return "(connexion impossible)";
+  const std::string tete = "POST /api/" + commande + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                           "\r\nAuthorization: Bearer " + kJeton + "\r\nX-Merovak: 1\r\n" +
+                           "Content-Type: application/json\r\n" + entetesEnPlus + "\r\n{\"cle\":";
+  EXPECT_EQ(::send(s, tete.data(), tete.size(), MSG_NOSIGNAL), static_cast<ssize_t>(tete.size()));
+  std::string recu;
+  pollfd p{s, POLLIN, 0};
+  char tampon[4096];
+  while (::poll(&p, 1, 2000) > 0) {
+    const ssize_t n = ::recv(s, tampon, sizeof tampon, 0);
+    if (n <= 0) break;
+    recu.append(tampon, static_cast<std::size_t>(n));
+  }
+  ::close(s);
+  return recu;
+}
+
+}  // namespace
+
+// A length far over any cap is refused before any of the body is read; within caps, only the
+// commands that take files go beyond the 16 MiB of JSON (those wait for their body).
+TEST(Pont, CorpsTropGrosRefusesAvantLecture) {
+  HoteTest h;
+  struct Cas {
+    std::string commande;
+    std::string entetes;
+    std::string debutReponse;  // empty: the host waits for the body
+    std::string message;
+  };
+  const std::vector<Cas> cas = {
+      {"prefs/set", "Content-Length: 2147483648\r\n", "HTTP/1.1 413",
+       "Requête trop volumineuse : cette commande accepte au plus 16 Mo."},
+      {"quotes/list", "Content-Length: 99999999999999999999999\r\n", "HTTP/1.1 413", ""},
+      {"inconnue/commande", "Content-Length: 4294967296\r\n", "HTTP/1.1 413", ""},
+      {"plans/attacherPdf", "Content-Length: 2147483648\r\n", "HTTP/1.1 413",
+       "Requête trop volumineuse : cette commande accepte au plus 35 Mo."},
+      {"prefs/set", "Transfer-Encoding: chunked\r\n", "HTTP/1.1 411", "Content-Length"},
+      // Within their caps, the commands that take files wait for their body.
+      {"plans/attacherPdf", "Content-Length: " + std::to_string(30u << 20) + "\r\n", "", ""},
+      {"backup/restaurerDepuisTurtle", "Content-Length: " + std::to_string(100u << 20) + "\r\n", "", ""},
+      {"prefs/set", "Content-Length: " + std::to_string(1u << 20) + "\r\n", "", ""},
+  };
+  for (const auto& c : cas) {
+    const std::string reponse = enteteSeule(h.port, c.commande, c.entetes);
+    if (c.debutReponse.empty()) {
+      EXPECT_EQ(reponse, "") << c.commande << " " << c.entetes;
+      continue;
+    }
+    EXPECT_EQ(reponse.rfind(c.debutReponse, 0), 0u) << c.commande << " " << c.entetes << "\n" << reponse;
+    EXPECT_NE(reponse.find("Connection: close"), std::string::npos) << reponse;
+    EXPECT_NE(reponse.find(c.message), std::string::npos) << reponse;
+  }
 }
 
 TEST(Pont, SessionParCookie) {

@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -26,7 +28,7 @@ struct Processus {
   FILE* erreurs = nullptr;
 };
 
-Processus lancer(std::vector<std::string> args) {
+Processus lancer(std::vector<std::string> args, const std::vector<std::string>& envEnPlus = {}) {
   int out[2], err[2];
   EXPECT_EQ(pipe(out), 0);
   EXPECT_EQ(pipe(err), 0);
@@ -42,6 +44,7 @@ Processus lancer(std::vector<std::string> args) {
   argv.push_back(nullptr);
   // Without a display the default mode must fall back to the headless host.
   std::vector<std::string> env = {"PATH=/usr/bin:/bin", "HOME=/tmp"};
+  env.insert(env.end(), envEnPlus.begin(), envEnPlus.end());
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -115,8 +118,8 @@ TEST(Executable, AideEtOptionsInconnues) {
 // A host process on a data directory, and commands to it.
 class HoteProcessus {
  public:
-  explicit HoteProcessus(const std::filesystem::path& donnees)
-      : p_(lancer({"--headless", "--port", "0", "--data-dir", donnees.string(), "--token", kJeton})) {
+  explicit HoteProcessus(const std::filesystem::path& donnees, const std::vector<std::string>& env = {})
+      : p_(lancer({"--headless", "--port", "0", "--data-dir", donnees.string(), "--token", kJeton}, env)) {
     std::string url = ligne(p_.sortie);
     port_ = std::stoi(url.substr(std::string("http://127.0.0.1:").size()));
   }
@@ -147,6 +150,7 @@ class HoteProcessus {
     kill(p_.pid, SIGKILL);
     attendreFin(p_.pid);
   }
+  pid_t pid() const { return p_.pid; }
 
  private:
   Processus p_;
@@ -229,6 +233,40 @@ TEST(Sortie, ArreteLEnfantLanceParLHoteSeulement) {
   EXPECT_TRUE(vivant(garde));
   kill(garde, SIGKILL);
   attendreFin(garde);
+}
+
+// A chat the runtime holds for 40 s and the runtime child itself must not hold the exit: both end
+// within 5 s of the stop signal.
+TEST(Sortie, UnSignalDArretCoupeLesAppelsIaEtArreteLeRuntime) {
+  namespace fs = std::filesystem;
+  DossierTemp d;
+  fs::create_directories(d.chemin() / "ressources" / "ollama" / "bin");
+  fs::create_symlink(FAKE_OLLAMA_BIN, d.chemin() / "ressources" / "ollama" / "bin" / "ollama");
+  const fs::path marque = d.chemin() / "chat-recu", trace = d.chemin() / "trace.json";
+  const int portIa = portLibre();
+  HoteProcessus hote(d.chemin() / "donnees",
+                     {"MEROVAK_OLLAMA_HOST=127.0.0.1:" + std::to_string(portIa),
+                      "MEROVAK_RESOURCE_DIR=" + (d.chemin() / "ressources").string(), "FAKE_OLLAMA_MODELS=qwen2.5:7b",
+                      "FAKE_OLLAMA_HOLD_CHAT=40", "FAKE_OLLAMA_CHAT_MARK=" + marque.string(),
+                      "FAKE_OLLAMA_TRACE=" + trace.string()});
+  auto statut = hote.commande("native/ensure_ollama_running");
+  ASSERT_TRUE(statut);
+  EXPECT_EQ((*statut)["source"], "bundled");
+  std::ifstream in(trace);
+  const pid_t runtime = nlohmann::json::parse(in)["pid"].get<pid_t>();
+
+  std::thread analyse([&hote] { hote.commande("ai/analyserChantier", {{"description", "Peindre le séjour"}}); });
+  for (int i = 0; i < 1000 && !fs::exists(marque); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(fs::exists(marque)) << "la demande n'est pas arrivée au moteur";
+
+  const auto debut = std::chrono::steady_clock::now();
+  kill(hote.pid(), SIGTERM);
+  EXPECT_EQ(attendreFin(hote.pid()), 0);
+  const auto duree = std::chrono::steady_clock::now() - debut;
+  EXPECT_LT(duree, std::chrono::seconds(5)) << std::chrono::duration_cast<std::chrono::milliseconds>(duree).count()
+                                            << " ms";
+  EXPECT_EQ(kill(runtime, 0), -1) << "le runtime lancé par l'hôte tourne encore";
+  analyse.join();
 }
 
 TEST(Demarrage, UnSecondHoteSurLeMemeDossierEstRefuse) {

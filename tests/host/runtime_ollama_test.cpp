@@ -174,8 +174,12 @@ TEST_F(RuntimeTest, UnRuntimeMuetEstArreteApresLeDelai) {
 }
 
 TEST_F(RuntimeTest, RuntimeDuPathSystemeOuIntrouvable) {
-  EXPECT_EQ(messageDe([&] { runtime().ensure_ollama_running(); }),
-            "Runtime Ollama introuvable. L’app va le télécharger au premier lancement.");
+  // Nothing anywhere and no checked download: plain guidance, without the configuration's words.
+  const std::string sansRien = messageDe([&] { runtime().ensure_ollama_running(); });
+  EXPECT_EQ(sansRien, kMessageSansRuntime);
+  for (const char* technique : {"empreinte", "configuration", ".json", "SHA"})
+    EXPECT_EQ(sansRien.find(technique), std::string::npos) << technique;
+  EXPECT_NE(sansRien.find("https://ollama.com/download"), std::string::npos);
   EXPECT_FALSE(etat.occupe());
 
   fs::create_symlink(FAKE_OLLAMA_BIN, d / "bin-vide" / "ollama");
@@ -187,8 +191,7 @@ TEST_F(RuntimeTest, RuntimeDuPathSystemeOuIntrouvable) {
 
   config.delaiDemarrage = std::chrono::milliseconds(600);
   config.environnement.push_back("FAKE_OLLAMA_SILENT=1");
-  EXPECT_EQ(messageDe([&] { runtime().ensure_ollama_running(); }),
-            "Ollama indisponible. Relancez l’application pour télécharger le moteur IA.");
+  EXPECT_EQ(messageDe([&] { runtime().ensure_ollama_running(); }).rfind("Ollama est installé sur ce poste mais", 0), 0u);
   EXPECT_FALSE(etat.occupe());
 }
 
@@ -285,6 +288,40 @@ TEST_F(InstallationTest, TelechargeVerifieDecompresseEtMarqueLaVersion) {
   EXPECT_EQ(publication.requetes, 1);
 }
 
+// The order of a first run: what already answers, then what is installed, then the search path's,
+// and the checked download last, started at once.
+TEST_F(InstallationTest, LeDemarrageNInstalleQuEnDernierRecours) {
+  // The release archive's program is the stand-in itself.
+  fs::path racine = d / "contenu";
+  fs::create_directories(racine / "bin");
+  fs::copy_file(FAKE_OLLAMA_BIN, racine / "bin" / "ollama");
+  ASSERT_EQ(executer({"tar", {"-czf", (d / "r.tgz").string(), "-C", racine.string(), "."}, config.environnement,
+                      std::nullopt}),
+            0);
+  std::ifstream in(d / "r.tgz", std::ios::binary);
+  ServeurPublication publication(std::string(std::istreambuf_iterator<char>(in), {}));
+  config.urlPublication = publication.url();
+  config.empreinteArchive = empreinteSha256(d / "r.tgz");
+
+  {
+    test::FauxOllama autre;
+    autre.demarrer(config.port);
+    EXPECT_EQ(runtime().ensure_ollama_running().source, "already_running");
+  }
+  fs::create_symlink(FAKE_OLLAMA_BIN, d / "bin-vide" / "ollama");
+  EXPECT_EQ(runtime().ensure_ollama_running().source, "path");
+  stop_runtime_child(etat);
+  EXPECT_EQ(publication.requetes, 0);
+
+  fs::remove(d / "bin-vide" / "ollama");
+  auto s = runtime().ensure_ollama_running();
+  EXPECT_TRUE(s.ready);
+  EXPECT_EQ(s.source, "installed");
+  EXPECT_EQ(s.version, "v0.32.1");
+  EXPECT_EQ(publication.requetes, 1);
+  EXPECT_TRUE(etat.occupe());
+}
+
 TEST_F(InstallationTest, UneArchiveEnCacheAvecUneMauvaiseEmpreinteEstSupprimeeEtRefusee) {
   std::string octets = archive();
   ecrire(d / "reference", octets);
@@ -307,8 +344,7 @@ TEST_F(InstallationTest, UneArchiveEnCacheAvecUneMauvaiseEmpreinteEstSupprimeeEt
 TEST_F(InstallationTest, RefusSansEmpreinteEtEchecsDeTelechargement) {
   ServeurPublication publication(archive());
   config.urlPublication = publication.url();
-  std::string sansEmpreinte = messageDe([&] { runtime().install_ollama_runtime(); });
-  EXPECT_NE(sansEmpreinte.find("aucune empreinte SHA-256"), std::string::npos) << sansEmpreinte;
+  EXPECT_EQ(messageDe([&] { runtime().install_ollama_runtime(); }), kMessageSansRuntime);
   EXPECT_EQ(publication.requetes, 0);
 
   config.empreinteArchive = std::string(64, 'a');
@@ -333,6 +369,31 @@ TEST_F(InstallationTest, ArchiveSansExecutable) {
   config.empreinteArchive = empreinteSha256(enCache());
   EXPECT_EQ(messageDe([&] { runtime().install_ollama_runtime(); }),
             "Binaire ollama introuvable après extraction.");
+}
+
+TEST_F(InstallationTest, UneExtractionInterrompueNeLaissePasDeRuntimeInstalle) {
+  // bin/ollama comes first in the archive, then incompressible bytes cut short: tar writes the
+  // executable, then fails.
+  fs::path racine = d / "contenu";
+  ecrire(racine / "bin" / "ollama", "#!/bin/sh\n");
+  std::string hasard(256 * 1024, '\0');
+  std::uint32_t x = 12345;
+  for (char& c : hasard) c = static_cast<char>((x = x * 1664525u + 1013904223u) >> 24);
+  ecrire(racine / "lib" / "ollama" / "libggml.so", hasard);
+  fs::path tgz = d / "fabrication.tgz";
+  ASSERT_EQ(executer({"tar", {"-czf", tgz.string(), "-C", racine.string(), "bin", "lib"}, config.environnement,
+                      std::nullopt}),
+            0);
+  std::ifstream in(tgz, std::ios::binary);
+  std::string octets(std::istreambuf_iterator<char>(in), {});
+  ecrire(enCache(), octets.substr(0, octets.size() - 64 * 1024));
+  config.empreinteArchive = empreinteSha256(enCache());
+
+  EXPECT_EQ(messageDe([&] { runtime().install_ollama_runtime(); }), "Extraction archive Ollama échouée.");
+  EXPECT_FALSE(fs::exists(installe()));
+  EXPECT_FALSE(runtime().locate_runtime_dir());
+  EXPECT_FALSE(fs::exists(config.dossierDonnees / "ollama-runtime.partiel"));
+  EXPECT_NE(messageDe([&] { runtime().install_ollama_runtime(); }), "(aucune erreur)");
 }
 
 TEST(Archive, CommandeDExtractionSelonLaFinDuNom) {

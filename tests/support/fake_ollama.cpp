@@ -2,7 +2,8 @@
 //   fake_ollama --port N [--models a,b] [--pull-error TEXT] [--hold-pull] [--non-json-line]
 //   fake_ollama serve     (what the host runs: address from OLLAMA_HOST, options from FAKE_OLLAMA_MODELS,
 //                          FAKE_OLLAMA_PULL_ERROR, FAKE_OLLAMA_HOLD_PULL=1, FAKE_OLLAMA_CHAT (the chat answer's
-//                          content), FAKE_OLLAMA_SILENT=1 — never
+//                          content), FAKE_OLLAMA_HOLD_CHAT=SECONDS and FAKE_OLLAMA_CHAT_MARK=FILE (a slow chat, and
+//                          a file written when it arrives), FAKE_OLLAMA_SILENT=1 — never
 //                          opens its port —, FAKE_OLLAMA_TRACE=FILE — writes how it was started)
 #include <unistd.h>
 
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
     options.erreurPull = env("FAKE_OLLAMA_PULL_ERROR");
     options.retenirPull = env("FAKE_OLLAMA_HOLD_PULL") == "1";
     options.contenuChat = env("FAKE_OLLAMA_CHAT");
+    options.retenueChat = std::chrono::seconds(std::atoi(env("FAKE_OLLAMA_HOLD_CHAT").c_str()));
+    options.marqueChat = env("FAKE_OLLAMA_CHAT_MARK");
     silencieux = env("FAKE_OLLAMA_SILENT") == "1";
     if (!env("FAKE_OLLAMA_TRACE").empty()) ecrireTrace(env("FAKE_OLLAMA_TRACE"), argc, argv);
   } else {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
@@ -96,8 +97,10 @@ void FauxOllama::libererPull() {
 
 void FauxOllama::repondreChat(const httplib::Request& req, httplib::Response& res) {
   json corps = json::parse(req.body, nullptr, false);
-  std::lock_guard verrou(mutex_);
+  std::unique_lock verrou(mutex_);
   derniereRequeteChat_ = corps;
+  if (!options_.marqueChat.empty()) std::ofstream(options_.marqueChat) << corps.dump();
+  if (options_.retenueChat.count() > 0) cv_.wait_for(verrou, options_.retenueChat, [this] { return arrete_; });
   std::string modele = corps.is_object() ? corps.value("model", "") : "";
   if (std::find(options_.modeles.begin(), options_.modeles.end(), modele) == options_.modeles.end()) {
     res.status = 404;

@@ -4,6 +4,7 @@
 // library and host suites, and as the `fake_ollama` executable for the host end to end.
 #include <httplib.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -23,6 +24,10 @@ struct OptionsFauxOllama {
   bool ligneNonJson = false;
   // `message.content` of /api/chat; empty gives a small valid analysis.
   std::string contenuChat;
+  // A chat is answered only after this long (or when the stand-in stops), as a slow machine does;
+  // `marqueChat` not empty: a file created when a chat arrives.
+  std::chrono::seconds retenueChat{0};
+  std::string marqueChat;
 };
 
 inline OptionsFauxOllama avecModeles(std::vector<std::string> modeles) {

@@ -70,8 +70,19 @@ describe("telecharger", () => {
     const t = await telecharger("documents/genererPdfDevisClient", {});
     expect((f.mock.calls[0] as unknown as [string])[0]).toBe("/api/documents/genererPdfDevisClient");
     expect(clic).toHaveBeenCalled();
-    expect(t).toEqual({ nom: "DEV-1-devis.pdf", chemin: null });
+    expect(t).toEqual({ nom: "DEV-1-devis.pdf", chemin: null, avertissements: [] });
     expect(messageTelechargement(t)).toBeNull();
+
+    // The host's warnings about the file travel in a header and reach the message.
+    const avertissement = "Certains caractères ne peuvent pas être imprimés dans le PDF : « 😀 » (U+1F600).";
+    f.mockImplementation(async () =>
+      new Response("%PDF-", {
+        status: 200,
+        headers: { "X-Merovak-Avertissements": encodeURIComponent(JSON.stringify([avertissement])) },
+      }),
+    );
+    const avecAvertissement = await telecharger("documents/genererPdfDevisClient", {});
+    expect(messageTelechargement(avecAvertissement)).toBe(avertissement);
     clic.mockRestore();
     // The object URL is released on the next turn: let that happen before restoring.
     await new Promise((ok) => setTimeout(ok, 0));

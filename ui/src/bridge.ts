@@ -188,6 +188,19 @@ export async function posterAuServeurWeb(
 export interface Telechargement {
   nom: string;
   chemin: string | null;
+  /** What the user should know about the file (characters a PDF could not print). */
+  avertissements?: string[];
+}
+
+/** The host's warnings about a file it answered (header X-Merovak-Avertissements). */
+function avertissementsDe(entete: string | null): string[] {
+  if (!entete) return [];
+  try {
+    const liste: unknown = JSON.parse(decodeURIComponent(entete));
+    return Array.isArray(liste) ? liste.filter((a): a is string => typeof a === "string") : [];
+  } catch {
+    return [];
+  }
 }
 
 /**
@@ -205,6 +218,7 @@ export async function telecharger(commande: string, args: Record<string, unknown
     body: JSON.stringify(args),
   });
   const nom = nomFichier(reponse.headers.get("Content-Disposition")) ?? "document";
+  const avertissements = avertissementsDe(reponse.headers.get("X-Merovak-Avertissements"));
   const url = URL.createObjectURL(await reponse.blob());
   try {
     const lien = document.createElement("a");
@@ -216,7 +230,7 @@ export async function telecharger(commande: string, args: Record<string, unknown
   } finally {
     setTimeout(() => URL.revokeObjectURL(url), 0);
   }
-  return { nom, chemin: null };
+  return { nom, chemin: null, avertissements };
 }
 
 /** Runs a command that answers a file (an image, a PDF) and hands back its bytes. */
@@ -229,9 +243,11 @@ export async function lireFichier(commande: string, args: Record<string, unknown
   return reponse.blob();
 }
 
-/** The message shown after a download, when the application itself saved the file. */
+/** The message shown after a download: where the application saved the file, and the host's warnings. */
 export function messageTelechargement(t: Telechargement): string | null {
-  return t.chemin ? `Fichier enregistré dans ${t.chemin}` : null;
+  const parties = [t.chemin ? `Fichier enregistré dans ${t.chemin}` : null, ...(t.avertissements ?? [])];
+  const texte = parties.filter((p): p is string => !!p).join(" ");
+  return texte || null;
 }
 
 /** File name from a Content-Disposition header, preferring the UTF-8 form. */

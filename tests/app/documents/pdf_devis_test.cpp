@@ -91,6 +91,53 @@ TEST_F(PdfDevisTest, ToutesLesPolicesSontIncorporees) {
   EXPECT_GT(lignes, 0u);
 }
 
+namespace {
+
+struct Mot {
+  std::string texte;
+  double xMin, yMin, xMax, yMax;
+};
+
+// The words of the first page with their boxes (pdftotext -bbox).
+std::vector<Mot> mots(const std::filesystem::path& pdf) {
+  const std::string html = sortieDe("pdftotext -f 1 -l 1 -bbox '" + pdf.string() + "' -");
+  std::vector<Mot> r;
+  const std::regex mot(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), mot); it != std::sregex_iterator(); ++it)
+    r.push_back({(*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+  return r;
+}
+
+}  // namespace
+
+// A long amount pushes the labels left instead of running into them.
+TEST_F(PdfDevisTest, LesLibellesDesTotauxNeTouchentPasLeurMontant) {
+  for (double prix : {1000.0, 123'456'789.0}) {
+    Devis d = devisRemise();
+    d.lignes = {lignePrix("a", 1, prix)};
+    d.remise_globale_pct = 12.5;
+    std::vector<std::string> avertissements;
+    const auto pdf = ecrirePdf(dossier, genererPdfDevisClient(d, {}, Parametres{}, &avertissements));
+    EXPECT_TRUE(avertissements.empty());
+    const auto liste = mots(pdf);
+    int rangees = 0;
+    for (const char* fin : {"%)", "HT", "TTC"}) {
+      // The last word of each label, and the first word of the amount on the same line to its right.
+      for (const auto& libelle : liste) {
+        if (libelle.texte != fin || libelle.xMin < 100) continue;
+        const Mot* montant = nullptr;
+        for (const auto& m : liste)
+          if (std::abs(m.yMin - libelle.yMin) < 2 && m.xMin > libelle.xMin && (!montant || m.xMin < montant->xMin))
+            montant = &m;
+        if (!montant) continue;
+        ++rangees;
+        EXPECT_GT(montant->xMin - libelle.xMax, 8) << prix << " : « " << fin << " » contre « " << montant->texte << " »";
+      }
+    }
+    EXPECT_GE(rangees, 4) << prix;  // Remise, TVA, Total HT, Total TTC
+  }
+}
+
 TEST_F(PdfDevisTest, LongDevisSurPlusieursPages) {
   Devis d = devisRemise();
   d.lignes.clear();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/core/formats.hpp"
 #include "tests/app/documents/exemples.hpp"
 
@@ -20,6 +22,32 @@ TEST(DocumentPdf, GlyphesDeLaPolice) {
   pdf.texte("\u65E5\u672C", 15, 30);
   EXPECT_EQ(pdf.glyphesInconnus(), 2);
   EXPECT_EQ(pdf.terminer().substr(0, 5), "%PDF-");
+}
+
+// What the main font lacks comes from the fallback font; what no font has is named in a warning.
+TEST(DocumentPdf, PoliceDeSecoursEtCaracteresImpossibles) {
+  DocumentPdf pdf;
+  pdf.police(false, 10);
+  pdf.texte("Fait ✓ → Ω Ж ☐ \U0001F600", 15, 20);
+  pdf.police(true, 10);
+  pdf.texte("Fait ✓", 15, 30);
+  EXPECT_EQ(pdf.glyphesInconnus(), 0);
+  EXPECT_TRUE(pdf.avertissements().empty());
+
+  pdf.police(false, 10);
+  pdf.texte("Chantier \U0001F6A7 \u65E5\u672C \U0001F6A7", 15, 40);
+  EXPECT_EQ(pdf.caracteresInconnus(), (std::set<char32_t>{0x65E5, 0x672C, 0x1F6A7}));
+  const auto avertissements = pdf.avertissements();
+  ASSERT_EQ(avertissements.size(), 1u);
+  EXPECT_NE(avertissements[0].find("« \U0001F6A7 » (U+1F6A7)"), std::string::npos) << avertissements[0];
+  EXPECT_NE(avertissements[0].find("« \u65E5 » (U+65E5)"), std::string::npos) << avertissements[0];
+
+  const merovak::test::DossierTemp dossier;
+  const auto fichier = test::ecrirePdf(dossier, pdf.terminer());
+  const auto polices = test::sortieDe("pdffonts '" + fichier.string() + "'");
+  EXPECT_NE(polices.find("DejaVuSans "), std::string::npos) << polices;
+  EXPECT_NE(polices.find("DejaVuSans-Bold"), std::string::npos) << polices;
+  EXPECT_NE(test::texteDe(fichier).find("Fait ✓ → Ω Ж ☐ \U0001F600"), std::string::npos);
 }
 
 TEST(DocumentPdf, DecoupageALaLargeur) {

@@ -71,8 +71,8 @@ describe("PreparationIaLocale", () => {
     const { conteneur, demonter } = await rendre(<PreparationIaLocale>cadre</PreparationIaLocale>);
     expect(dialogue(conteneur)).toBeNull();
     expect(conteneur.textContent).toBe("cadre");
+    // The host probes before it installs anything: the gate never asks for an installation first.
     expect(commandes()).toEqual([
-      "native/install_ollama_runtime",
       "native/ensure_ollama_running",
       "ai/lireReglagesIa",
       "ai/modeleInstalle",
@@ -129,7 +129,7 @@ describe("PreparationIaLocale", () => {
 
     hote.appels = [];
     await act(async () => bouton(conteneur, "Réessayer")?.click());
-    expect(commandes()[0]).toBe("native/install_ollama_runtime");
+    expect(commandes()[0]).toBe("native/ensure_ollama_running");
     expect(dialogue(conteneur)).not.toBeNull();
 
     await act(async () => bouton(conteneur, "Continuer sans l’IA locale")?.click());

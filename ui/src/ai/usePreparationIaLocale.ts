@@ -1,11 +1,10 @@
-// The first-run gate's state: install and start the runtime, find a usable model, or let the user
-// choose one and pull it. Runs once per page inside the host; outside it the gate is ready at once.
+// The first-run gate's state: have the host start (and if need be install) the runtime, find a usable
+// model, or let the user choose one and pull it. Runs once per page inside the host; outside it the gate is ready at once.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { estHote } from "../bridge";
 import {
   assurerRuntimeLance,
   enregistrerReglagesIa,
-  installerRuntime,
   lireReglagesIa,
   MODELE_DEFAUT,
   modeleInstalle,
@@ -50,9 +49,9 @@ export function usePreparationIaLocale() {
     occupe.current = true;
     maj({ erreur: null, progression: null });
     try {
-      maj({ phase: "runtime", message: "Installation du moteur IA local (si besoin)…" });
-      await installerRuntime();
-      maj({ message: "Démarrage du moteur IA local…" });
+      // The host looks for a runtime that already answers or is installed before it downloads one,
+      // and says in plain words what to do when it finds none.
+      maj({ phase: "runtime", message: "Démarrage du moteur IA local…" });
       await assurerRuntimeLance();
       const voulu = (await lireReglagesIa()).ollamaModel.trim() || MODELE_DEFAUT;
       maj({ phase: "check-model", message: "Vérification des modèles locaux…", modeleChoisi: voulu });

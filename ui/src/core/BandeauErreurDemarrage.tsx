@@ -1,8 +1,8 @@
 import { useEffect, useState } from "react";
 import { AlertTriangle, X } from "lucide-react";
-import { ecouterErreurDemarrage, effacerErreurDemarrage, lireErreurDemarrage } from "./demarrage";
+import { ecouterErreurDemarrage, effacerErreurDemarrage, lireErreurDemarrage, relancerDemarrage } from "./demarrage";
 
-/** Amber banner with the start-up failure message, until the user hides it. */
+/** Amber banner with the start-up failure message, until the user hides it or a new run succeeds. */
 export function BandeauErreurDemarrage() {
   const [message, setMessage] = useState<string | null>(lireErreurDemarrage);
 
@@ -20,6 +20,13 @@ export function BandeauErreurDemarrage() {
     >
       <AlertTriangle className="mt-0.5 shrink-0 text-amber-500" size={18} aria-hidden="true" />
       <p className="flex-1">{message}</p>
+      <button
+        type="button"
+        className="rounded border border-amber-400 px-2 py-0.5 font-medium text-amber-900 hover:bg-amber-100"
+        onClick={() => void relancerDemarrage()}
+      >
+        Réessayer
+      </button>
       <button
         type="button"
         aria-label="Masquer"

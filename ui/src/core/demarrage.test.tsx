@@ -5,11 +5,16 @@ import { rendre } from "../test/rendu";
 const hote = vi.hoisted(() => ({
   abonnes: new Map<string, (donnees: unknown) => void>(),
   etat: { etat: "en_cours" } as unknown,
+  relances: 0,
 }));
 
 vi.mock("../bridge", () => ({
-  invoke: (commande: string) =>
-    commande === "boot/etat" ? Promise.resolve(hote.etat) : Promise.reject(new Error(commande)),
+  invoke: (commande: string) => {
+    if (commande === "boot/relancer") hote.relances += 1;
+    return commande === "boot/etat" || commande === "boot/relancer"
+      ? Promise.resolve(hote.etat)
+      : Promise.reject(new Error(commande));
+  },
   subscribe: (nom: string, f: (donnees: unknown) => void) => {
     hote.abonnes.set(nom, f);
     return () => hote.abonnes.delete(nom);
@@ -44,10 +49,29 @@ describe("échec du démarrage", () => {
     demonter();
   });
 
+  it("« Réessayer » relance la chaîne ; un démarrage réussi efface l’ancien échec", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    sessionStorage.setItem(CLE_ERREUR_DEMARRAGE, "échec précédent");
+    const { conteneur, demonter } = await rendre(<BandeauErreurDemarrage />);
+    const avant = hote.relances;
+    hote.etat = { etat: "en_cours" };
+    const reessayer = [...conteneur.querySelectorAll("button")].find((b) => b.textContent === "Réessayer");
+    await act(async () => reessayer?.click());
+    expect(hote.relances).toBe(avant + 1);
+    expect(conteneur.innerHTML).toBe("");
+
+    // The new run fails again: the banner comes back; then a run succeeds: it goes.
+    await act(async () => hote.abonnes.get("boot")?.({ etat: "echec", message: "encore" }));
+    expect(conteneur.querySelector('[role="alert"]')?.textContent).toContain("encore");
+    await act(async () => hote.abonnes.get("boot")?.({ etat: "ok" }));
+    expect(conteneur.innerHTML).toBe("");
+    demonter();
+  });
+
   it("un message déjà stocké s’affiche dès le montage", async () => {
     sessionStorage.setItem(CLE_ERREUR_DEMARRAGE, "échec précédent");
     const { conteneur, demonter } = await rendre(<BandeauErreurDemarrage />);
-    expect(conteneur.querySelector('[role="alert"]')?.textContent).toBe("échec précédent");
+    expect(conteneur.querySelector('[role="alert"] p')?.textContent).toBe("échec précédent");
     demonter();
     sessionStorage.clear();
   });

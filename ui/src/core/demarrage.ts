@@ -58,15 +58,27 @@ let echecSignale = false;
 
 function recevoirEtat(etat: unknown): void {
   const e = etat as Partial<EtatDemarrage> | null;
-  if (!e || e.etat !== "echec" || echecSignale) return;
+  if (!e) return;
+  if (e.etat !== "echec") {
+    // A new run (reload, "Réessayer") is under way or has succeeded: the old failure no longer holds.
+    echecSignale = false;
+    if (lireErreurDemarrage() !== null) effacerErreurDemarrage();
+    return;
+  }
+  if (echecSignale) return;
   echecSignale = true;
   const message = typeof e.message === "string" && e.message !== "" ? e.message : MESSAGE_ECHEC_DEMARRAGE;
   enregistrerErreurDemarrage(message);
   journaliserErreur(new Error(message), "boot");
 }
 
-/** Follows the host's start-up chain without waiting for it. */
+/** Asks the host to run its start-up chain again if it failed; answers once the new run is over. */
+export function relancerDemarrage(): Promise<void> {
+  return invoke<EtatDemarrage>("boot/relancer").then(recevoirEtat, (err: unknown) => journaliserErreur(err, "boot"));
+}
+
+/** Follows the host's start-up chain without waiting for it; a page load runs a failed chain again. */
 export function suivreDemarrage(): void {
   subscribe("boot", recevoirEtat);
-  invoke<EtatDemarrage>("boot/etat").then(recevoirEtat, (err: unknown) => journaliserErreur(err, "boot"));
+  void relancerDemarrage();
 }
