@@ -4,7 +4,9 @@
 #include <charconv>
 #include <ctime>
 #include <iostream>
+#include <exception>
 #include <nlohmann/json.hpp>
+#include <sodium.h>
 
 #include "app/core/base64.hpp"
 #include "app/core/erreurs.hpp"
@@ -25,6 +27,36 @@ namespace {
 constexpr std::string_view kMarqueFichiers = "# merovak-blob-section-v1";
 constexpr std::string_view kDebutFichier = "#BLOB\t";
 constexpr std::string_view kDebutPreferences = "#PREFS\t";
+constexpr std::string_view kEnteteExport = "# merovak — export graphe local (ABox)";
+constexpr std::string_view kFinExport = "# merovak-fin-export: ";
+
+// The digest of the statement lines as the export writes them, each trimmed and ended by a line feed,
+// so that a file whose line ends were converted still checks.
+class Empreinte {
+ public:
+  Empreinte() { crypto_hash_sha256_init(&etat_); }
+  void ajouter(std::string_view ligne) {
+    crypto_hash_sha256_update(&etat_, reinterpret_cast<const unsigned char*>(ligne.data()), ligne.size());
+    crypto_hash_sha256_update(&etat_, reinterpret_cast<const unsigned char*>("\n"), 1);
+    ++lignes_;
+  }
+  std::int64_t lignes() const { return lignes_; }
+  std::string hex() {
+    unsigned char octets[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&etat_, octets);
+    char texte[2 * crypto_hash_sha256_BYTES + 1];
+    sodium_bin2hex(texte, sizeof texte, octets, sizeof octets);
+    return texte;
+  }
+
+ private:
+  crypto_hash_sha256_state etat_{};
+  std::int64_t lignes_ = 0;
+};
+
+std::string ligneFin(std::int64_t lignes, const std::string& empreinte) {
+  return std::string(kFinExport) + std::to_string(lignes) + " triplets sha256=" + empreinte;
+}
 
 void ecrireLitteral(std::string& out, std::string_view texte) {
   out += '"';
@@ -63,18 +95,18 @@ std::vector<std::string_view> decouper(std::string_view ligne, char sep) {
   }
 }
 
-std::vector<FichierPlan> lireFichiers(std::string_view texte, Horodatage maintenant,
-                                      std::vector<std::string>& avertissements) {
+// An unreadable file refuses the whole restore: replacing the plan files with the readable ones only
+// would lose the others.
+std::vector<FichierPlan> lireFichiers(std::string_view texte, Horodatage maintenant) {
   std::vector<FichierPlan> fichiers;
   pourChaqueLigne(texte, [&](std::string_view ligne) {
     if (!ligne.starts_with(kDebutFichier)) return true;
     auto parts = decouper(ligne.substr(kDebutFichier.size()), '\t');
     if (parts.size() < 4 || parts[0].empty() || parts[3].empty()) return true;
     auto octets = decoderBase64(parts[3]);
-    if (!octets) {
-      avertissements.push_back("Fichier de plan " + std::string(parts[0]) + " illisible : ignoré.");
-      return true;
-    }
+    if (!octets)
+      throw Erreur("Sauvegarde refusée : le fichier de plan « " + std::string(parts[0]) +
+                   " » est illisible (base64 invalide). Aucune donnée n'a été modifiée.");
     FichierPlan f;
     f.id = std::string(parts[0]);
     if (!parts[1].empty()) f.mime = std::string(parts[1]);
@@ -104,6 +136,26 @@ std::optional<std::vector<std::pair<std::string, std::string>>> lirePreferencesT
     return false;  // only the first such line counts
   });
   return res;
+}
+
+// A file with this program's header must carry the end line that matches its statements; files of
+// other RDF tools carry neither.
+void verifierFinExport(std::string_view texte) {
+  if (!rogner(texte.substr(0, texte.find('\n'))).starts_with(kEnteteExport)) return;
+  Empreinte empreinte;
+  std::optional<std::string> fin;
+  pourChaqueLigne(texte, [&](std::string_view ligne) {
+    if (ligne.starts_with(kFinExport)) {
+      fin = std::string(ligne);
+      return false;
+    }
+    if (ligne.starts_with("<")) empreinte.ajouter(ligne);
+    return true;
+  });
+  if (!fin || *fin != ligneFin(empreinte.lignes(), empreinte.hex()))
+    throw Erreur(
+        "Sauvegarde incomplète ou modifiée : la fin du fichier ne correspond pas à ses triplets. Aucune donnée "
+        "n'a été modifiée.");
 }
 
 }  // namespace
@@ -148,10 +200,14 @@ std::string exporterGrapheTurtleV2(db::Database& db) {
       {"rdf", graph::kRdf}, {"rdfs", graph::kRdfs}, {"xsd", graph::kXsd}, {"btp", graph::kBtp}};
   for (const auto& [nom, ns] : prefixes) out += "@prefix " + std::string(nom) + ": <" + std::string(ns) + "> .\n";
   if (quads.empty()) out += "\n";
+  Empreinte empreinte;
   for (const auto& q : quads) {
+    const auto debut = out.size();
     out += ligneStatement(q);
+    empreinte.ajouter(std::string_view(out).substr(debut));
     out += '\n';
   }
+  out += ligneFin(empreinte.lignes(), empreinte.hex()) + "\n";
   return out;
 }
 
@@ -196,8 +252,8 @@ std::optional<SauvegardeInterne> dernierBackupInterne(db::Database& db) {
   });
 }
 
-void sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage quand) {
-  db.ecrire([&](db::Connexion& cx) {
+std::int64_t sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage quand) {
+  return db.ecrire([&](db::Connexion& cx) {
     auto s = construireSauvegarde(db);
     cx.prepare("INSERT INTO local_backups (cree_le, origine, triples, contenu) VALUES (?, ?, ?, ?)")
         .bind(1, quand)
@@ -205,13 +261,17 @@ void sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage qu
         .bind(3, s.triples)
         .bind(4, s.texte)
         .run();
-    if (origine != "auto") return;
-    db::ecrireMeta(cx, db::kMetaDerniereSauvegardeAuto, quand);
+    const std::int64_t id = cx.lastInsertRowid();
+    if (origine == "auto") db::ecrireMeta(cx, db::kMetaDerniereSauvegardeAuto, quand);
+    // Each origin keeps its five most recent: pre-restore copies would otherwise pile up a whole
+    // store per restore.
     cx.prepare(
-          "DELETE FROM local_backups WHERE origine = 'auto' AND id NOT IN "
-          "(SELECT id FROM local_backups WHERE origine = 'auto' ORDER BY cree_le DESC, id DESC LIMIT ?)")
-        .bind(1, static_cast<std::int64_t>(kSauvegardesAutoGardees))
+          "DELETE FROM local_backups WHERE origine = ?1 AND id NOT IN "
+          "(SELECT id FROM local_backups WHERE origine = ?1 ORDER BY cree_le DESC, id DESC LIMIT ?2)")
+        .bind(1, origine)
+        .bind(2, static_cast<std::int64_t>(kSauvegardesAutoGardees))
         .run();
+    return id;
   });
 }
 
@@ -229,19 +289,28 @@ bool sauvegardeAutoSiIntervalle(db::Database& db, Horodatage intervalle, Horodat
 ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::string_view texte) {
   auto& db = graphe.base();
   const auto debut = maintenant();
-  sauvegardeInterne(db, "pre-restore", debut);
-  ResultatRestauration r;
-  auto fichiers = lireFichiers(texte, debut, r.warnings);
+  // Every refusal that the text alone shows comes before the copy: nothing at all changes.
+  verifierFinExport(texte);
+  auto fichiers = lireFichiers(texte, debut);
   auto preferences = lirePreferencesTexte(texte);
-  auto remplacement = graph::remplacerGrapheComplet(graphe, texte, [&](db::Connexion& cx) {
-    cx.exec("DELETE FROM drawing_blobs");
-    auto st = cx.prepare("INSERT OR REPLACE INTO drawing_blobs (id, mime, bytes, cree_le) VALUES (?, ?, ?, ?)");
-    for (const auto& f : fichiers) {
-      st.bind(1, f.id).bind(2, f.mime).bindBlob(3, f.bytes).bind(4, f.cree_le);
-      st.run();
-      st.reset();
-    }
-  });
+  ResultatRestauration r;
+  const auto idCopie = sauvegardeInterne(db, "pre-restore", debut);
+  graph::ResultatRemplacement remplacement;
+  try {
+    remplacement = graph::remplacerGrapheComplet(graphe, texte, [&](db::Connexion& cx) {
+      cx.exec("DELETE FROM drawing_blobs");
+      auto st = cx.prepare("INSERT OR REPLACE INTO drawing_blobs (id, mime, bytes, cree_le) VALUES (?, ?, ?, ?)");
+      for (const auto& f : fichiers) {
+        st.bind(1, f.id).bind(2, f.mime).bindBlob(3, f.bytes).bind(4, f.cree_le);
+        st.run();
+        st.reset();
+      }
+    });
+  } catch (...) {
+    // The store is as it was: the copy of it would only stand in the way of "latest backup".
+    db.ecrire([&](db::Connexion& cx) { cx.prepare("DELETE FROM local_backups WHERE id = ?").bind(1, idCopie).run(); });
+    throw;
+  }
   graphe.oublierProjetsSupprimes();
   if (preferences) {
     for (const auto& [cle, valeur] : *preferences) {
@@ -266,9 +335,35 @@ ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::st
 }
 
 ResultatRestauration restaurerDernierBackupInterne(graph::ServiceGraphe& graphe) {
-  auto derniere = dernierBackupInterne(graphe.base());
-  if (!derniere) throw Erreur("Aucune sauvegarde locale disponible.");
-  return restaurerDepuisTurtle(graphe, derniere->contenu);
+  // Newest first; a copy that cannot be restored is passed over for the next one.
+  const auto ids = graphe.base().lire([](db::Connexion& cx) {
+    std::vector<std::int64_t> ids;
+    auto st = cx.prepare("SELECT id FROM local_backups ORDER BY cree_le DESC, id DESC");
+    while (st.step()) ids.push_back(st.int64(0));
+    return ids;
+  });
+  if (ids.empty()) throw Erreur("Aucune sauvegarde locale disponible.");
+  std::exception_ptr premiereErreur;
+  std::vector<std::string> ecartees;
+  for (const auto id : ids) {
+    const auto copie = graphe.base().lire([&](db::Connexion& cx) -> std::optional<std::pair<Horodatage, std::string>> {
+      auto st = cx.prepare("SELECT cree_le, contenu FROM local_backups WHERE id = ?");
+      st.bind(1, id);
+      if (!st.step()) return std::nullopt;
+      return std::pair{st.int64(0), st.text(1)};
+    });
+    if (!copie) continue;
+    try {
+      auto r = restaurerDepuisTurtle(graphe, copie->second);
+      for (auto it = ecartees.rbegin(); it != ecartees.rend(); ++it) r.warnings.insert(r.warnings.begin(), *it);
+      return r;
+    } catch (const Erreur& e) {
+      if (!premiereErreur) premiereErreur = std::current_exception();
+      ecartees.push_back("Sauvegarde locale " + std::to_string(id) + " impossible à restaurer, ignorée : " +
+                         e.what());
+    }
+  }
+  std::rethrow_exception(premiereErreur);
 }
 
 }  // namespace merovak::backup
