@@ -47,9 +47,7 @@ async function cliquer(page: Page, x: number, y: number) {
 }
 
 describe("éditeur de plan", () => {
-  // Held back: the traced area does not yet reach the measurement list in Chromium (the host's side is
-  // covered by the plan HTTP tests); the canvas pointer path needs a look first.
-  it.skip("devis enregistré → « Plan » → import → calibration → aire liée à une ligne → la quantité suit", LIMITE, async () => {
+  it("devis enregistré → « Plan » → import → calibration → aire liée à une ligne → la quantité suit", LIMITE, async () => {
     const ligneId = randomUUID();
     const devis = await commande<{ id: string }>("repo/projets/upsert", {
       devis: {
@@ -86,12 +84,21 @@ describe("éditeur de plan", () => {
       for (const [x, y] of [[50, 80], [250, 80], [250, 180], [50, 180]] as const) await cliquer(page, x, y);
       await page.getByRole("button", { name: "Terminer" }).click();
       await page.getByTestId("mesure").first().waitFor();
-      await page.getByLabel("Ligne du devis alimentée").selectOption({ label: "1 · Carrelage sol" });
+      await page.getByLabel("Ligne du devis alimentée").selectOption(ligneId);
+
+      // Brisk clicks are vertices; only a double click on one spot ends a trace.
+      await page.getByRole("button", { name: "Longueur", exact: true }).click();
+      await cliquer(page, 60, 220);
+      await cliquer(page, 160, 220);
+      const boite = await page.getByTestId("vue-plan").locator("canvas").first().boundingBox();
+      assert.ok(boite);
+      await page.mouse.dblclick(boite.x + 160, boite.y + 220);
+      await page.getByTestId("mesure").nth(1).waitFor();
 
       let ligne: Ligne | undefined;
       for (let i = 0; i < 100 && !ligne?.quantite_pilotee_par_plan; i++) {
         await new Promise((ok) => setTimeout(ok, 100));
-        ligne = (await commande<{ lignes: Ligne[] }>("repo/projets/get", { id: devis.id })).lignes[0];
+        ligne = (await commande<{ lignes: Ligne[] }>("repo/projets/get", { id: devis.id })).lignes.find((l) => l.id === ligneId);
       }
       assert.ok(ligne?.quantite_pilotee_par_plan, "la ligne n'a pas été alimentée par le plan");
       assert.equal(ligne.unite, "m2");

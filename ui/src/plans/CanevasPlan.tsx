@@ -48,6 +48,13 @@ export function CanevasPlan(props: {
     if (p) props.onPoint(p);
   };
 
+  // Konva calls any two quick clicks a double click, wherever they land: only a second click on the
+  // same spot ends the trace, so vertices clicked briskly are kept.
+  const finirSiDoubleClic = () => {
+    const [a, b] = props.trace.slice(-2);
+    if (a && b && Math.hypot(a[0] - b[0], a[1] - b[1]) <= 4 / k) props.onTerminer();
+  };
+
   const enCours = props.trace.flat();
   const elastique = props.outil && pointeur && props.trace.length > 0 ? [...props.trace[props.trace.length - 1]!, ...pointeur] : null;
   return (
@@ -59,8 +66,8 @@ export function CanevasPlan(props: {
       onMouseDown={ajouter}
       onTouchStart={ajouter}
       onMouseMove={(e) => setPointeur(position(e))}
-      onDblClick={props.onTerminer}
-      onDblTap={props.onTerminer}
+      onDblClick={finirSiDoubleClic}
+      onDblTap={finirSiDoubleClic}
     >
       <Layer scaleX={k} scaleY={k}>
         <ImageKonva image={props.bitmap.image} width={props.bitmap.largeur} height={props.bitmap.hauteur} />
