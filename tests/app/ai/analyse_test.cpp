@@ -25,9 +25,7 @@ TEST(ExtraireJson, NombreDebordantLuCommeAbsent) {
       {R"({"quantite": 1e400, "unite": "m2"})", {{"quantite", nullptr}, {"unite", "m2"}}},
       {R"({"a": [-1e999, 2.5e-3], "t": "1e400 reste un texte \" 1e400"})",
        {{"a", {nullptr, 0.0025}}, {"t", "1e400 reste un texte \" 1e400"}}},
-      {"```json
-{"q": 9e9999}
-```", {{"q", nullptr}}},
+      {"```json\n{\"q\": 9e9999}\n```", {{"q", nullptr}}},
   };
   for (const auto& [texte, attendu] : cas) EXPECT_EQ(extraireJson(texte), attendu) << texte;
   const auto a = normaliserAnalyse(extraireJson(

@@ -91,7 +91,10 @@ TEST_F(Sauvegardes, TexteDExportLisibleParSerdiEtTrie) {
 TEST_F(Sauvegardes, UnGrapheVideLaisseUneLigneVide) {
   db::Database vide{dir / "vide.sqlite3"};
   db::preparerSchema(vide);
-  EXPECT_TRUE(exporterGrapheTurtleV2(vide).ends_with("@prefix btp: <https://merovak.fr/onto#> .\n\n"));
+  const auto texte = exporterGrapheTurtleV2(vide);
+  EXPECT_NE(texte.find("@prefix btp: <https://merovak.fr/onto#> .\n\n# merovak-fin-export: 0 triplets sha256="),
+            std::string::npos);
+  EXPECT_TRUE(texte.ends_with("\n"));
 }
 
 TEST_F(Sauvegardes, TexteDifficileRestaureALIdentique) {

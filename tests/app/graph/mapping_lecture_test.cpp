@@ -183,7 +183,9 @@ TEST(LectureLigne, IdentifiantDeLigneAvecEspace) {
   const Quads quads = quadsDevisComplet(d);
   for (const auto& q : quads) {
     EXPECT_EQ(q.subject.find(' '), std::string::npos) << q.subject;
-    if (q.objectTerm == TermeObjet::iri) EXPECT_EQ(q.object.find(' '), std::string::npos) << q.object;
+    if (q.objectTerm == TermeObjet::iri) {
+      EXPECT_EQ(q.object.find(' '), std::string::npos) << q.object;
+    }
   }
   Avertissements av;
   const IndexQuads idx(quads);
@@ -249,7 +251,7 @@ TEST(LectureAncienne, OuvrageEnDocumentJsonEtLigneIllisible) {
   EXPECT_EQ(o->description, "ancienne");
   EXPECT_EQ(o->tva, 5.5);
   Avertissements av;
-  auto ligne = lireLigne(idx, l, av);
+  auto ligne = lireLigne(idx, l, av, parametresParDefaut());
   ASSERT_TRUE(ligne);
   EXPECT_EQ(ligne->designation, "x");
   EXPECT_EQ(av, (Avertissements{"Ligne JSON illisible: " + l}));
