@@ -46,13 +46,20 @@ MesurePlan& mesureDe(PagePlan& page, const std::string& mesureId) {
 }
 
 // Reads, changes, stores and feeds the lines, under the process lock.
+void alimenter(graph::ServiceGraphe& g, const Plan& plan, const Alimentation& vers) {
+  if (vers)
+    vers(plan);
+  else
+    alimenterLignes(g, plan);
+}
+
 template <class F>
-Plan modifier(graph::ServiceGraphe& g, const std::string& id, F&& changer) {
+Plan modifier(graph::ServiceGraphe& g, const std::string& id, const Alimentation& vers, F&& changer) {
   std::lock_guard verrou(verrouPlans);
   Plan plan = lirePlan(g, id);
   changer(plan);
   plan = repo::enregistrerPlan(g, std::move(plan));
-  alimenterLignes(g, plan);
+  alimenter(g, plan, vers);
   return plan;
 }
 
@@ -91,7 +98,8 @@ Plan lirePlan(graph::ServiceGraphe& g, const std::string& id) {
   return *plan;
 }
 
-Plan attacher(graph::ServiceGraphe& g, const std::string& id, const std::string& octets, const std::string& nomFichier) {
+Plan attacher(graph::ServiceGraphe& g, const std::string& id, const std::string& octets, const std::string& nomFichier,
+              const Alimentation& vers) {
   verifierTaille(octets.size());
   if (!finitPar(nomFichier, ".pdf") && octets.rfind("%PDF", 0) != 0)
     throw Erreur("Format non supporté : importez un fichier PDF.");
@@ -100,15 +108,15 @@ Plan attacher(graph::ServiceGraphe& g, const std::string& id, const std::string&
   Plan plan = lirePlan(g, id);
   repo::FichierJoint fichier{{octets.begin(), octets.end()}, nomFichier, pages, "application/pdf"};
   plan = repo::attacherPdf(g, std::move(plan), fichier);
-  alimenterLignes(g, plan);
+  alimenter(g, plan, vers);
   return plan;
 }
 
 Plan calibrer(graph::ServiceGraphe& g, const std::string& id, int page, double scalePixels, double scaleReal,
-              UniteCalibration scaleUnit) {
+              UniteCalibration scaleUnit, const Alimentation& vers) {
   if (!finiPositif(scalePixels) || !finiPositif(scaleReal))
     throw Erreur("La longueur tracée et la longueur réelle doivent être supérieures à 0.");
-  return modifier(g, id, [&](Plan& plan) {
+  return modifier(g, id, vers, [&](Plan& plan) {
     PagePlan& p = pageDe(plan, page);
     p.scale_pixels = scalePixels;
     p.scale_real = scaleReal;
@@ -118,12 +126,13 @@ Plan calibrer(graph::ServiceGraphe& g, const std::string& id, int page, double s
   });
 }
 
-Plan ajouterMesure(graph::ServiceGraphe& g, const std::string& id, int page, const NouvelleMesure& mesure) {
+Plan ajouterMesure(graph::ServiceGraphe& g, const std::string& id, int page, const NouvelleMesure& mesure,
+                   const Alimentation& vers) {
   if (mesure.points.size() < pointsRequis(mesure.kind))
     throw Erreur("Tracé incomplet : " + std::to_string(pointsRequis(mesure.kind)) + " point(s) au moins.");
   for (const auto& [x, y] : mesure.points)
     if (!std::isfinite(x) || !std::isfinite(y)) throw Erreur("Tracé invalide : coordonnées non numériques.");
-  return modifier(g, id, [&](Plan& plan) {
+  return modifier(g, id, vers, [&](Plan& plan) {
     PagePlan& p = pageDe(plan, page);
     if (!metresParPixel(p)) throw Erreur("Calibration requise avant de mesurer.");
     MesurePlan m;
@@ -139,8 +148,8 @@ Plan ajouterMesure(graph::ServiceGraphe& g, const std::string& id, int page, con
 }
 
 Plan modifierMesure(graph::ServiceGraphe& g, const std::string& id, int page, const std::string& mesureId,
-                    const ChangementMesure& c) {
-  return modifier(g, id, [&](Plan& plan) {
+                    const ChangementMesure& c, const Alimentation& vers) {
+  return modifier(g, id, vers, [&](Plan& plan) {
     PagePlan& p = pageDe(plan, page);
     MesurePlan& m = mesureDe(p, mesureId);
     if (c.label) m.label = libelle(*c.label);
@@ -153,8 +162,9 @@ Plan modifierMesure(graph::ServiceGraphe& g, const std::string& id, int page, co
   });
 }
 
-Plan supprimerMesure(graph::ServiceGraphe& g, const std::string& id, int page, const std::string& mesureId) {
-  return modifier(g, id, [&](Plan& plan) {
+Plan supprimerMesure(graph::ServiceGraphe& g, const std::string& id, int page, const std::string& mesureId,
+                     const Alimentation& vers) {
+  return modifier(g, id, vers, [&](Plan& plan) {
     PagePlan& p = pageDe(plan, page);
     mesureDe(p, mesureId);
     std::erase_if(p.measurements, [&](const MesurePlan& m) { return m.id == mesureId; });

@@ -3,6 +3,7 @@
 // through the drawing repository and then feeds the quote's lines (`alimenterLignes`). Edits of
 // plans are serialised in the process, so two pages cannot lose each other's measurements.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "app/plans/mesures.hpp"
 
 namespace merovak::plans {
+
+// Where an edit sends the plan for the quote's lines to follow it. Empty: `alimenterLignes`, the stored
+// quote; the host routes it to the quote's editing session when one is open.
+using Alimentation = std::function<void(const Plan&)>;
 
 inline constexpr std::size_t kTaillePdfMax = 26214400;  // 25 MiB
 
@@ -33,12 +38,13 @@ Plan lirePlan(graph::ServiceGraphe& g, const std::string& id);
 // Refuses, storing nothing: above 25 MiB "PDF trop volumineux ({taille}). Maximum 25.0 Mo."; a name
 // not ending in ".pdf" whose bytes are not a PDF "Format non supporté : importez un fichier PDF.";
 // bytes poppler cannot open "Impossible de lire ce PDF.".
-Plan attacher(graph::ServiceGraphe& g, const std::string& id, const std::string& octets, const std::string& nomFichier);
+Plan attacher(graph::ServiceGraphe& g, const std::string& id, const std::string& octets, const std::string& nomFichier,
+              const Alimentation& alimenter = {});
 
 // Sets the scale of page `page` (from 1) and recomputes its measurements. `scale_pixels` and
 // `scale_real` must be finite and above 0.
 Plan calibrer(graph::ServiceGraphe& g, const std::string& id, int page, double scalePixels, double scaleReal,
-              UniteCalibration scaleUnit);
+              UniteCalibration scaleUnit, const Alimentation& alimenter = {});
 
 struct NouvelleMesure {
   TypeMesure kind = TypeMesure::length;
@@ -50,7 +56,8 @@ struct NouvelleMesure {
 // Appends a measurement (fresh id) to a calibrated page; a volume starts with height 0. Raises
 // "Calibration requise avant de mesurer." on an uncalibrated page and refuses a trace with fewer
 // points than its kind needs.
-Plan ajouterMesure(graph::ServiceGraphe& g, const std::string& id, int page, const NouvelleMesure& mesure);
+Plan ajouterMesure(graph::ServiceGraphe& g, const std::string& id, int page, const NouvelleMesure& mesure,
+                   const Alimentation& alimenter = {});
 
 // Fields to change; an inner nothing clears the field.
 struct ChangementMesure {
@@ -59,12 +66,12 @@ struct ChangementMesure {
   std::optional<std::optional<std::string>> feeds_ligne_id;
 };
 Plan modifierMesure(graph::ServiceGraphe& g, const std::string& id, int page, const std::string& mesureId,
-                    const ChangementMesure& changement);
-Plan supprimerMesure(graph::ServiceGraphe& g, const std::string& id, int page, const std::string& mesureId);
+                    const ChangementMesure& changement, const Alimentation& alimenter = {});
+Plan supprimerMesure(graph::ServiceGraphe& g, const std::string& id, int page, const std::string& mesureId,
+                     const Alimentation& alimenter = {});
 
 // Feeds the quote's lines from the plan's measurements and stores the quote through the quotes
-// repository when a line changed. The one place where plan edits reach a quote: while the quote is
-// open in an editing session, this is what to route to the session instead.
+// repository when a line changed.
 void alimenterLignes(graph::ServiceGraphe& g, const Plan& plan);
 
 }  // namespace merovak::plans

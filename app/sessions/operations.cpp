@@ -96,7 +96,7 @@ bool changeStructure(const Operation& op) {
                  std::is_same_v<T, PourcentageMarge> || std::is_same_v<T, ChampsLigne> ||
                  std::is_same_v<T, SaisieMontant> || std::is_same_v<T, SaisieHeures> ||
                  std::is_same_v<T, Categories> || std::is_same_v<T, RemplacerLigne> ||
-                 std::is_same_v<T, RattacherOuvrage>);
+                 std::is_same_v<T, RattacherOuvrage> || std::is_same_v<T, QuantitesPlan>);
       },
       op);
 }

@@ -99,10 +99,16 @@ struct RattacherOuvrage {
   std::string ouvrageId;
 };
 
+// Host only (a plan edit while the quote is open): the lines the plan drives follow its measurements,
+// on the working copy, so a quantity the user has just taken back stays theirs.
+struct QuantitesPlan {
+  Plan plan;
+};
+
 using Operation = std::variant<ChampDevis, ChoisirClient, PourcentageMarge, ChampsLigne, SaisieMontant, SaisieHeures,
                                AjouterLot, AjouterSousLigne, AjouterLigne, Deplacer, Deposer, Supprimer, Renumeroter,
                                Categories, InsererLignes, RemplacerLigne, RemplacerLignes, AjouterOuvrage,
-                               RattacherOuvrage>;
+                               RattacherOuvrage, QuantitesPlan>;
 
 Operation lireOperation(const nlohmann::json& j);
 

@@ -153,6 +153,14 @@ std::optional<json> RegistreSessions::appliquerSiOuverte(db::Database& db, const
 
 bool RegistreSessions::estOuverte(const std::string& id) const { return trouver(id) != nullptr; }
 
+std::optional<Devis> RegistreSessions::devisOuvert(const std::string& id) const {
+  auto e = trouver(id);
+  if (!e) return std::nullopt;
+  std::lock_guard verrou(e->mutex);
+  if (!e->session) return std::nullopt;
+  return e->session->aEnregistrer();
+}
+
 void RegistreSessions::rafraichir(db::Database& db) {
   std::vector<std::shared_ptr<Entree>> toutes;
   {

@@ -56,6 +56,9 @@ class RegistreSessions {
   std::optional<nlohmann::json> appliquerSiOuverte(db::Database& db, const std::string& id,
                                                    const std::vector<Operation>& operations);
   bool estOuverte(const std::string& id) const;
+  // The working copy of quote `id` as it would be stored, when a session is open: documents print
+  // what the user sees, saved or not.
+  std::optional<Devis> devisOuvert(const std::string& id) const;
 
   // After catalogue tables changed: re-prices every open session on the new snapshot and publishes.
   void rafraichir(db::Database& db);

@@ -12,6 +12,7 @@
 #include "app/pricing/arrondi.hpp"
 #include "app/pricing/chaine.hpp"
 #include "app/pricing/json.hpp"
+#include "app/plans/lignes.hpp"
 #include "app/pricing/lignes.hpp"
 #include "app/quotes/categories.hpp"
 #include "app/quotes/deplacement.hpp"
@@ -430,6 +431,21 @@ void Session::appliquerUne(const Operation& op, Lot& lot) {
           lot.message = messageOuvrage(lignes[*i], "appliqué", "");
           lot.touchees.insert(o.id);
           lot.besoins = true;
+        } else if constexpr (std::is_same_v<T, QuantitesPlan>) {
+          const auto avant = lignes;
+          if (!plans::reconcilierLignes(lignes, o.plan)) return;
+          for (std::size_t i = 0; i < lignes.size(); ++i) {
+            if (lignes[i].quantite == avant[i].quantite && lignes[i].unite == avant[i].unite &&
+                lignes[i].quantite_pilotee_par_plan == avant[i].quantite_pilotee_par_plan)
+              continue;
+            lot.touchees.insert(lignes[i].id);
+            for (auto& e : lignes)
+              if (e.ligne_parent_id == lignes[i].id && quotes::estLignePrix(e)) {
+                e.quantite = lignes[i].quantite;
+                lot.touchees.insert(e.id);
+              }
+          }
+          lot.besoins = true;
         }
       },
       op);
@@ -520,8 +536,15 @@ std::optional<json> Session::rafraichir(std::shared_ptr<const Catalogue> catalog
   if (!catalogue || catalogue->generation == catalogue_->generation) return std::nullopt;
   catalogue_ = std::move(catalogue);
   const bool etaitModifie = modifie();
+  const std::int64_t versionAvant = version_;
+  const json derivesAvant = derives();
   forcerTout_ = true;
   auto patch = appliquer({});
+  // A catalogue change that moves no figure of this quote is not news for its pages.
+  if (!patch.contains("lignes") && !patch.contains("besoins") && patch["derives"] == derivesAvant) {
+    version_ = versionAvant;
+    return std::nullopt;
+  }
   // Prices follow the catalogue; the record the user edits has not changed.
   if (!etaitModifie) versionEnregistree_ = version_;
   patch["modifie"] = modifie();

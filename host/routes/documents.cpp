@@ -1,5 +1,8 @@
 // Documents: the client quote and the purchase list as PDF files, the quote's workbook out and in.
+#include <memory>
+
 #include "app/core/arguments.hpp"
+#include "app/core/erreurs.hpp"
 #include "app/core/horloge.hpp"
 #include "app/documents/classeur.hpp"
 #include "app/documents/noms.hpp"
@@ -15,23 +18,50 @@ namespace merovak::host {
 
 using nlohmann::json;
 
+namespace {
+
+// The quote to print: `devis` as sent (other callers), else `projetId` read by the host — the open
+// editor's working copy when there is one, else the stored quote.
+Devis devisDemande(Application& app, const Arguments& a) {
+  if (a.present("devis")) return a.requis<Devis>("devis");
+  const auto id = a.requis<std::string>("projetId");
+  if (auto ouvert = app.sessions().devisOuvert(id)) return std::move(*ouvert);
+  if (auto stocke = repo::obtenir<Devis>(app.base(), id)) return std::move(*stocke);
+  throw Erreur("Devis introuvable.");
+}
+
+// Materials and settings as sent, else the host's own (its snapshot, not copied).
+std::shared_ptr<const pricing::IndexMateriaux> materiauxDemandes(Application& app, const Arguments& a) {
+  if (a.present("materiaux"))
+    return std::make_shared<const pricing::IndexMateriaux>(pricing::indexer(a.requis<std::vector<Materiau>>("materiaux")));
+  auto catalogue = app.catalogue().lire(app.base());
+  return {catalogue, &catalogue->materiaux};
+}
+
+Parametres parametresDemandes(Application& app, const Arguments& a) {
+  if (a.present("parametres")) return a.requis<Parametres>("parametres");
+  return app.catalogue().lire(app.base())->parametres;
+}
+
+}  // namespace
+
 void enregistrerRoutesDocuments(Application& app) {
   Pont& pont = app.pont();
 
-  pont.enregistrer("documents/genererPdfDevisClient", [](const json& args) -> Reponse {
+  pont.enregistrer("documents/genererPdfDevisClient", [&app](const json& args) -> Reponse {
     const Arguments a(args);
-    const auto devis = a.requis<Devis>("devis");
-    const auto materiaux = pricing::indexer(a.ou<std::vector<Materiau>>("materiaux", {}));
-    const auto parametres = a.requis<Parametres>("parametres");
-    return FichierReponse{documents::genererPdfDevisClient(devis, materiaux, parametres), "application/pdf",
+    const auto devis = devisDemande(app, a);
+    const auto materiaux = materiauxDemandes(app, a);
+    const auto parametres = parametresDemandes(app, a);
+    return FichierReponse{documents::genererPdfDevisClient(devis, *materiaux, parametres), "application/pdf",
                           documents::nomFichierDevisPdf(devis.numero, devis.nom_chantier)};
   });
 
-  pont.enregistrer("documents/genererPdfListeCourses", [](const json& args) -> Reponse {
+  pont.enregistrer("documents/genererPdfListeCourses", [&app](const json& args) -> Reponse {
     const Arguments a(args);
-    const auto devis = a.requis<Devis>("devis");
-    const auto materiaux = pricing::indexer(a.requis<std::vector<Materiau>>("materiaux"));
-    return FichierReponse{documents::genererPdfListeCourses(devis, materiaux, maintenant()), "application/pdf",
+    const auto devis = devisDemande(app, a);
+    const auto materiaux = materiauxDemandes(app, a);
+    return FichierReponse{documents::genererPdfListeCourses(devis, *materiaux, maintenant()), "application/pdf",
                           documents::nomFichierBordereauPdf(devis.numero)};
   });
 
@@ -39,8 +69,8 @@ void enregistrerRoutesDocuments(Application& app) {
   // the Parametres sheet carries those same settings so the formulas give the figures shown.
   pont.enregistrer("documents/exporterClasseurXlsx", [&app](const json& args) -> Reponse {
     const Arguments a(args);
-    const auto devis = a.requis<Devis>("devis");
-    const auto effectifs = pricing::parametresEffectifs(a.requis<Parametres>("parametres"), devis.pricing);
+    const auto devis = devisDemande(app, a);
+    const auto effectifs = pricing::parametresEffectifs(parametresDemandes(app, a), devis.pricing);
     const auto materiaux = pricing::indexer(repo::lister<Materiau>(app.base()));
     const auto engins = pricing::indexer(repo::lister<Engin>(app.base()));
     const auto materiels = pricing::indexer(repo::lister<MaterielReutilisable>(app.base()));

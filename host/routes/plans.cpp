@@ -7,6 +7,7 @@
 #include "app/plans/ocr.hpp"
 #include "app/plans/rendu.hpp"
 #include "app/repo/depots.hpp"
+#include "app/sessions/operations.hpp"
 #include "host/application.hpp"
 #include "host/routes/routes.hpp"
 
@@ -61,6 +62,15 @@ json enJson(const std::vector<plans::Cote>& cotes) {
   return liste;
 }
 
+// With the quote open in an editor, its lines follow the plan in the session (every page sees it and
+// the user saves it); otherwise in the stored quote.
+plans::Alimentation alimentation(Application& app) {
+  return [&app](const Plan& plan) {
+    if (!app.sessions().appliquerSiOuverte(app.base(), plan.projet_id, {sessions::QuantitesPlan{plan}}))
+      plans::alimenterLignes(app.graphe(), plan);
+  };
+}
+
 }  // namespace
 
 void enregistrerRoutesPlans(Application& app) {
@@ -86,7 +96,7 @@ void enregistrerRoutesPlans(Application& app) {
           plans::verifierTaille(static_cast<std::size_t>(std::max<std::int64_t>(*taille, 0)));
         const auto octets = decoderBase64(a.requis<std::string>("fichier"));
         if (!octets) throw Erreur("Argument « fichier » invalide : le contenu doit être en base64.");
-        auto plan = plans::attacher(app.graphe(), id, *octets, nom);
+        auto plan = plans::attacher(app.graphe(), id, *octets, nom, alimentation(app));
         app.signalerTables({"drawing_blobs"});
         return vue(plan);
       },
@@ -111,7 +121,7 @@ void enregistrerRoutesPlans(Application& app) {
     const Arguments a(args);
     const auto plan = plans::lirePlan(app.graphe(), a.requis<std::string>("id"));
     return vue(plans::calibrer(app.graphe(), plan.id, pageDemandee(a, plan), a.requis<double>("scale_pixels"),
-                                a.requis<double>("scale_real"), a.requis<UniteCalibration>("scale_unit")));
+                                a.requis<double>("scale_real"), a.requis<UniteCalibration>("scale_unit"), alimentation(app)));
   });
 
   pont.enregistrer("plans/ajouterMesure", [&app](const json& args) -> Reponse {
@@ -123,7 +133,7 @@ void enregistrerRoutesPlans(Application& app) {
     m.height = a.optionnel<double>("height");
     m.label = a.optionnel<std::string>("label");
     m.feeds_ligne_id = a.optionnel<std::string>("feeds_ligne_id");
-    return vue(plans::ajouterMesure(app.graphe(), plan.id, pageDemandee(a, plan), m));
+    return vue(plans::ajouterMesure(app.graphe(), plan.id, pageDemandee(a, plan), m, alimentation(app)));
   });
 
   pont.enregistrer("plans/modifierMesure", [&app](const json& args) -> Reponse {
@@ -133,13 +143,14 @@ void enregistrerRoutesPlans(Application& app) {
     c.label = changement<std::string>(args, "label");
     c.height = changement<double>(args, "height");
     c.feeds_ligne_id = changement<std::string>(args, "feeds_ligne_id");
-    return vue(plans::modifierMesure(app.graphe(), plan.id, pageDemandee(a, plan), a.requis<std::string>("mesureId"), c));
+    return vue(plans::modifierMesure(app.graphe(), plan.id, pageDemandee(a, plan), a.requis<std::string>("mesureId"), c, alimentation(app)));
   });
 
   pont.enregistrer("plans/supprimerMesure", [&app](const json& args) -> Reponse {
     const Arguments a(args);
     const auto plan = plans::lirePlan(app.graphe(), a.requis<std::string>("id"));
-    return vue(plans::supprimerMesure(app.graphe(), plan.id, pageDemandee(a, plan), a.requis<std::string>("mesureId")));
+    return vue(plans::supprimerMesure(app.graphe(), plan.id, pageDemandee(a, plan), a.requis<std::string>("mesureId"),
+                                       alimentation(app)));
   });
 
   pont.enregistrer("plans/lireCotes", [&app](const json& args) -> Reponse {

@@ -21,6 +21,7 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesPlans(app);
   enregistrerRoutesRecherche(app);
   enregistrerRoutesAssistant(app);
+  enregistrerRoutesInterne(app);
 }
 
 }  // namespace merovak::host

@@ -24,5 +24,6 @@ void enregistrerRoutesConformite(Application& app);
 void enregistrerRoutesPlans(Application& app);
 void enregistrerRoutesRecherche(Application& app);
 void enregistrerRoutesAssistant(Application& app);
+void enregistrerRoutesInterne(Application& app);
 
 }  // namespace merovak::host

@@ -2,7 +2,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 
-import { attendreRoute, hoteDuFichier, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, SOUS_TITRE_TABLEAU_DE_BORD, TEXTE_A_VENIR } from "./harnais.ts";
+import { attendreRoute, hoteDuFichier, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, SOUS_TITRE_TABLEAU_DE_BORD } from "./harnais.ts";
 
 const ENTREES = [
   "Tableau de bord",
@@ -89,7 +89,7 @@ describe("routeur", () => {
     const { contexte, page } = await ouvrirSession(fichier.navigateur, fichier.hote, "/interne/mistral");
     try {
       await attendreRoute(page, "/interne");
-      await page.getByText(TEXTE_A_VENIR("Espace interne")).waitFor();
+      await page.getByText("Espace interne · administration").waitFor();
       assert.equal(await page.locator("aside").count(), 0);
     } finally {
       await contexte.close();

@@ -280,12 +280,18 @@ describe("sauvegarde de l’éditeur", () => {
       await enregistrer.click();
       await retenue.relacher();
 
+      // The stored record first: the status line may say "Enregistré." for the first save already.
+      let stocke = await lireDevis(devis.id);
+      for (let i = 0; i < 200 && stocke?.nom_chantier !== "Double B"; i++) {
+        await new Promise((ok) => setTimeout(ok, 50));
+        stocke = await lireDevis(devis.id);
+      }
+      assert.equal(stocke?.nom_chantier, "Double B");
       await page.waitForFunction(() => !document.body.textContent?.includes("Modifications non enregistrées"));
       await statut(page).getByText("Enregistré.").waitFor();
       await lues(envoyees);
       assert.ok(envoyees.length <= 2, `${envoyees.length} écritures`);
       assert.equal(envoyees.at(-1)?.nom_chantier, "Double B");
-      assert.equal((await lireDevis(devis.id))?.nom_chantier, "Double B");
     } finally {
       await contexte.close();
     }

@@ -48,11 +48,37 @@ TEST(DocumentsHote, PdfAvecNomDeFichier) {
   EXPECT_THAT(r->get_header_value("Content-Disposition"), HasSubstr("filename=\"DEV-2026-0042-bordereau.pdf\""));
 }
 
+// The editor names its quote only: the host prints the open working copy, unsaved edits included,
+// with its own catalogue and settings; a closed quote prints as stored.
+TEST(DocumentsHote, DevisNommeParSonIdentifiant) {
+  HoteTest h;
+  h.commande("repo/projets/upsert", {{"devis", devis()}});
+  auto nom = [&](const std::string& commande) {
+    auto r = poster(h, commande, {{"projetId", "d1"}});
+    EXPECT_TRUE(r && r->status == 200) << (r ? r->body : "");
+    return r ? r->get_header_value("Content-Disposition") : "";
+  };
+  EXPECT_THAT(nom("documents/genererPdfDevisClient"), HasSubstr("renovation-cuisine-mme-dupre.pdf"));
+
+  h.commande("sessions/ouvrir", {{"id", "d1"}, {"page", "p"}});
+  h.commande("sessions/appliquer",
+             {{"id", "d1"}, {"page", "p"}, {"operations", {{{"op", "champDevis"}, {"champ", "nom_chantier"}, {"valeur", "Salle d'eau"}}}}});
+  for (const char* commande : {"documents/genererPdfDevisClient", "documents/exporterClasseurXlsx"})
+    EXPECT_THAT(nom(commande), HasSubstr("salle-d-eau")) << commande;
+  EXPECT_THAT(nom("documents/genererPdfListeCourses"), HasSubstr("DEV-2026-0042-bordereau.pdf"));
+
+  h.commande("sessions/fermer", {{"id", "d1"}, {"page", "p"}});
+  EXPECT_THAT(nom("documents/genererPdfDevisClient"), HasSubstr("renovation-cuisine-mme-dupre.pdf"));
+  auto [statut, corps] = h.commande("documents/genererPdfDevisClient", {{"projetId", "inconnu"}});
+  EXPECT_EQ(statut, 422);
+  EXPECT_EQ(corps["error"]["message"], "Devis introuvable.");
+}
+
 TEST(DocumentsHote, ArgumentsInvalides) {
   HoteTest h;
-  auto [statut, corps] = h.commande("documents/genererPdfDevisClient", {{"devis", devis()}});
+  auto [statut, corps] = h.commande("documents/genererPdfDevisClient", json::object());
   EXPECT_EQ(statut, 422);
-  EXPECT_EQ(corps["error"]["message"], "Argument manquant : « parametres ».");
+  EXPECT_EQ(corps["error"]["message"], "Argument manquant : « projetId ».");
   std::tie(statut, corps) = h.commande("documents/genererPdfListeCourses", {{"devis", 3}, {"materiaux", json::array()}});
   EXPECT_EQ(statut, 422);
   EXPECT_THAT(corps["error"]["message"].get<std::string>(), HasSubstr("« devis »"));
@@ -84,9 +110,9 @@ TEST(DocumentsHote, TelechargementNatifRefuse) {
     EXPECT_FALSE(corps["error"]["message"].get<std::string>().empty());
   }
   auto [statut, corps] = h.commande("native/enregistrer_telechargement",
-                                    {{"commande", "documents/genererPdfListeCourses"}, {"arguments", {{"devis", devis()}}}});
+                                    {{"commande", "documents/genererPdfListeCourses"}, {"arguments", {{"projetId", "inconnu"}}}});
   EXPECT_EQ(statut, 422);
-  EXPECT_EQ(corps["error"]["message"], "Argument manquant : « materiaux ».");
+  EXPECT_EQ(corps["error"]["message"], "Devis introuvable.");
 
   HoteTest web(host::Mode::Web);
   EXPECT_EQ(web.commande("native/enregistrer_telechargement", {{"commande", "documents/genererPdfListeCourses"}}).first,

@@ -79,6 +79,8 @@ class Flux {
                 return !etat->stop;
               });
     }).detach();
+    // The host subscribes the page before its first chunk: after it, no event can be missed.
+    attendre(": ouvert", 5000);
   }
   ~Flux() { etat_->stop = true; }
   std::string attendre(const std::string& contenu, int ms = 3000) {

@@ -137,6 +137,42 @@ TEST(PlansHote, MesuresQuiAlimententUneLigne) {
   EXPECT_TRUE(plan["pages"].empty());
 }
 
+// With the quote open in an editor, the measurement reaches the working copy (and the other pages),
+// not the stored quote behind the user's back; a quantity the user took back stays theirs.
+TEST(PlansHote, DevisOuvertDansLEditeur) {
+  Chantier c;
+  const json id = c.attacher(pdfExemple(300, 200), "rdc.pdf")["result"]["id"];
+  resultat(c.h.commande("plans/calibrer",
+                        {{"id", id}, {"page", 1}, {"scale_pixels", 200}, {"scale_real", 5}, {"scale_unit", "m"}}));
+  Flux autre(c.h, "autre");
+  resultat(c.h.commande("sessions/ouvrir", {{"id", "q1"}, {"page", "editeur"}}));
+  resultat(c.h.commande("sessions/ouvrir", {{"id", "q1"}, {"page", "autre"}}));
+  const json mesure = resultat(c.h.commande(
+      "plans/ajouterMesure",
+      {{"id", id}, {"page", 1}, {"kind", "area"}, {"points", rectangle(160, 120)}, {"feeds_ligne_id", "l1"}}))["pages"][0]["measurements"][0];
+
+  auto ligneDeLaCopie = [&] {
+    const json copie = resultat(c.h.commande("sessions/copie", {{"id", "q1"}}));
+    for (const auto& r : copie["lignes"])
+      if (r["ligne"]["id"] == "l1") return r["ligne"];
+    ADD_FAILURE() << copie.dump();
+    return json();
+  };
+  EXPECT_DOUBLE_EQ(ligneDeLaCopie()["quantite"].get<double>(), 12);
+  EXPECT_EQ(ligneDeLaCopie()["quantite_pilotee_par_plan"], true);
+  EXPECT_NE(autre.attendre("\"quantite_pilotee_par_plan\":true").find("event: session"), std::string::npos);
+  EXPECT_DOUBLE_EQ(c.ligne()["quantite"].get<double>(), 1);
+
+  resultat(c.h.commande("sessions/appliquer", {{"id", "q1"},
+                                               {"page", "editeur"},
+                                               {"operations", {{{"op", "champsLigne"}, {"id", "l1"}, {"champs", {{"quantite", 7}}}}}}}));
+  resultat(c.h.commande("plans/modifierMesure", {{"id", id}, {"page", 1}, {"mesureId", mesure["id"]}, {"label", "Salon"}}));
+  EXPECT_DOUBLE_EQ(ligneDeLaCopie()["quantite"].get<double>(), 7);
+
+  resultat(c.h.commande("sessions/enregistrer", {{"id", "q1"}, {"page", "editeur"}}));
+  EXPECT_DOUBLE_EQ(c.ligne()["quantite"].get<double>(), 7);
+}
+
 TEST(PlansHote, UnePageDeCinqMetresEstRefuseeEtLHoteRepond) {
   Chantier c;
   const double cinqMetres = 5 / 0.0254 * 72;

@@ -153,6 +153,35 @@ export async function envoyerAuServeurWeb(chemin: string, corps: unknown): Promi
   return reponse.ok;
 }
 
+/** The answer of a web server endpoint: its status and its body as text. */
+export interface ReponseServeurWeb {
+  statut: number;
+  texte: string;
+}
+
+/**
+ * POSTs JSON to a path of the web server that serves the interface, with extra headers (the internal
+ * hub's administration endpoints). Any status is an answer; only an unreachable server fails.
+ */
+export async function posterAuServeurWeb(
+  chemin: string,
+  corps: unknown,
+  entetes: Record<string, string> = {},
+): Promise<ReponseServeurWeb> {
+  let reponse: Response;
+  try {
+    reponse = await fetch(new URL(chemin, window.location.origin), {
+      method: "POST",
+      credentials: "same-origin",
+      headers: { "Content-Type": "application/json", ...entetes },
+      body: JSON.stringify(corps),
+    });
+  } catch {
+    throw new Error("Le serveur ne répond pas.");
+  }
+  return { statut: reponse.status, texte: await reponse.text() };
+}
+
 // ----------------------------------------------------------------- files
 
 /** Where a downloaded file went: the saved path in the desktop window, null when the browser saved it. */

@@ -345,4 +345,28 @@ TEST(Session, AchatsParFournisseurEtNiveauDeMarge) {
   }
 }
 
+// A new catalogue snapshot re-prices the copy; pages hear of it only when a figure moved.
+TEST(Session, NouveauCatalogue) {
+  Devis d = devisExemple();
+  d.lignes.push_back(prix("x", "M", 10));
+  Session s = ouvrir(d);
+  s.appliquer({op({{"op", "rattacherOuvrage"}, {"id", "x"}, {"ouvrageId", "chape"}})});
+  const auto version = s.version();
+
+  auto suivant = catalogue();
+  suivant->generation = 2;
+  suivant->clients.begin()->second.nom = "Breizh Bâtiment SARL";
+  EXPECT_FALSE(s.rafraichir(suivant).has_value());
+  EXPECT_EQ(s.version(), version);
+
+  auto cher = catalogue();
+  cher->generation = 3;
+  cher->materiaux.at("ciment").prix_achat_ht = 12;
+  const auto patch = s.rafraichir(cher);
+  ASSERT_TRUE(patch.has_value());
+  EXPECT_EQ(s.version(), version + 1);
+  EXPECT_THAT(idsDe(*patch, "lignes"), ::testing::Contains("x"));
+  EXPECT_TRUE(patch->contains("besoins"));
+}
+
 }  // namespace merovak::test

@@ -10,7 +10,7 @@ export function SectionAssistant(props: AssistantIAProps) {
   const [ouverte, setOuverte] = useState(false);
   const Chevron = ouverte ? ChevronDown : ChevronRight;
   return (
-    <div className="rounded-xl border border-slate-200 bg-white shadow-sm" data-guide="guide-devis-assistant">
+    <div id="guide-devis-assistant" className="rounded-xl border border-slate-200 bg-white shadow-sm" data-guide="guide-devis-assistant">
       <button
         type="button"
         aria-expanded={ouverte}

@@ -57,7 +57,7 @@ describe("table des routes", () => {
   it.each([
     ["/", "Chiffrage et base de prix locale", true],
     ["/tendances", "Tendances & analyses", true],
-    ["/interne", "Espace interne — cette page arrive bientôt.", false],
+    ["/interne", "Espace interne · administration", false],
   ])("%s affiche sa page, cadre : %s", async (chemin, texte, cadre) => {
     const { conteneur } = await ouvrir(chemin);
     // A real page module may still be loading after the first render.

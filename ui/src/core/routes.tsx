@@ -3,12 +3,12 @@ import { Navigate, Route, Routes } from "react-router";
 import { CadreApplication } from "./CadreApplication";
 import { EcranChargement } from "./EcranChargement";
 import { ErrorBoundary } from "./ErrorBoundary";
-import { pageAVenir } from "./PageAVenir";
+import { lireJetonInterne } from "../interne/jeton";
 
-export const CLE_JETON_INTERNE = "merovak_admin_token";
+export { CLE_JETON_INTERNE } from "../interne/jeton";
 
-const PageInterne = pageAVenir("Espace interne");
-const PageCorpusSynthetique = pageAVenir("Corpus synthétique");
+const PageInterne = lazy(() => import("../interne/InterneHubPage"));
+const PageCorpusSynthetique = lazy(() => import("../interne/InterneCorpusPage"));
 const PageTableauDeBord = lazy(() => import("../analytics/DashboardPage"));
 const PageListeDevis = lazy(() => import("../quotes/ListeDevis"));
 const PageEditeurDevis = lazy(() => import("../quotes/editeur/PageEditeurDevis"));
@@ -21,14 +21,6 @@ const PageClients = lazy(() => import("../catalogues/clients/ClientsPage"));
 const PageTendances = lazy(() => import("../analytics/TendancesPage"));
 const PageParametres = lazy(() => import("../settings/ParametresPage"));
 const PageLegale = lazy(() => import("../settings/LegalPage"));
-
-function lireJetonInterne(): string | null {
-  try {
-    return sessionStorage.getItem(CLE_JETON_INTERNE);
-  } catch {
-    return null;
-  }
-}
 
 function HorsCadre({ children }: { children: ReactNode }) {
   return <Suspense fallback={<EcranChargement />}>{children}</Suspense>;

@@ -1,5 +1,5 @@
 // The editor's toolbar: back, save status, documents and save.
-import { ArrowLeft, FileDown, FileText, FileUp, Map as IconePlan, Save, ShoppingCart } from "lucide-react";
+import { ArrowLeft, Compass, FileDown, FileText, FileUp, Map as IconePlan, Save, ShoppingCart } from "lucide-react";
 import { useRef } from "react";
 import { Link } from "react-router";
 
@@ -27,6 +27,7 @@ export function BarreOutils(props: {
   onImporterExcel: (fichier: File) => void;
   onEnregistrer: () => void;
   onPlan: () => void;
+  onGuide: () => void;
 }) {
   const statut = texteStatut(props.statutSave, props.dirty, props.lectureSeule);
   const selecteurExcel = useRef<HTMLInputElement>(null);
@@ -71,16 +72,22 @@ export function BarreOutils(props: {
         <FileText size={16} aria-hidden="true" />
         Devis PDF
       </button>
-      <button
-        type="button"
-        disabled={props.lectureSeule}
-        title={props.lectureSeule ? "Devis ouvert dans un autre onglet — prenez le contrôle pour enregistrer" : undefined}
-        onClick={props.onEnregistrer}
-        className="inline-flex items-center gap-1.5 rounded-lg bg-blue-600 px-3 py-1.5 text-sm font-medium text-white shadow-sm hover:bg-blue-700 disabled:cursor-not-allowed disabled:opacity-50"
-      >
-        <Save size={16} aria-hidden="true" />
-        Enregistrer
-      </button>
+      <span id="guide-devis-actions" className="inline-flex items-center gap-2">
+        <button type="button" className={BOUTON} onClick={props.onGuide}>
+          <Compass size={16} aria-hidden="true" />
+          Guide
+        </button>
+        <button
+          type="button"
+          disabled={props.lectureSeule}
+          title={props.lectureSeule ? "Devis ouvert dans un autre onglet — prenez le contrôle pour enregistrer" : undefined}
+          onClick={props.onEnregistrer}
+          className="inline-flex items-center gap-1.5 rounded-lg bg-blue-600 px-3 py-1.5 text-sm font-medium text-white shadow-sm hover:bg-blue-700 disabled:cursor-not-allowed disabled:opacity-50"
+        >
+          <Save size={16} aria-hidden="true" />
+          Enregistrer
+        </button>
+      </span>
     </div>
   );
 }

@@ -67,7 +67,7 @@ export function EnteteDevis({
 }) {
   const { regions, typesClient } = useListesDevis();
   return (
-    <section className="space-y-4 rounded-xl border border-slate-200 bg-white p-4 shadow-sm">
+    <section id="guide-devis-entete" className="space-y-4 rounded-xl border border-slate-200 bg-white p-4 shadow-sm">
       <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-5">
         <div className="lg:col-span-2">
           <Etiquette texte="Nom du chantier">

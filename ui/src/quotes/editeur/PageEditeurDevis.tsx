@@ -19,6 +19,7 @@ import { Toast } from "./Toast";
 import { SectionAssistant } from "../../ai/SectionAssistant";
 import { ajouterLignesDepuisIa } from "../../ai/ajouterLignesDepuisIa";
 import { useCycleDevis } from "./useCycleDevis";
+import { GuideDevis } from "../guide/GuideDevis";
 
 function PageErreur({ message }: { message: string }) {
   return (
@@ -48,6 +49,10 @@ export default function PageEditeurDevis() {
   const [onglet, setOnglet] = useState<Onglet>("lignes");
   const [message, setMessage] = useState("");
   const fermerMessage = useCallback(() => setMessage(""), []);
+  const [guideOuvert, setGuideOuvert] = useState(false);
+  const fermerGuide = useCallback(() => setGuideOuvert(false), []);
+  // The tour's "editeur" tab is the line table's tab.
+  const ongletGuide = useCallback(() => setOnglet("lignes"), []);
 
   const setField: ActionsEntete["setField"] = useCallback(
     (champ, valeur) => void envoyer({ op: "champDevis", champ, valeur: valeur ?? null }),
@@ -109,15 +114,9 @@ export default function PageEditeurDevis() {
         dirty={cycle.dirty}
         lectureSeule={lectureSeule}
         bordereauVide={derives.nbBesoins === 0}
-        onBordereau={() => exporter("documents/genererPdfListeCourses", { devis: cycle.projetRef.current, materiaux: catalogue.materiaux })}
-        onPdf={() =>
-          exporter("documents/genererPdfDevisClient", {
-            devis: cycle.projetRef.current,
-            parametres: catalogue.params,
-            materiaux: catalogue.materiaux,
-          })
-        }
-        onExporterExcel={() => exporter("documents/exporterClasseurXlsx", { devis: cycle.projetRef.current, parametres: catalogue.params })}
+        onBordereau={() => exporter("documents/genererPdfListeCourses", { projetId: projet.id })}
+        onPdf={() => exporter("documents/genererPdfDevisClient", { projetId: projet.id })}
+        onExporterExcel={() => exporter("documents/exporterClasseurXlsx", { projetId: projet.id })}
         onImporterExcel={(fichier) =>
           void importerClasseurExcel(fichier, {
             projet,
@@ -128,6 +127,7 @@ export default function PageEditeurDevis() {
           })
         }
         onEnregistrer={() => void cycle.sauvegarder("manual")}
+        onGuide={() => setGuideOuvert(true)}
         onPlan={() =>
           void ouvrirPlan({ projetId: projet.id, dirty: cycle.dirty, sauvegarder: () => cycle.sauvegarder("manual"), naviguer: navigate })
         }
@@ -194,6 +194,7 @@ export default function PageEditeurDevis() {
       </div>
 
       {message && <Toast message={message} onFermer={fermerMessage} />}
+      {guideOuvert && <GuideDevis onFermer={fermerGuide} changerOnglet={ongletGuide} />}
     </div>
   );
 }

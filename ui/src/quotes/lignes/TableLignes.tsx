@@ -80,9 +80,9 @@ export function TableLignes(props: TableLignesProps) {
   }, [virtualise, virtualiseur]);
 
   return (
-    <div className="space-y-3">
+    <div id="guide-devis-classeur" className="space-y-3">
       <PanneauCategories categories={categories} onChange={actions.mettreAJourCategories} />
-      <div className="flex flex-wrap items-center gap-3 text-sm">
+      <div id="guide-devis-classeur-ajout" className="flex flex-wrap items-center gap-3 text-sm">
         <p className="text-slate-600">
           <strong>Ordre conseillé :</strong> lot → ligne (ou catalogue) → quantité → <strong>Chiffrer</strong> sur la ligne.
         </p>

@@ -13,7 +13,7 @@ export function ZoneTotaux(props: {
 }) {
   const { totaux, tauxTva } = props.derives;
   return (
-    <div className="mt-4 space-y-3" data-testid="zone-totaux">
+    <div id="guide-devis-totaux" className="mt-4 space-y-3" data-testid="zone-totaux">
       <p className="text-sm text-slate-700">
         Heures de M.O. estimées : <strong className="tabular-nums"><Nombre valeur={totaux.heures_main_oeuvre} decimales={1} /> h</strong>
       </p>
