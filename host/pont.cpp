@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <thread>
 
 #include "app/core/erreurs.hpp"
+#include "app/graph/validation.hpp"
 #include "host/assets.hpp"
 
 namespace merovak::host {
@@ -79,13 +81,54 @@ json lireArguments(const httplib::Request& req) {
   return args;
 }
 
+// What an error answer carries beside its name and message: a validation failure's issues.
+json detailsErreur(const Erreur& e) {
+  const auto* validation = dynamic_cast<const graph::GraphValidationError*>(&e);
+  if (!validation) return json::object();
+  json issues = json::array();
+  for (const auto& i : validation->issues()) {
+    json j{{"code", i.code}, {"message", i.message}, {"subject", i.subject}};
+    if (i.predicate) j["predicate"] = *i.predicate;
+    if (i.object) j["object"] = *i.object;
+    issues.push_back(std::move(j));
+  }
+  return {{"issues", std::move(issues)}};
+}
+
+// Whether every number of the value is finite; iterative, for any depth.
+bool nombresFinis(const json& valeur) {
+  std::vector<const json*> pile{&valeur};
+  while (!pile.empty()) {
+    const json* v = pile.back();
+    pile.pop_back();
+    if (v->is_number_float() && !std::isfinite(v->get<double>())) return false;
+    if (v->is_structured())
+      for (const auto& e : *v) pile.push_back(&e);
+  }
+  return true;
+}
+
 }  // namespace
 
 constexpr const char* kAccepteBrotli = "X-Merovak-Accepte-Brotli";
 
-void repondreErreur(httplib::Response& res, int statut, const std::string& nom, const std::string& message) {
+namespace {
+
+// `details` adds its fields to the error object (the `issues` of a validation failure).
+void repondreErreurDetaillee(httplib::Response& res, int statut, const std::string& nom, const std::string& message,
+                             json details) {
+  json erreur = details.is_object() ? std::move(details) : json::object();
+  erreur["name"] = nom;
+  erreur["message"] = message;
   res.status = statut;
-  res.set_content(json{{"error", {{"name", nom}, {"message", message}}}}.dump(), "application/json");
+  res.set_content(json{{"error", std::move(erreur)}}.dump(-1, ' ', false, json::error_handler_t::replace),
+                  "application/json");
+}
+
+}  // namespace
+
+void repondreErreur(httplib::Response& res, int statut, const std::string& nom, const std::string& message) {
+  repondreErreurDetaillee(res, statut, nom, message, json::object());
 }
 
 std::string dispositionPieceJointe(const std::string& nom) {
@@ -336,11 +379,16 @@ void Pont::repondreCommande(const httplib::Request& req, httplib::Response& res)
         res.set_header("X-Merovak-Avertissements", pourcentEncoder(json(fichier->avertissements).dump()));
       res.set_content(std::move(fichier->octets), fichier->type);
     } else {
-      res.set_content(json{{"result", std::get<json>(r)}}.dump(-1, ' ', false, json::error_handler_t::replace),
+      const json& resultat = std::get<json>(r);
+      // JSON has no infinity: the writer would answer null where a number is expected.
+      if (!nombresFinis(resultat))
+        return repondreErreur(res, 422, "Erreur",
+                              "Calcul impossible : un montant dépasse les limites des nombres (valeur infinie).");
+      res.set_content(json{{"result", resultat}}.dump(-1, ' ', false, json::error_handler_t::replace),
                       "application/json");
     }
   } catch (const Erreur& e) {
-    repondreErreur(res, 422, e.nom(), e.what());
+    repondreErreurDetaillee(res, 422, e.nom(), e.what(), detailsErreur(e));
   } catch (const json::exception& e) {
     repondreErreur(res, 400, "Erreur", std::string("Requête invalide : ") + e.what());
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/core/erreurs.hpp"
 #include "app/core/texte.hpp"
@@ -37,11 +39,41 @@ void to_json(json& j, const AnalyseChantier& a) {
 
 namespace {
 
-
+// A model may write a number no double holds ("quantite": 1e400); the JSON reader refuses the whole
+// text for it. Such numbers become null, which the readers below take as an absent field.
+std::string sansNombresDebordants(std::string_view texte) {
+  std::string sortie;
+  sortie.reserve(texte.size());
+  bool chaine = false;
+  for (std::size_t i = 0; i < texte.size();) {
+    const char c = texte[i];
+    if (chaine) {
+      sortie += c;
+      if (c == '\\' && i + 1 < texte.size()) sortie += texte[++i];
+      else if (c == '"') chaine = false;
+      ++i;
+    } else if (c == '"') {
+      chaine = true;
+      sortie += c;
+      ++i;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t fin = i + 1;
+      while (fin < texte.size() && std::strchr("0123456789.eE+-", texte[fin]) != nullptr) ++fin;
+      const std::string nombre(texte.substr(i, fin - i));
+      const double valeur = std::strtod(nombre.c_str(), nullptr);
+      sortie += std::isfinite(valeur) ? nombre : "null";
+      i = fin;
+    } else {
+      sortie += c;
+      ++i;
+    }
+  }
+  return sortie;
+}
 
 json analyser(const std::string& texte) {
   try {
-    return json::parse(texte);
+    return json::parse(sansNombresDebordants(texte));
   } catch (const json::parse_error& e) {
     throw Erreur(e.what());
   }
@@ -80,7 +112,7 @@ std::optional<std::string> membreTexte(const json& objet, const char* cle) {
 
 json extraireJson(const std::string& brut) {
   std::string t = rogner(brut);
-  if (json j = json::parse(t, nullptr, false); !j.is_discarded()) return j;
+  if (json j = json::parse(sansNombresDebordants(t), nullptr, false); !j.is_discarded()) return j;
 
   if (auto ouverture = t.find("```"); ouverture != std::string::npos) {
     size_t debut = ouverture + 3;
@@ -158,6 +190,7 @@ std::optional<double> ajusterQuantiteSurface(std::optional<double> q, const std:
   if (!(s > 0) && longueur && hauteur) s = *longueur * *hauteur;
   if (!(s > 0) && largeur && hauteur) s = *largeur * *hauteur;
   if (!(s > 0) && longueur && largeur) s = *longueur * *largeur;
+  if (!std::isfinite(s)) s = 0;  // 1e200 × 1e200: no surface rather than an infinite quantity
 
   if ((u.empty() || u == "m2") && s > 0) {
     if (!q || *q <= 0 || s >= 1.5 * *q) return s;

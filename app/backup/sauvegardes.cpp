@@ -5,7 +5,9 @@
 #include <ctime>
 #include <functional>
 #include <iostream>
+#include <exception>
 #include <nlohmann/json.hpp>
+#include <sodium.h>
 
 #include "app/backup/fichiers_partages.hpp"
 #include "app/core/base64.hpp"
@@ -27,6 +29,39 @@ namespace {
 constexpr std::string_view kMarqueFichiers = "# merovak-blob-section-v1";
 constexpr std::string_view kDebutFichier = "#BLOB\t";
 constexpr std::string_view kDebutPreferences = "#PREFS\t";
+constexpr std::string_view kEnteteExport = "# merovak — export graphe local (ABox)";
+constexpr std::string_view kFinExport = "# merovak-fin-export: ";
+// Announces the end line in the header, which a cut file keeps: files exported before it carry the
+// same header without an end line and still restore.
+constexpr std::string_view kAnnonceFin = "# merovak-controle-fin: oui";
+
+// The digest of the statement lines as the export writes them, each trimmed and ended by a line feed,
+// so that a file whose line ends were converted still checks.
+class Empreinte {
+ public:
+  Empreinte() { crypto_hash_sha256_init(&etat_); }
+  void ajouter(std::string_view ligne) {
+    crypto_hash_sha256_update(&etat_, reinterpret_cast<const unsigned char*>(ligne.data()), ligne.size());
+    crypto_hash_sha256_update(&etat_, reinterpret_cast<const unsigned char*>("\n"), 1);
+    ++lignes_;
+  }
+  std::int64_t lignes() const { return lignes_; }
+  std::string hex() {
+    unsigned char octets[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&etat_, octets);
+    char texte[2 * crypto_hash_sha256_BYTES + 1];
+    sodium_bin2hex(texte, sizeof texte, octets, sizeof octets);
+    return texte;
+  }
+
+ private:
+  crypto_hash_sha256_state etat_{};
+  std::int64_t lignes_ = 0;
+};
+
+std::string ligneFin(std::int64_t lignes, const std::string& empreinte) {
+  return std::string(kFinExport) + std::to_string(lignes) + " triplets sha256=" + empreinte;
+}
 
 void ecrireLitteral(std::string& out, std::string_view texte) {
   out += '"';
@@ -65,18 +100,18 @@ std::vector<std::string_view> decouper(std::string_view ligne, char sep) {
   }
 }
 
-std::vector<FichierPlan> lireFichiers(std::string_view texte, Horodatage maintenant,
-                                      std::vector<std::string>& avertissements) {
+// An unreadable file refuses the whole restore: replacing the plan files with the readable ones only
+// would lose the others.
+std::vector<FichierPlan> lireFichiers(std::string_view texte, Horodatage maintenant) {
   std::vector<FichierPlan> fichiers;
   pourChaqueLigne(texte, [&](std::string_view ligne) {
     if (!ligne.starts_with(kDebutFichier)) return true;
     auto parts = decouper(ligne.substr(kDebutFichier.size()), '\t');
     if (parts.size() < 4 || parts[0].empty() || parts[3].empty()) return true;
     auto octets = decoderBase64(parts[3]);
-    if (!octets) {
-      avertissements.push_back("Fichier de plan " + std::string(parts[0]) + " illisible : ignoré.");
-      return true;
-    }
+    if (!octets)
+      throw Erreur("Sauvegarde refusée : le fichier de plan « " + std::string(parts[0]) +
+                   " » est illisible (base64 invalide). Aucune donnée n'a été modifiée.");
     FichierPlan f;
     f.id = std::string(parts[0]);
     if (!parts[1].empty()) f.mime = std::string(parts[1]);
@@ -106,6 +141,33 @@ std::optional<std::vector<std::pair<std::string, std::string>>> lirePreferencesT
     return false;  // only the first such line counts
   });
   return res;
+}
+
+// A file with this program's header must carry the end line that matches its statements; files of
+// other RDF tools carry neither.
+void verifierFinExport(std::string_view texte) {
+  if (!rogner(texte.substr(0, texte.find('\n'))).starts_with(kEnteteExport)) return;
+  bool annoncee = false;
+  pourChaqueLigne(texte, [&](std::string_view ligne) {
+    if (!ligne.starts_with("#")) return false;
+    annoncee = ligne == kAnnonceFin;
+    return !annoncee;
+  });
+  if (!annoncee) return;
+  Empreinte empreinte;
+  std::optional<std::string> fin;
+  pourChaqueLigne(texte, [&](std::string_view ligne) {
+    if (ligne.starts_with(kFinExport)) {
+      fin = std::string(ligne);
+      return false;
+    }
+    if (ligne.starts_with("<")) empreinte.ajouter(ligne);
+    return true;
+  });
+  if (!fin || *fin != ligneFin(empreinte.lignes(), empreinte.hex()))
+    throw Erreur(
+        "Sauvegarde incomplète ou modifiée : la fin du fichier ne correspond pas à ses triplets. Aucune donnée "
+        "n'a été modifiée.");
 }
 
 }  // namespace
@@ -144,16 +206,21 @@ std::string exporterGrapheTurtleV2(db::Database& db) {
   out += "# merovak — export graphe local (ABox)\n";
   out += "# graph-export-format-version: 2\n";
   out += "# ontology-version: " + std::string(kVersionOntologie) + "\n";
+  out += std::string(kAnnonceFin) + "\n";
   out += "# Réimport : Paramètres (fusion) ou API remplacerGrapheEtReconstruireProjections (remplacement).\n";
   out += "\n";
   const std::pair<const char*, std::string_view> prefixes[] = {
       {"rdf", graph::kRdf}, {"rdfs", graph::kRdfs}, {"xsd", graph::kXsd}, {"btp", graph::kBtp}};
   for (const auto& [nom, ns] : prefixes) out += "@prefix " + std::string(nom) + ": <" + std::string(ns) + "> .\n";
   if (quads.empty()) out += "\n";
+  Empreinte empreinte;
   for (const auto& q : quads) {
+    const auto debut = out.size();
     out += ligneStatement(q);
+    empreinte.ajouter(std::string_view(out).substr(debut));
     out += '\n';
   }
+  out += ligneFin(empreinte.lignes(), empreinte.hex()) + "\n";
   return out;
 }
 
@@ -214,41 +281,45 @@ bool sauvegardeAutoDue(db::Connexion& cx, Horodatage intervalle, Horodatage quan
 
 // The text is read from a snapshot first, without the store's lock; only storing the row (with its
 // plan files kept once) takes the write transaction. `encoreDue` is checked again in that transaction.
-bool ecrireSauvegarde(db::Database& db, std::string_view origine, Horodatage quand,
-                      const std::function<bool(db::Connexion&)>& encoreDue) {
+// Answers the new row's id, or nothing when it was no longer due.
+std::optional<std::int64_t> ecrireSauvegarde(db::Database& db, std::string_view origine, Horodatage quand,
+                                             const std::function<bool(db::Connexion&)>& encoreDue) {
   auto s = construireSauvegardeInstantanee(db);
-  return db.ecrire([&](db::Connexion& cx) {
-    if (encoreDue && !encoreDue(cx)) return false;
+  return db.ecrire([&](db::Connexion& cx) -> std::optional<std::int64_t> {
+    if (encoreDue && !encoreDue(cx)) return std::nullopt;
     cx.prepare("INSERT INTO local_backups (cree_le, origine, triples, contenu) VALUES (?, ?, ?, ?)")
         .bind(1, quand)
         .bind(2, origine)
         .bind(3, s.triples)
         .bind(4, remplacerFichiersParReferences(cx, s.texte))
         .run();
-    if (origine == "auto") {
-      db::ecrireMeta(cx, db::kMetaDerniereSauvegardeAuto, quand);
-      cx.prepare(
-            "DELETE FROM local_backups WHERE origine = 'auto' AND id NOT IN "
-            "(SELECT id FROM local_backups WHERE origine = 'auto' ORDER BY cree_le DESC, id DESC LIMIT ?)")
-          .bind(1, static_cast<std::int64_t>(kSauvegardesAutoGardees))
-          .run();
-    }
+    const std::int64_t id = cx.lastInsertRowid();
+    if (origine == "auto") db::ecrireMeta(cx, db::kMetaDerniereSauvegardeAuto, quand);
+    // Each origin keeps its five most recent: pre-restore copies would otherwise pile up a whole
+    // store per restore.
+    cx.prepare(
+          "DELETE FROM local_backups WHERE origine = ?1 AND id NOT IN "
+          "(SELECT id FROM local_backups WHERE origine = ?1 ORDER BY cree_le DESC, id DESC LIMIT ?2)")
+        .bind(1, origine)
+        .bind(2, static_cast<std::int64_t>(kSauvegardesAutoGardees))
+        .run();
     purgerFichiersOrphelins(cx);
-    return true;
+    return id;
   });
 }
 
 }  // namespace
 
-void sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage quand) {
-  ecrireSauvegarde(db, origine, quand, {});
+std::int64_t sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage quand) {
+  return *ecrireSauvegarde(db, origine, quand, {});
 }
 
 bool sauvegardeAutoSiIntervalle(db::Database& db, Horodatage intervalle, Horodatage quand) {
   if (!db.lire([&](db::Connexion& cx) { return sauvegardeAutoDue(cx, intervalle, quand); })) return false;
   // Checked again when writing, so two triggers at once make one backup.
   return ecrireSauvegarde(db, "auto", quand,
-                          [&](db::Connexion& cx) { return sauvegardeAutoDue(cx, intervalle, quand); });
+                          [&](db::Connexion& cx) { return sauvegardeAutoDue(cx, intervalle, quand); })
+      .has_value();
 }
 
 ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::string_view texte) {
@@ -261,20 +332,29 @@ ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::st
     texte = complet;
   }
   const auto debut = maintenant();
-  sauvegardeInterne(db, "pre-restore", debut);
+  // Every refusal that the text alone shows comes before the copy: nothing at all changes.
+  verifierFinExport(texte);
+  auto fichiers = lireFichiers(texte, debut);
+  auto preferences = lirePreferencesTexte(texte);
   ResultatRestauration r;
   r.warnings = std::move(avertissementsFichiers);
-  auto fichiers = lireFichiers(texte, debut, r.warnings);
-  auto preferences = lirePreferencesTexte(texte);
-  auto remplacement = graph::remplacerGrapheComplet(graphe, texte, [&](db::Connexion& cx) {
-    cx.exec("DELETE FROM drawing_blobs");
-    auto st = cx.prepare("INSERT OR REPLACE INTO drawing_blobs (id, mime, bytes, cree_le) VALUES (?, ?, ?, ?)");
-    for (const auto& f : fichiers) {
-      st.bind(1, f.id).bind(2, f.mime).bindBlob(3, f.bytes).bind(4, f.cree_le);
-      st.run();
-      st.reset();
-    }
-  });
+  const auto idCopie = sauvegardeInterne(db, "pre-restore", debut);
+  graph::ResultatRemplacement remplacement;
+  try {
+    remplacement = graph::remplacerGrapheComplet(graphe, texte, [&](db::Connexion& cx) {
+      cx.exec("DELETE FROM drawing_blobs");
+      auto st = cx.prepare("INSERT OR REPLACE INTO drawing_blobs (id, mime, bytes, cree_le) VALUES (?, ?, ?, ?)");
+      for (const auto& f : fichiers) {
+        st.bind(1, f.id).bind(2, f.mime).bindBlob(3, f.bytes).bind(4, f.cree_le);
+        st.run();
+        st.reset();
+      }
+    });
+  } catch (...) {
+    // The store is as it was: the copy of it would only stand in the way of "latest backup".
+    db.ecrire([&](db::Connexion& cx) { cx.prepare("DELETE FROM local_backups WHERE id = ?").bind(1, idCopie).run(); });
+    throw;
+  }
   graphe.oublierProjetsSupprimes();
   if (preferences) {
     for (const auto& [cle, valeur] : *preferences) {
@@ -299,9 +379,35 @@ ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::st
 }
 
 ResultatRestauration restaurerDernierBackupInterne(graph::ServiceGraphe& graphe) {
-  auto derniere = dernierBackupInterne(graphe.base());
-  if (!derniere) throw Erreur("Aucune sauvegarde locale disponible.");
-  return restaurerDepuisTurtle(graphe, derniere->contenu);
+  // Newest first; a copy that cannot be restored is passed over for the next one.
+  const auto ids = graphe.base().lire([](db::Connexion& cx) {
+    std::vector<std::int64_t> ids;
+    auto st = cx.prepare("SELECT id FROM local_backups ORDER BY cree_le DESC, id DESC");
+    while (st.step()) ids.push_back(st.int64(0));
+    return ids;
+  });
+  if (ids.empty()) throw Erreur("Aucune sauvegarde locale disponible.");
+  std::exception_ptr premiereErreur;
+  std::vector<std::string> ecartees;
+  for (const auto id : ids) {
+    const auto copie = graphe.base().lire([&](db::Connexion& cx) -> std::optional<std::pair<Horodatage, std::string>> {
+      auto st = cx.prepare("SELECT cree_le, contenu FROM local_backups WHERE id = ?");
+      st.bind(1, id);
+      if (!st.step()) return std::nullopt;
+      return std::pair{st.int64(0), st.text(1)};
+    });
+    if (!copie) continue;
+    try {
+      auto r = restaurerDepuisTurtle(graphe, copie->second);
+      for (auto it = ecartees.rbegin(); it != ecartees.rend(); ++it) r.warnings.insert(r.warnings.begin(), *it);
+      return r;
+    } catch (const Erreur& e) {
+      if (!premiereErreur) premiereErreur = std::current_exception();
+      ecartees.push_back("Sauvegarde locale " + std::to_string(id) + " impossible à restaurer, ignorée : " +
+                         e.what());
+    }
+  }
+  std::rethrow_exception(premiereErreur);
 }
 
 }  // namespace merovak::backup

@@ -19,7 +19,8 @@ inline constexpr std::size_t kSauvegardesAutoGardees = 5;
 
 // One N-Triples line, without line feed.
 std::string ligneStatement(const graph::Quad& q);
-// Header, prefixes and the sorted statement lines.
+// Header, prefixes, the sorted statement lines, then the end line "# merovak-fin-export: N triplets
+// sha256=…" (the number of statement lines and the SHA-256 of them, each ended by a line feed).
 std::string exporterGrapheTurtleV2(db::Database& db);
 
 struct TexteSauvegarde {
@@ -42,9 +43,10 @@ struct SauvegardeInterne {
 };
 // `contenu` is the full backup text (plan files kept once for all rows are put back in it).
 std::optional<SauvegardeInterne> dernierBackupInterne(db::Database& db);
-// Adds a row; for "auto" also stores the time and keeps only the five most recent "auto" rows. The
-// text is read from a snapshot without holding writers; plan files are stored once for all rows.
-void sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage quand);
+// Adds a row and answers its id; for "auto" also stores the time. Each origin keeps its five most
+// recent rows. The text is read from a snapshot without holding writers; plan files are stored once
+// for all rows.
+std::int64_t sauvegardeInterne(db::Database& db, std::string_view origine, Horodatage quand);
 // An "auto" backup when the graph has statements and `intervalle` has passed since the last one.
 bool sauvegardeAutoSiIntervalle(db::Database& db, Horodatage intervalle, Horodatage quand);
 inline bool sauvegardeAutoSiBesoin(db::Database& db, Horodatage quand) {
@@ -59,9 +61,13 @@ struct ResultatRestauration {
   std::vector<std::string> warnings;
 };
 // Keeps a "pre-restore" copy, replaces graph, tables and plan files in one transaction, writes the
-// carried preferences, then makes an "auto" backup. A failure changes nothing but the copy.
+// carried preferences, then makes an "auto" backup. Refused with nothing changed (not even the copy):
+// a text with this program's header whose end line is missing or does not match its statements
+// (truncated or altered), a plan file that is not valid base64, a graph that does not validate.
 ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::string_view texte);
-// Raises "Aucune sauvegarde locale disponible." when there is none.
+// The most recent internal backup that restores, newest first whatever its origin; those passed over
+// are named in the warnings. Raises "Aucune sauvegarde locale disponible." when there is none, and
+// the newest one's error when none restores.
 ResultatRestauration restaurerDernierBackupInterne(graph::ServiceGraphe& graphe);
 
 }  // namespace merovak::backup

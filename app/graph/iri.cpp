@@ -129,6 +129,9 @@ std::string iriSnapshotOuvrage(std::string_view d, std::string_view l) {
   return iriLigne(d, l) + "/snapshot-ouvrage";
 }
 std::string iriNoeudCout(std::string_view d, std::string_view l, std::string_view kind) {
+  return iriLigne(d, l) + "/cost/" + std::string(kind);
+}
+std::string iriNoeudCoutNonEncode(std::string_view d, std::string_view l, std::string_view kind) {
   return base("/quote-line/") + std::string(d) + "/" + std::string(l) + "/cost/" + std::string(kind);
 }
 

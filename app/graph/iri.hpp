@@ -33,6 +33,8 @@ std::string iriLigne(std::string_view devisId, std::string_view ligneId);
 std::string iriSnapshotOuvrage(std::string_view devisId, std::string_view ligneId);
 // kind: pvht, debourse-sec, marge-brute, marge-nette, materiaux, main-oeuvre, materiel.
 std::string iriNoeudCout(std::string_view devisId, std::string_view ligneId, std::string_view kind);
+// The same with the ids unencoded, as earlier versions wrote it (read and removed, never written).
+std::string iriNoeudCoutNonEncode(std::string_view devisId, std::string_view ligneId, std::string_view kind);
 inline constexpr std::string_view kTypesNoeudCout[] = {
     "pvht", "debourse-sec", "marge-brute", "marge-nette", "materiaux", "main-oeuvre", "materiel"};
 

@@ -23,8 +23,9 @@ std::optional<Parametres> lireParametresGraphe(const IndexQuads& idx);
 // A catalogue work package (frozen ones are read through their line).
 std::optional<Ouvrage> lireOuvrage(const IndexQuads& idx, std::string_view iri);
 std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view iri, Avertissements& avertissements);
+// `effectifs`: the quote's effective settings, under which the line's decomposition is read.
 std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view iri,
-                                    Avertissements& avertissements);
+                                    Avertissements& avertissements, const Parametres& effectifs);
 std::optional<Plan> lirePlan(const IndexQuads& idx, std::string_view iri);
 
 struct Extraction {

@@ -14,7 +14,8 @@ namespace merovak::graph {
 using namespace champs;
 using nlohmann::json;
 
-std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view s, Avertissements& av) {
+std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view s, Avertissements& av,
+                                    const Parametres& effectifs) {
   auto ids = idsLigne(s);
   if (!ids) return std::nullopt;
   auto recette = lireComposants(idx, s, btp::hasBesoin, av);
@@ -74,15 +75,23 @@ std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view s, A
   l.notes = texteOpt(idx, s, btp::lineNotes);
   l.numero = texteOpt(idx, s, btp::lineDisplayNumber);
   l.categorie_id = texteOpt(idx, s, btp::lineCategoryId);
-  // Price decomposition: recomputed from the cost nodes, else the legacy fifteen properties.
-  auto noeud = [&](std::string_view kind) { return iriNoeudCout(ids->devis, ids->autre, kind); };
+  // Price decomposition: recomputed from the cost nodes, else the legacy fifteen properties. Earlier
+  // versions wrote the node IRIs with the ids unencoded: read those when the encoded ones are absent.
+  const bool encode = idx.litteral(iriNoeudCout(ids->devis, ids->autre, "debourse-sec"), od::montantHT).has_value();
+  auto noeud = [&](std::string_view kind) {
+    return encode ? iriNoeudCout(ids->devis, ids->autre, kind) : iriNoeudCoutNonEncode(ids->devis, ids->autre, kind);
+  };
   auto montantDs = idx.nombre(noeud("debourse-sec"), od::montantHT);
   if ((idx.iri(s, btp::hasSellingPrice) || idx.litteral(noeud("debourse-sec"), od::montantHT)) && montantDs) {
-    // The reader has no settings at hand: the company defaults, under the line's override.
-    l.prix_decompose = pricing::prixDecomposeDepuisPostes(
-        idx.nombre(noeud("materiaux"), od::montantHT, 0), idx.nombre(noeud("main-oeuvre"), od::montantHT, 0),
-        idx.nombre(noeud("materiel"), od::montantHT, 0), l.pricing_override.value_or(ParametresMarge{}),
-        parametresParDefaut());
+    // Under the quote's effective settings and the line's override, as the line was priced; the
+    // sub-contracting bucket is what the direct cost holds beyond the three others.
+    const double mat = idx.nombre(noeud("materiaux"), od::montantHT, 0),
+                 mo = idx.nombre(noeud("main-oeuvre"), od::montantHT, 0),
+                 matl = idx.nombre(noeud("materiel"), od::montantHT, 0);
+    double st = *montantDs - (mat + mo + matl);
+    if (std::abs(st) <= 1e-9 * std::max(1.0, std::abs(*montantDs))) st = 0;
+    l.prix_decompose = pricing::prixDecomposeDepuisPostes(mat, mo, matl, l.pricing_override.value_or(ParametresMarge{}),
+                                                          effectifs, st);
   } else if (idx.litteral(s, btp::lineDecomposedDebourseSec)) {
     auto n = [&](const std::string& p) { return idx.nombre(s, p, 0); };
     l.prix_decompose =
@@ -108,10 +117,16 @@ std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view s, Averti
   for (auto l : idx.appartenantA(s))
     if (idx.aType(l, btp::QuoteLine) && std::find(iris.begin(), iris.end(), l) == iris.end())
       iris.push_back(l);
+  if (auto pricing = idx.litteral(s, btp::projectPricingJson)) {
+    auto j = json::parse(*pricing, nullptr, false);
+    if (j.is_object()) d.pricing = jsonLu<ParametresMarge>(pricing);
+  }
+  const Parametres effectifs =
+      pricing::parametresEffectifs(lireParametresGraphe(idx).value_or(parametresParDefaut()), d.pricing);
   for (std::size_t i = 0; i < iris.size(); ++i)
     if (std::find(iris.begin(), iris.begin() + static_cast<long>(i), iris[i]) ==
         iris.begin() + static_cast<long>(i))
-      if (auto l = lireLigne(idx, iris[i], av)) d.lignes.push_back(std::move(*l));
+      if (auto l = lireLigne(idx, iris[i], av, effectifs)) d.lignes.push_back(std::move(*l));
   std::stable_sort(d.lignes.begin(), d.lignes.end(),
                    [](const auto& a, const auto& b) { return a.ordre < b.ordre; });
 
@@ -134,10 +149,6 @@ std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view s, Averti
   if (auto points = idx.litteral(s, btp::projectConformityPointsJson)) {
     auto j = json::parse(*points, nullptr, false);
     if (j.is_array() && !j.empty()) d.conformite_points = jsonLu<std::vector<PointConformite>>(points);
-  }
-  if (auto pricing = idx.litteral(s, btp::projectPricingJson)) {
-    auto j = json::parse(*pricing, nullptr, false);
-    if (j.is_object()) d.pricing = jsonLu<ParametresMarge>(pricing);
   }
   // Zones and work bundles of this quote.
   std::vector<ZoneChantier> zones;

@@ -178,7 +178,8 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
     sel.sujet(iriPlan(devis, plan));
     sel.prefixe(iriPlan(devis, plan) + "/");
   }
-  if (c.parametres) sel.sujet(iriParametres());
+  // Quotes read their lines' decompositions under the company settings.
+  if (c.parametres || !c.devis.rafraichir.empty()) sel.sujet(iriParametres());
   for (const auto& ressource : sel.objetsDe(btp::concerneRessource))
     if (!sel.aSujet(ressource)) sel.sujet(ressource);
   const IndexQuads idx(sel.resultat());

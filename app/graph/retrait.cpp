@@ -30,7 +30,11 @@ void retirerDependancesLigne(LecteurObjets& objets, const std::string& devisId, 
   const auto snapshot = iriSnapshotOuvrage(devisId, ligneId);
   retirerComposants(objets, snapshot, btp::hasWorkPackageBesoin, ops);
   ops.push_back(DeleteSubject{snapshot});
-  for (auto kind : kTypesNoeudCout) ops.push_back(DeleteSubject{iriNoeudCout(devisId, ligneId, kind)});
+  for (auto kind : kTypesNoeudCout) {
+    ops.push_back(DeleteSubject{iriNoeudCout(devisId, ligneId, kind)});
+    if (const auto ancien = iriNoeudCoutNonEncode(devisId, ligneId, kind); ancien != iriNoeudCout(devisId, ligneId, kind))
+      ops.push_back(DeleteSubject{ancien});
+  }
 }
 
 void retirerLiensDesLots(db::Connexion& cx, const std::set<std::string>& lots, Operations& ops) {

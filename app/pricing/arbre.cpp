@@ -1,22 +1,52 @@
 #include "app/pricing/arbre.hpp"
 
+#include <algorithm>
+
 namespace merovak::pricing {
 
 bool estLignePrix(const LigneDevis& ligne) {
   return ligne.type_ligne != TypeLigne::section && ligne.type_ligne != TypeLigne::sous_section;
 }
 
+std::vector<std::optional<std::size_t>> parentsLignes(
+    const std::vector<LigneDevis>& lignes, const std::unordered_map<std::string_view, std::size_t>& parId) {
+  const std::size_t n = lignes.size();
+  std::vector<std::optional<std::size_t>> parents(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!lignes[i].ligne_parent_id) continue;
+    if (const auto it = parId.find(*lignes[i].ligne_parent_id); it != parId.end()) parents[i] = it->second;
+  }
+  // Up from each line not yet seen; meeting a line of the current climb again closes a loop.
+  enum class Etat : char { neuf, enCours, fait };
+  std::vector<Etat> etat(n, Etat::neuf);
+  std::vector<std::size_t> chemin;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (etat[i] != Etat::neuf) continue;
+    chemin.clear();
+    for (std::size_t j = i;;) {
+      etat[j] = Etat::enCours;
+      chemin.push_back(j);
+      const auto p = parents[j];
+      if (!p || etat[*p] == Etat::fait) break;
+      if (etat[*p] == Etat::enCours) {
+        const auto debut = std::find(chemin.begin(), chemin.end(), *p);
+        parents[*std::min_element(debut, chemin.end())].reset();
+        break;
+      }
+      j = *p;
+    }
+    for (std::size_t k : chemin) etat[k] = Etat::fait;
+  }
+  return parents;
+}
+
 ArbreLignes::ArbreLignes(const std::vector<LigneDevis>& lignes)
-    : lignes_(lignes), parents_(lignes.size()), enfants_(lignes.size()) {
+    : lignes_(lignes), enfants_(lignes.size()) {
   parId_.reserve(lignes.size());
   for (std::size_t i = 0; i < lignes.size(); ++i) parId_.try_emplace(lignes[i].id, i);
-  for (std::size_t i = 0; i < lignes.size(); ++i) {
-    if (!lignes[i].ligne_parent_id) continue;
-    if (const auto p = indice(*lignes[i].ligne_parent_id)) {
-      parents_[i] = p;
-      enfants_[*p].push_back(i);
-    }
-  }
+  parents_ = parentsLignes(lignes, parId_);
+  for (std::size_t i = 0; i < lignes.size(); ++i)
+    if (parents_[i]) enfants_[*parents_[i]].push_back(i);
 }
 
 std::optional<std::size_t> ArbreLignes::indice(std::string_view id) const {

@@ -12,9 +12,17 @@ namespace merovak::pricing {
 // A price line is any line that is neither a lot (`section`) nor a sub-part (`sous_section`).
 bool estLignePrix(const LigneDevis& ligne);
 
+// The parent of each line, by position. A parent id naming no line gives none. A line that is its own
+// parent, or whose parents loop back to it, would hang from nothing: each loop is cut at its first line
+// in list order, which becomes a root with the rest of the loop under it. Pricing and display both
+// read the tree through this, so a damaged quote is priced as it is shown. Iterative: a chain as deep
+// as the list costs no stack.
+std::vector<std::optional<std::size_t>> parentsLignes(
+    const std::vector<LigneDevis>& lignes, const std::unordered_map<std::string_view, std::size_t>& parId);
+
 class ArbreLignes {
  public:
-  // Borrows the lines; a parent id naming no line makes a root line. With repeated ids the first wins.
+  // Borrows the lines; parents as `parentsLignes`. With repeated ids the first wins.
   explicit ArbreLignes(const std::vector<LigneDevis>& lignes);
 
   std::optional<std::size_t> indice(std::string_view id) const;

@@ -119,14 +119,17 @@ TotauxBranche sousTotauxBranche(const std::vector<LigneDevis>& lignes, std::stri
 std::vector<TotauxBranche> sousTotauxParBranche(const std::vector<LigneDevis>& lignes, double tauxHoraire) {
   const ArbreLignes arbre(lignes);
   std::vector<TotauxBranche> totaux(lignes.size());
-  for (std::size_t i = 0; i < lignes.size(); ++i) {
-    if (!arbre.estChiffree(i)) continue;
-    const TotauxBranche part = partLigne(lignes[i], tauxHoraire);
-    ajouter(totaux[i], part);
-    // Up the ancestors; bounded so that a parent loop in damaged data ends.
-    auto p = arbre.parent(i);
-    for (std::size_t pas = 0; p && *p != i && pas < lignes.size(); ++pas, p = arbre.parent(*p)) ajouter(totaux[*p], part);
-  }
+  // Parents before children, then summed from the leaves up: linear even on a deep parent chain.
+  std::vector<std::size_t> ordre;
+  ordre.reserve(lignes.size());
+  for (std::size_t i = 0; i < lignes.size(); ++i)
+    if (!arbre.parent(i)) ordre.push_back(i);
+  for (std::size_t k = 0; k < ordre.size(); ++k)
+    for (std::size_t e : arbre.enfants(ordre[k])) ordre.push_back(e);
+  for (std::size_t i : ordre)
+    if (arbre.estChiffree(i)) totaux[i] = partLigne(lignes[i], tauxHoraire);
+  for (auto k = ordre.rbegin(); k != ordre.rend(); ++k)
+    if (const auto p = arbre.parent(*k)) ajouter(totaux[*p], totaux[*k]);
   for (auto& t : totaux) arrondir(t);
   return totaux;
 }

@@ -6,18 +6,6 @@ namespace merovak::quotes {
 
 namespace {
 
-void afficher(const Lignes& lignes, const Arbre& arbre, const std::set<std::string>& ouvertes, std::size_t i,
-              int profondeur, std::vector<bool>& vu, std::vector<LigneAffichee>& lignesVues) {
-  if (vu[i]) return;
-  vu[i] = true;
-  const auto& enfants = arbre.enfants(i);
-  auto p = arbre.parent(i);
-  lignesVues.push_back({lignes[i], profondeur, !enfants.empty(),
-                        p ? std::optional<std::string>(lignes[*p].id) : std::nullopt, enfants.size()});
-  if (!ouvertes.contains(lignes[i].id)) return;
-  for (std::size_t e : enfants) afficher(lignes, arbre, ouvertes, e, profondeur + 1, vu, lignesVues);
-}
-
 const CategorieDevis* categorie(const std::vector<CategorieDevis>& categories, const std::optional<std::string>& id) {
   if (!id) return nullptr;
   auto it = std::find_if(categories.begin(), categories.end(), [&](const CategorieDevis& c) { return c.id == *id; });
@@ -27,10 +15,22 @@ const CategorieDevis* categorie(const std::vector<CategorieDevis>& categories, c
 }  // namespace
 
 std::vector<LigneAffichee> lignesAffichees(const Lignes& lignes, const std::set<std::string>& ouvertes) {
-  Arbre arbre(lignes);
-  std::vector<bool> vu(lignes.size(), false);
+  const Arbre arbre(lignes);
   std::vector<LigneAffichee> lignesVues;
-  for (std::size_t r : arbre.racines()) afficher(lignes, arbre, ouvertes, r, 0, vu, lignesVues);
+  // Depth-first with an explicit stack: a long parent chain costs no call stack.
+  std::vector<std::pair<std::size_t, int>> pile;
+  const auto& racines = arbre.racines();
+  for (auto r = racines.rbegin(); r != racines.rend(); ++r) pile.emplace_back(*r, 0);
+  while (!pile.empty()) {
+    const auto [i, profondeur] = pile.back();
+    pile.pop_back();
+    const auto& enfants = arbre.enfants(i);
+    const auto p = arbre.parent(i);
+    lignesVues.push_back({lignes[i], profondeur, !enfants.empty(),
+                          p ? std::optional<std::string>(lignes[*p].id) : std::nullopt, enfants.size()});
+    if (!ouvertes.contains(lignes[i].id)) continue;
+    for (auto e = enfants.rbegin(); e != enfants.rend(); ++e) pile.emplace_back(*e, profondeur + 1);
+  }
   return lignesVues;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "app/pricing/arbre.hpp"
+
 namespace merovak::quotes {
 
 bool estLot(const LigneDevis& l) { return l.type_ligne == TypeLigne::section; }
@@ -17,13 +19,9 @@ std::vector<std::size_t> parOrdre(const Lignes& lignes) {
   return ordre;
 }
 
-Arbre::Arbre(const Lignes& lignes) : lignes_(lignes), parents_(lignes.size()), enfants_(lignes.size()) {
+Arbre::Arbre(const Lignes& lignes) : lignes_(lignes), enfants_(lignes.size()) {
   for (std::size_t i = 0; i < lignes.size(); ++i) parId_.emplace(lignes[i].id, i);
-  for (std::size_t i = 0; i < lignes.size(); ++i) {
-    if (!lignes[i].ligne_parent_id) continue;
-    auto p = indice(*lignes[i].ligne_parent_id);
-    if (p && *p != i) parents_[i] = p;
-  }
+  parents_ = pricing::parentsLignes(lignes, parId_);
   for (std::size_t i : parOrdre(lignes)) {
     if (parents_[i])
       enfants_[*parents_[i]].push_back(i);
@@ -42,17 +40,16 @@ const std::vector<std::size_t>& Arbre::freres(std::size_t i) const {
   return parents_[i] ? enfants_[*parents_[i]] : racines_;
 }
 
-void Arbre::parcourir(std::size_t i, std::vector<std::size_t>& sortie, std::vector<bool>& vu) const {
-  if (vu[i]) return;
-  vu[i] = true;
-  sortie.push_back(i);
-  for (std::size_t e : enfants_[i]) parcourir(e, sortie, vu);
-}
-
 std::vector<std::size_t> Arbre::branche(std::size_t sommet) const {
   std::vector<std::size_t> sortie;
-  std::vector<bool> vu(lignes_.size(), false);
-  parcourir(sommet, sortie, vu);
+  std::vector<std::size_t> pile{sommet};
+  while (!pile.empty()) {
+    const std::size_t i = pile.back();
+    pile.pop_back();
+    sortie.push_back(i);
+    const auto& enfants = enfants_[i];
+    pile.insert(pile.end(), enfants.rbegin(), enfants.rend());
+  }
   return sortie;
 }
 

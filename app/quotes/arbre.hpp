@@ -2,7 +2,8 @@
 // The tree of a quote's lines, read from the flat list through `ligne_parent_id` and `ordre`.
 //
 // A line whose parent id names no line counts as a root line, so that no line falls out of the tree.
-// Lines caught in a parent cycle are reachable from no root: the walks below never loop on them.
+// Parent loops are cut as pricing cuts them (`pricing::parentsLignes`): every line hangs from a root.
+// The walks are iterative, so a long parent chain costs no stack.
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -37,8 +38,6 @@ class Arbre {
   std::vector<std::size_t> branche(std::size_t sommet) const;
 
  private:
-  void parcourir(std::size_t i, std::vector<std::size_t>& sortie, std::vector<bool>& vu) const;
-
   const Lignes& lignes_;
   std::unordered_map<std::string_view, std::size_t> parId_;
   std::vector<std::optional<std::size_t>> parents_;

@@ -6,25 +6,28 @@ namespace merovak::quotes {
 
 namespace {
 
-void numeroter(Lignes& lignes, const Arbre& arbre, std::size_t i, std::vector<bool>& vu) {
-  if (vu[i]) return;
-  vu[i] = true;
-  const auto& enfants = arbre.enfants(i);
+// Numbers the descendants of `sommet` from its own number, with an explicit stack.
+void numeroter(Lignes& lignes, const Arbre& arbre, std::size_t sommet) {
+  std::vector<std::size_t> pile{sommet};
   std::vector<std::size_t> suite;
-  if (estLot(lignes[i])) {
-    // Sub-parts come before direct price lines whatever their `ordre`.
-    for (std::size_t e : enfants)
-      if (estSousPartie(lignes[e])) suite.push_back(e);
-    for (std::size_t e : enfants)
-      if (estLignePrix(lignes[e])) suite.push_back(e);
-  } else {
-    suite = enfants;
-  }
-  const std::string base = lignes[i].numero.value_or("");
-  std::size_t rang = 0;
-  for (std::size_t e : suite) {
-    lignes[e].numero = base + "." + std::to_string(++rang);
-    numeroter(lignes, arbre, e, vu);
+  while (!pile.empty()) {
+    const std::size_t i = pile.back();
+    pile.pop_back();
+    const auto& enfants = arbre.enfants(i);
+    suite.clear();
+    if (estLot(lignes[i])) {
+      // Sub-parts come before direct price lines whatever their `ordre`.
+      for (std::size_t e : enfants)
+        if (estSousPartie(lignes[e])) suite.push_back(e);
+      for (std::size_t e : enfants)
+        if (estLignePrix(lignes[e])) suite.push_back(e);
+    } else {
+      suite = enfants;
+    }
+    const std::string base = lignes[i].numero.value_or("");
+    std::size_t rang = 0;
+    for (std::size_t e : suite) lignes[e].numero = base + "." + std::to_string(++rang);
+    pile.insert(pile.end(), suite.rbegin(), suite.rend());
   }
 }
 
@@ -69,12 +72,11 @@ LotAssure normaliser(Lignes lignes, double tva, const SourceIdentifiants& ids) {
 
 Lignes renumeroter(Lignes lignes) {
   Arbre arbre(lignes);
-  std::vector<bool> vu(lignes.size(), false);
   std::size_t rang = 0;
   for (std::size_t i : arbre.racines()) {
     if (!estLot(lignes[i])) continue;
     lignes[i].numero = std::to_string(++rang);
-    numeroter(lignes, arbre, i, vu);
+    numeroter(lignes, arbre, i);
   }
   return lignes;
 }

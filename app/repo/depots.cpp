@@ -4,6 +4,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "app/core/controle_parametres.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/horloge.hpp"
 #include "app/core/identifiants.hpp"
@@ -26,6 +27,12 @@ int anneeLocale() {
   localtime_r(&t, &tm);
   return tm.tm_year + 1900;
 }
+
+// The form rules the host enforces for each kind (none for the others).
+template <class T>
+void verifier(const T&) {}
+void verifier(const Engin& e) { verifierEngin(e); }
+void verifier(const MaterielReutilisable& m) { verifierMaterielReutilisable(m); }
 
 template <class T>
 void completer(T& r) {
@@ -66,6 +73,12 @@ struct Graphe<Ouvrage> {
 
 void exigerNonSupprime(const ServiceGraphe& g, const std::string& projetId) {
   if (g.estProjetSupprime(projetId)) throw Erreur(kMessageProjetSupprime);
+}
+
+// A plan's statements point to its quote: without one they would be an orphan that no backup restores.
+void exigerDevisDuPlan(ServiceGraphe& g, const std::string& projetId) {
+  exigerNonSupprime(g, projetId);
+  if (!obtenir<Devis>(g.base(), projetId)) throw Erreur("Devis introuvable : un plan appartient à un devis existant.");
 }
 
 }  // namespace
@@ -110,6 +123,7 @@ std::optional<T> obtenir(db::Database& db, const std::string& id) {
 
 template <class T>
 T enregistrer(ServiceGraphe& graphe, T record) {
+  verifier(record);
   completer(record);
   Graphe<T>::ecrire(graphe, record);
   return record;
@@ -117,6 +131,7 @@ T enregistrer(ServiceGraphe& graphe, T record) {
 
 template <class T>
 std::vector<T> enregistrerTous(ServiceGraphe& graphe, std::vector<T> records) {
+  for (const auto& r : records) verifier(r);
   for (auto& r : records) completer(r);
   graph::Operations ops;
   if constexpr (std::is_same_v<T, Ouvrage>) {
@@ -206,6 +221,7 @@ Devis enregistrerDevis(ServiceGraphe& graphe, const json& champs) {
   } catch (const std::exception& e) {
     throw Erreur(std::string("Devis invalide : ") + e.what());
   }
+  verifierDevis(d);
   if (!fusion.contains("numero") || !fusion["numero"].is_string() || fusion["numero"].get<std::string>().empty())
     d.numero = prochainNumeroDevis(graphe.base());
   graph::synchroniserProjetVersRdf(graphe, d);
@@ -230,7 +246,7 @@ std::optional<Plan> obtenirPlan(db::Database& db, const std::string& id) {
 }
 
 Plan planPourProjet(ServiceGraphe& graphe, const std::string& projetId) {
-  exigerNonSupprime(graphe, projetId);
+  exigerDevisDuPlan(graphe, projetId);
   auto premier = graphe.base().lire([&](db::Connexion& cx) -> std::optional<Plan> {
     auto st = cx.prepare("SELECT doc FROM drawing_documents WHERE projet_id = ? ORDER BY id LIMIT 1");
     st.bind(1, projetId);
@@ -249,7 +265,7 @@ Plan planPourProjet(ServiceGraphe& graphe, const std::string& projetId) {
 }
 
 Plan enregistrerPlan(ServiceGraphe& graphe, Plan plan) {
-  exigerNonSupprime(graphe, plan.projet_id);
+  exigerDevisDuPlan(graphe, plan.projet_id);
   if (plan.id.empty()) plan.id = nouvelIdentifiant();
   plan.modifie_le = maintenant();
   if (plan.cree_le == 0) plan.cree_le = plan.modifie_le;
@@ -258,7 +274,7 @@ Plan enregistrerPlan(ServiceGraphe& graphe, Plan plan) {
 }
 
 Plan attacherPdf(ServiceGraphe& graphe, Plan plan, const FichierJoint& fichier) {
-  exigerNonSupprime(graphe, plan.projet_id);
+  exigerDevisDuPlan(graphe, plan.projet_id);
   if (plan.id.empty()) plan.id = nouvelIdentifiant();
   graphe.base().ecrire([&](db::Connexion& cx) {
     auto st = cx.prepare("INSERT OR REPLACE INTO drawing_blobs (id, mime, bytes, cree_le) VALUES (?, ?, ?, ?)");

@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "app/core/controle_parametres.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/formats.hpp"
 #include "app/pricing/arrondi.hpp"
@@ -238,6 +239,7 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
             }
             if (!o.valeur.is_null() && !json(d).contains(o.champ))
               throw Erreur("Champ de devis inconnu : « " + o.champ + " ».");
+            if (o.champ == "remise_globale_pct" || o.champ == "tva_pct") verifierDevis(d);
             d.lignes = std::move(gardees);
             devis_ = std::move(d);
           } catch (...) {

@@ -264,4 +264,21 @@ TEST(Pont, PreferencesPersistees) {
   EXPECT_EQ(json::parse(r->body)["result"], (json{{"merovak.updater-dismissed", "0.3.0"}}));
 }
 
+// A validation failure answers its issues beside the message, as the page reads them.
+TEST(Pont, ErreurDeValidationAvecSesIssues) {
+  HoteTest h;
+  const std::string ligneOrpheline =
+      "<https://merovak.fr/resource/quote-line/absent/l1> "
+      "<http://www.w3.org/1999/02/22-rdf-syntax-ns#type> <https://merovak.fr/onto#QuoteLine> .\n"
+      "<https://merovak.fr/resource/quote-line/absent/l1> <https://merovak.fr/onto#belongsToQuote> "
+      "<https://merovak.fr/resource/quote/absent> .\n";
+  auto [statut, reponse] = h.commande("backup/restaurerDepuisTurtle", {{"texte", ligneOrpheline}});
+  ASSERT_EQ(statut, 422) << reponse.dump();
+  EXPECT_EQ(reponse["error"]["name"], "GraphValidationError");
+  ASSERT_TRUE(reponse["error"]["issues"].is_array()) << reponse.dump();
+  bool orpheline = false;
+  for (const auto& i : reponse["error"]["issues"]) orpheline = orpheline || i["code"] == "ORPHAN_QUOTE_LINE";
+  EXPECT_TRUE(orpheline) << reponse.dump();
+}
+
 }  // namespace merovak::test

@@ -32,6 +32,8 @@ TEST(PricingHttp, ChiffresDeReferenceEtErreurs) {
       {"pricing/decomposerPrix", {{"parametres", json::object()}}, "postes"},
       {"pricing/totauxDevis", {{"devis", "pas un devis"}, {"materiaux", json::array()}, {"parametres", json::object()}}, "devis"},
       {"pricing/formaterMontant", {{"montant", "douze"}}, "montant"},
+      // The cent rounding of 1e307 × 100 is infinite: JSON would carry null for the amount.
+      {"pricing/decomposerPrix", {{"postes", {{"debourseSec", 1e307}}}, {"parametres", json::object()}}, "infinie"},
   };
   for (const auto& c : cas) {
     auto [s, corps] = h.commande(c.commande, c.args);

@@ -19,6 +19,22 @@ TEST(ExtraireJson, TrouveLObjetDansLesReponsesBavardes) {
   for (const auto& t : textes) EXPECT_EQ(extraireJson(t), json({{"a", 1}})) << t;
 }
 
+// One number no double holds must not cost the whole answer: it reads as absent, field by field.
+TEST(ExtraireJson, NombreDebordantLuCommeAbsent) {
+  const std::vector<std::pair<std::string, json>> cas = {
+      {R"({"quantite": 1e400, "unite": "m2"})", {{"quantite", nullptr}, {"unite", "m2"}}},
+      {R"({"a": [-1e999, 2.5e-3], "t": "1e400 reste un texte \" 1e400"})",
+       {{"a", {nullptr, 0.0025}}, {"t", "1e400 reste un texte \" 1e400"}}},
+      {"```json\n{\"q\": 9e9999}\n```", {{"q", nullptr}}},
+  };
+  for (const auto& [texte, attendu] : cas) EXPECT_EQ(extraireJson(texte), attendu) << texte;
+  const auto a = normaliserAnalyse(extraireJson(
+      R"({"intentions": [{"description_libre": "Dalle", "quantite": 1e400, "unite": "m2", "confiance": 0.8}]})"));
+  ASSERT_EQ(a.intentions.size(), 1u);
+  EXPECT_EQ(a.intentions[0].quantite, std::nullopt);
+  EXPECT_EQ(a.intentions[0].confiance, 0.8);
+}
+
 TEST(ExtraireJson, EchoueAvecUnMessageClair) {
   try {
     extraireJson("Je ne sais pas.");
@@ -96,6 +112,7 @@ TEST(AjusterQuantiteSurface, LaSurfaceMesureeLEmporteQuandElleDiffereNettement) 
       {14, "m2", {{"surface_m2", 15}}, 14},  // close enough: the model's figure stays
       {0, "M2", {{"surface_m2", 0}, {"longueur_m", 4}, {"largeur_m", 3}}, 12},
       {std::nullopt, "u", {{"surface_m2", 9}}, std::nullopt},
+      {6, "m2", {{"longueur_m", 1e200}, {"largeur_m", 1e200}}, 6},  // an infinite surface is no surface
   };
   for (const auto& c : cas)
     EXPECT_EQ(ajusterQuantiteSurface(c.q, c.unite, c.dimensions), c.attendu) << c.dimensions.dump();

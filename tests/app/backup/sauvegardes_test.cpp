@@ -91,7 +91,10 @@ TEST_F(Sauvegardes, TexteDExportLisibleParSerdiEtTrie) {
 TEST_F(Sauvegardes, UnGrapheVideLaisseUneLigneVide) {
   db::Database vide{dir / "vide.sqlite3"};
   db::preparerSchema(vide);
-  EXPECT_TRUE(exporterGrapheTurtleV2(vide).ends_with("@prefix btp: <https://merovak.fr/onto#> .\n\n"));
+  const auto texte = exporterGrapheTurtleV2(vide);
+  EXPECT_NE(texte.find("@prefix btp: <https://merovak.fr/onto#> .\n\n# merovak-fin-export: 0 triplets sha256="),
+            std::string::npos);
+  EXPECT_TRUE(texte.ends_with("\n"));
 }
 
 TEST_F(Sauvegardes, TexteDifficileRestaureALIdentique) {
@@ -153,43 +156,114 @@ TEST_F(Sauvegardes, HorlogeDesSauvegardesAutomatiques) {
   EXPECT_FALSE(sauvegardeAutoSiBesoin(vide, t0));
 }
 
-TEST_F(Sauvegardes, CinqSauvegardesAutoGardeesEtLesPreRestaurationJamaisElaguees) {
-  sauvegardeInterne(db, "pre-restore", 1);
+TEST_F(Sauvegardes, CinqSauvegardesGardeesParOrigine) {
+  for (Horodatage t = 1; t <= 7; ++t) sauvegardeInterne(db, "pre-restore", t);
   for (Horodatage t = 10; t <= 70; t += 10) sauvegardeInterne(db, "auto", t);
   EXPECT_EQ(sauvegardes("auto"), 5);
-  EXPECT_EQ(sauvegardes("pre-restore"), 1);
+  // A whole store per restore: the copies before restores are bounded too.
+  EXPECT_EQ(sauvegardes("pre-restore"), 5);
+  EXPECT_EQ(compter("SELECT min(cree_le) FROM local_backups WHERE origine = 'pre-restore'"), 3);
   EXPECT_EQ(compter("SELECT min(cree_le) FROM local_backups WHERE origine = 'auto'"), 30);
   EXPECT_EQ(dernierBackupInterne(db)->cree_le, 70);
   EXPECT_EQ(db.lire([](db::Connexion& cx) { return db::lireMeta(cx, db::kMetaDerniereSauvegardeAuto); }), 70);
 }
 
-TEST_F(Sauvegardes, UneRestaurationRefuseeNeChangeQueLaCopiePreRestauration) {
+TEST_F(Sauvegardes, UneRestaurationRefuseeNeChangeRien) {
+  repo::enregistrerDevis(service, json(test::devisExemple("q1")));
+  auto plan = repo::enregistrerPlan(service, test::planExemple("q1"));
+  repo::attacherPdf(service, plan, repo::FichierJoint{{0, 1, 2, 255}, "rdc.pdf", 1, std::nullopt});
   repo::enregistrer<Materiau>(service, test::materiauExemple("m1"));
+  const auto complet = construireSauvegarde(db).texte;
+  const auto finStatements = complet.find("# merovak-fin-export: ");
+  ASSERT_NE(finStatements, std::string::npos);
   const auto avant = statements();
   const auto autos = sauvegardes("auto");
+  const std::string incomplete = "Sauvegarde incomplète ou modifiée";
+  auto remplacer = [](std::string texte, const std::string& de, const std::string& par) {
+    return texte.replace(texte.find(de), de.size(), par);
+  };
   struct Cas {
+    const char* nom;
     std::string texte;
-    const char* message;
+    std::string message;
   };
   const Cas cas[] = {
-      {"# rien\n@prefix btp: <https://merovak.fr/onto#> .\n", "Aucun triplet RDF reconnu dans le fichier."},
-      {"<https://merovak.fr/resource/material/x> <https://merovak.fr/onto#nom> \"sans type\" .\n",
+      {"aucun triplet", "# rien\n@prefix btp: <https://merovak.fr/onto#> .\n", "Aucun triplet RDF reconnu dans le fichier."},
+      {"graphe invalide", "<https://merovak.fr/resource/material/x> <https://merovak.fr/onto#nom> \"sans type\" .\n",
        "Remplacement du graphe : validation impossible."},
+      // Half a file used to restore 30 statements and no material, and replace the whole store.
+      {"fichier coupé en deux", complet.substr(0, finStatements / 2), incomplete},
+      {"fichier coupé juste avant la ligne de fin", complet.substr(0, finStatements), incomplete},
+      {"triplet modifié", remplacer(complet, "\"Cloison\"", "\"Cloisons\""), incomplete},
+      {"triplet retiré", remplacer(complet, complet.substr(complet.find("\n<") + 1, complet.find('\n', complet.find("\n<") + 1) - complet.find("\n<")), ""),
+       incomplete},
+      // Keeping the readable plan files only would wipe the others.
+      {"fichier de plan illisible", remplacer(complet, "\tAAEC/w==", "\tAA!C/w=="),
+       "Sauvegarde refusée : le fichier de plan « p1 » est illisible (base64 invalide). Aucune donnée n'a été modifiée."},
   };
-  int i = 0;
   for (const auto& c : cas) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.nom);
     try {
       restaurerDepuisTurtle(service, c.texte);
       ADD_FAILURE() << "restauration acceptée";
     } catch (const Erreur& e) {
-      EXPECT_STREQ(e.what(), c.message);
+      EXPECT_TRUE(std::string(e.what()).starts_with(c.message)) << e.what();
     }
     EXPECT_EQ(statements(), avant);
     EXPECT_TRUE(repo::obtenir<Materiau>(db, "m1"));
-    EXPECT_EQ(sauvegardes("pre-restore"), ++i);
+    EXPECT_EQ(repo::lireFichierPlan(db, "p1")->bytes, (std::vector<std::uint8_t>{0, 1, 2, 255}));
+    // Not even a copy: it would stand first in line for "restore the latest backup".
+    EXPECT_EQ(sauvegardes("pre-restore"), 0);
     EXPECT_EQ(sauvegardes("auto"), autos);
   }
+  // The whole file restores; a file of another RDF tool has no header and no end line; a file of an
+  // earlier version has the header without the end line's announcement, and restores as it did.
+  EXPECT_NO_THROW(restaurerDepuisTurtle(service, complet));
+  const auto ancienne = remplacer(complet.substr(0, finStatements), "# merovak-controle-fin: oui\n", "");
+  EXPECT_NO_THROW(restaurerDepuisTurtle(service, ancienne));
+  EXPECT_NO_THROW(restaurerDepuisTurtle(service, complet.substr(complet.find("@prefix"), finStatements - complet.find("@prefix"))));
+  EXPECT_TRUE(repo::obtenir<Materiau>(db, "m1"));
+}
+
+// An orphan plan statement once made every backup fail, and "latest" picked the equally broken copy.
+TEST_F(Sauvegardes, LaDerniereSauvegardeRestaurableEstRetenue) {
+  repo::enregistrer<Materiau>(service, test::materiauExemple("m1"));
+  sauvegardeInterne(db, "auto", 10);
+  const std::string illisible = "<https://merovak.fr/resource/material/x> <https://merovak.fr/onto#nom> \"x\" .\n";
+  db.ecrire([&](db::Connexion& cx) {
+    cx.prepare("INSERT INTO local_backups (cree_le, origine, triples, contenu) VALUES (20, 'auto', 1, ?)")
+        .bind(1, illisible)
+        .run();
+  });
+  repo::supprimer<Materiau>(service, "m1");
+  const auto r = restaurerDernierBackupInterne(service);
+  EXPECT_EQ(r.materiaux, 1u);
+  EXPECT_TRUE(repo::obtenir<Materiau>(db, "m1"));
+  ASSERT_FALSE(r.warnings.empty());
+  EXPECT_NE(r.warnings.front().find("impossible à restaurer, ignorée"), std::string::npos) << r.warnings.front();
+
+  // When none restores, the newest one's error, and nothing changes.
+  db.ecrire([&](db::Connexion& cx) { cx.exec("UPDATE local_backups SET contenu = '" + illisible.substr(0, 20) + "'"); });
+  EXPECT_THROW(restaurerDernierBackupInterne(service), Erreur);
+  EXPECT_TRUE(repo::obtenir<Materiau>(db, "m1"));
+}
+
+// A line id with a space used to lose its decomposition on the way through a backup, silently.
+TEST_F(Sauvegardes, DecompositionDUneLigneAuNomInhabituel) {
+  auto d = test::devisExemple("q1");
+  d.lignes[1].id = "l 1/é";
+  d.lignes[0].ligne_parent_id = "l 1/é";
+  (*d.lots_travaux)[1].ligne_ids = {"l 1/é"};
+  repo::enregistrerDevis(service, json(d));
+  const auto texte = construireSauvegarde(db).texte;
+  EXPECT_EQ(statementsSerdi(texte), statements());
+  repo::supprimerDevis(service, "q1");
+  restaurerDepuisTurtle(service, texte);
+  const auto lu = repo::obtenir<Devis>(db, "q1");
+  ASSERT_TRUE(lu);
+  ASSERT_EQ(lu->lignes.size(), 2u);
+  EXPECT_EQ(lu->lignes[1].id, "l 1/é");
+  EXPECT_EQ(lu->lignes[1].prix_decompose, d.lignes[1].prix_decompose);
 }
 
 TEST_F(Sauvegardes, RestaurerLaDerniereSauvegardeInterne) {

@@ -38,5 +38,65 @@ TEST(ControleParametres, BornesDesNombres) {
   }
 }
 
+// The form rules the host enforces: each row changes one field of a valid record.
+TEST(ControleParametres, DevisEnginsEtOutils) {
+  const auto refus = [](const std::function<void()>& verifier) -> std::string {
+    try {
+      verifier();
+      return "";
+    } catch (const Erreur& e) {
+      return e.what();
+    }
+  };
+  struct Cas {
+    const char* nom;
+    std::function<void()> verifier;
+    const char* extrait;  // nullptr: accepted
+  };
+  const auto devis = [](double remise, std::optional<double> tva) {
+    Devis d;
+    d.remise_globale_pct = remise;
+    d.tva_pct = tva;
+    return [d] { verifierDevis(d); };
+  };
+  const auto engin = [](const char* nom, std::optional<std::int64_t> jours, std::optional<double> rotations) {
+    Engin e;
+    e.nom = nom;
+    e.jours_ouvrables_mois = jours;
+    e.rotations_jour_reference = rotations;
+    return [e] { verifierEngin(e); };
+  };
+  const auto outil = [](const char* nom, std::optional<double> duree, std::optional<std::int64_t> utilisations) {
+    MaterielReutilisable m;
+    m.nom = nom;
+    m.duree_vie_annees = duree;
+    m.nombre_utilisations = utilisations;
+    return [m] { verifierMaterielReutilisable(m); };
+  };
+  const Cas cas[] = {
+      {"remise 15 %, TVA 20 %", devis(15, 20), nullptr},
+      {"remise 100 %, TVA 0 %", devis(100, 0), nullptr},
+      {"remise 150 %", devis(150, std::nullopt), "« Remise % » doit être compris entre 0 et 100"},
+      {"remise −5 %", devis(-5, std::nullopt), "« Remise % »"},
+      {"TVA −20 %", devis(0, -20), "« TVA % » doit être compris entre 0 et 100"},
+      {"engin complet", engin("Mini-pelle", 22, 8), nullptr},
+      {"engin sans jours ni rotations", engin("Camion", std::nullopt, std::nullopt), nullptr},
+      {"engin au nom blanc", engin("   ", 22, std::nullopt), "Le nom de l'engin est obligatoire."},
+      {"0 jour ouvrable", engin("Grue", 0, std::nullopt), "« Jours ouvrables / mois » doit être au moins 1"},
+      {"0,5 rotation", engin("Camion", std::nullopt, 0.5), "« Rotations / jour"},
+      {"outil avec durée de vie", outil("Coffrage", 5, std::nullopt), nullptr},
+      {"outil avec utilisations", outil("Coffrage", std::nullopt, 10), nullptr},
+      {"outil sans durée ni utilisations", outil("Coffrage", 0, 0), "au moins l'un des deux est requis"},
+      {"outil au nom blanc", outil(" \t", 5, std::nullopt), "Le nom du matériel est obligatoire."},
+  };
+  for (const auto& c : cas) {
+    const std::string message = refus(c.verifier);
+    if (!c.extrait)
+      EXPECT_EQ(message, "") << c.nom;
+    else
+      EXPECT_NE(message.find(c.extrait), std::string::npos) << c.nom << " → « " << message << " »";
+  }
+}
+
 }  // namespace
 }  // namespace merovak

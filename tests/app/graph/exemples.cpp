@@ -1,5 +1,8 @@
 #include "tests/app/graph/exemples.hpp"
 
+#include "app/core/defauts.hpp"
+#include "app/pricing/chaine.hpp"
+
 namespace merovak::test {
 
 Parametres parametresExemple() {
@@ -166,23 +169,10 @@ Devis devisExemple(std::string id) {
   snapOuv.composants.resize(2);
   l1.ouvrage_snapshot = snapOuv;
   l1.pricing_override = ParametresMarge{10, std::nullopt, std::nullopt, 10};
-  // Buckets 20 / 0 / 5 through the chain: defaults 12, 4, 8, 12 under the override above.
-  PrixDecompose p;
-  p.cout_matieres_ht = 20;
-  p.cout_materiel_ht = 5;
-  p.debourse_sec = 25;
-  p.frais_chantier_pct = 10;
-  p.frais_chantier_ht = 2.5;
-  p.cout_production = 27.5;
-  p.frais_operation_pct = 4;
-  p.frais_generaux_pct = 8;
-  p.overhead_ht = 3;
-  p.cout_revient = 30.5;
-  p.benefice_aleas_pct = 10;
-  p.benefice_aleas_ht = 3.05;
-  p.prix_vente_ht = 33.55;
-  p.coefficient_k = 1.34;
-  l1.prix_decompose = p;
+  // Buckets 20 / 0 / 5 and 3 of sub-contracting through the chain, as the editor prices the line: the
+  // default settings under the quote's F.op of 5, then the line's override above.
+  l1.prix_decompose = pricing::prixDecomposeDepuisPostes(
+      20, 0, 5, *l1.pricing_override, pricing::parametresEffectifs(parametresParDefaut(), d.pricing), 3);
   Composant mo;
   mo.type = TypeComposant::main_oeuvre;
   mo.nom = "Poseur";

@@ -16,8 +16,10 @@ TEST(Iri, UnIdentifiantAvecEspaceEtBarreEstEncodeEtRelu) {
   EXPECT_EQ(idMateriau(iriMateriau("a b/c")), "a b/c");
   EXPECT_EQ(encoderComposant("é-_.!~*'()x"), "%C3%A9-_.!~*'()x");
   EXPECT_EQ(decoderComposant("%C3%A9%2"), "é%2");
-  // Cost nodes alone keep raw identifiers.
-  EXPECT_EQ(iriNoeudCout("q 1", "l", "materiaux"), B + "/quote-line/q 1/l/cost/materiaux");
+  // Cost nodes too (a raw space made an IRI that no backup reads back); the unencoded form that earlier
+  // versions wrote stays readable.
+  EXPECT_EQ(iriNoeudCout("q 1", "l/2", "materiaux"), B + "/quote-line/q%201/l%2F2/cost/materiaux");
+  EXPECT_EQ(iriNoeudCoutNonEncode("q 1", "l", "materiaux"), B + "/quote-line/q 1/l/cost/materiaux");
 }
 
 TEST(Iri, LesLignesEtLeursSousRessourcesSontReconnues) {

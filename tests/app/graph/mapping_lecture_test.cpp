@@ -7,6 +7,8 @@
 #include "app/graph/lecture.hpp"
 #include "app/graph/mapping.hpp"
 #include "app/graph/vocabulaire.hpp"
+#include "app/core/defauts.hpp"
+#include "app/pricing/chaine.hpp"
 #include "tests/app/graph/exemples.hpp"
 
 namespace merovak::graph {
@@ -147,16 +149,59 @@ TEST(LectureLigne, LeDecomposeEstRecalculeDepuisLesNoeudsDeCout) {
   auto idx = std::make_unique<IndexQuads>(quadsDevisComplet(d));
   Avertissements av;
   auto lu = lireDevis(*idx, iriDevis("q1"), av);
+  // Under the quote's own F.op and with the line's 3 € of sub-contracting, as it was priced.
   EXPECT_EQ(lu->lignes[1].prix_decompose, d.lignes[1].prix_decompose);
+  EXPECT_EQ(lu->lignes[1].prix_decompose->cout_sous_traitance_ht, 3);
 
-  // Without its materials node the materials bucket is 0.
+  // The company settings stored in the graph, not the built-in defaults.
+  Parametres societe = parametresParDefaut();
+  societe.frais_generaux_pct_defaut = 15;
+  Quads avecSociete = quadsDevisComplet(d);
+  for (auto& q : quadsParametres(societe)) avecSociete.push_back(std::move(q));
+  idx = std::make_unique<IndexQuads>(avecSociete);
+  lu = lireDevis(*idx, iriDevis("q1"), av);
+  EXPECT_EQ(lu->lignes[1].prix_decompose,
+            pricing::prixDecomposeDepuisPostes(20, 0, 5, *d.lignes[1].pricing_override,
+                                               pricing::parametresEffectifs(societe, d.pricing), 3));
+
+  // Without its materials node the materials bucket is 0; the direct cost keeps its node's amount.
   Quads sansMateriaux;
   for (const auto& q : quadsDevisComplet(d))
     if (q.subject != iriNoeudCout("q1", "l1", "materiaux")) sansMateriaux.push_back(q);
   idx = std::make_unique<IndexQuads>(sansMateriaux);
   lu = lireDevis(*idx, iriDevis("q1"), av);
   EXPECT_EQ(lu->lignes[1].prix_decompose->cout_matieres_ht, 0);
-  EXPECT_EQ(lu->lignes[1].prix_decompose->debourse_sec, 5);
+  EXPECT_EQ(lu->lignes[1].prix_decompose->debourse_sec, 28);
+}
+
+// A line id is an IRI segment like any other: encoded in its cost nodes too, and the nodes that earlier
+// versions wrote with the id as it was still read.
+TEST(LectureLigne, IdentifiantDeLigneAvecEspace) {
+  Devis d = test::devisExemple();
+  d.lignes[1].id = "l 1";
+  d.lignes[0].ligne_parent_id = "l 1";
+  const Quads quads = quadsDevisComplet(d);
+  for (const auto& q : quads) {
+    EXPECT_EQ(q.subject.find(' '), std::string::npos) << q.subject;
+    if (q.objectTerm == TermeObjet::iri) {
+      EXPECT_EQ(q.object.find(' '), std::string::npos) << q.object;
+    }
+  }
+  Avertissements av;
+  const IndexQuads idx(quads);
+  auto lu = lireDevis(idx, iriDevis("q1"), av);
+  ASSERT_EQ(lu->lignes.size(), 2u);
+  EXPECT_EQ(lu->lignes[1].prix_decompose, d.lignes[1].prix_decompose);
+
+  const std::string encode = iriNoeudCout("q1", "l 1", ""), ancien = iriNoeudCoutNonEncode("q1", "l 1", "");
+  Quads anciens = quads;
+  for (auto& q : anciens) {
+    if (q.subject.starts_with(encode)) q.subject = ancien + q.subject.substr(encode.size());
+    if (q.object.starts_with(encode)) q.object = ancien + q.object.substr(encode.size());
+  }
+  const IndexQuads idxAncien(anciens);
+  lu = lireDevis(idxAncien, iriDevis("q1"), av);
+  EXPECT_EQ(lu->lignes[1].prix_decompose, d.lignes[1].prix_decompose);
 }
 
 TEST(LectureDevis, UneLigneRattacheeSeulementParBelongsToQuote) {
@@ -206,7 +251,7 @@ TEST(LectureAncienne, OuvrageEnDocumentJsonEtLigneIllisible) {
   EXPECT_EQ(o->description, "ancienne");
   EXPECT_EQ(o->tva, 5.5);
   Avertissements av;
-  auto ligne = lireLigne(idx, l, av);
+  auto ligne = lireLigne(idx, l, av, parametresParDefaut());
   ASSERT_TRUE(ligne);
   EXPECT_EQ(ligne->designation, "x");
   EXPECT_EQ(av, (Avertissements{"Ligne JSON illisible: " + l}));

@@ -137,5 +137,33 @@ TEST(ParametresEffectifs, RemplaceSeulementCeQuiEstDonne) {
   EXPECT_EQ(parametresEffectifs(p, marge(0, _, _, _)).frais_chantier_pct_defaut, 0);
 }
 
+// Each quote rate alone lands in its own setting and moves the price by its own share (12/4/8/12 by
+// default, on 100 of direct cost): a swap of F.op and F.G shows in the settings.
+TEST(ParametresEffectifs, ChaqueTauxDuDevisSeulALaBonnePlace) {
+  const Parametres p;
+  struct Cas {
+    const char* nom;
+    ParametresMarge surcharge;
+    double Parametres::*champ;
+    double valeur;
+    double prixVente;
+  };
+  const Cas cas[] = {
+      {"F.C", marge(20, _, _, _), &Parametres::frais_chantier_pct_defaut, 20, 147.84},  // 132 × 1.12
+      {"F.op", marge(_, 7, _, _), &Parametres::frais_operation_pct_defaut, 7, 142.24},  // 127 × 1.12
+      {"F.G", marge(_, _, 10, _), &Parametres::frais_generaux_pct_defaut, 10, 141.12},  // 126 × 1.12
+      {"B&a", marge(_, _, _, 20), &Parametres::benefice_aleas_pct_defaut, 20, 148.8},   // 124 × 1.2
+  };
+  for (const auto& c : cas) {
+    Parametres attendu = p;
+    attendu.*c.champ = c.valeur;
+    EXPECT_EQ(parametresEffectifs(p, c.surcharge), attendu) << c.nom;
+    EXPECT_DOUBLE_EQ(margesGlobalesDevis(100, p, c.surcharge).prix_vente_ht, c.prixVente) << c.nom;
+    EXPECT_DOUBLE_EQ(decomposerPrix(PostesCout::depuisDebourseSec(100), c.surcharge, p).prixDecompose.prix_vente_ht,
+                     c.prixVente)
+        << c.nom;
+  }
+}
+
 }  // namespace
 }  // namespace merovak::pricing

@@ -59,6 +59,29 @@ TEST(Composants, CoutUnitaireMateriauEtSurcharges) {
   EXPECT_NEAR(coutUnitaireMateriau(s), 21.6, 1e-12);
 }
 
+// Each override alone moves the unit price: 10 € with 5 % transport, 3 % handling and 10 % losses.
+TEST(Composants, ChaqueSurchargeDeMateriauSeule) {
+  const Materiau m = materiauCatalogue("m", 10, 5, 3, 10);
+  struct Cas {
+    const char* nom;
+    std::optional<double> Composant::*champ;
+    double valeur;
+    double attendu;
+  };
+  const Cas cas[] = {
+      {"prix d'achat", &Composant::prix_achat_ht_override, 20, 20 * 1.08 * 1.10},
+      {"transport", &Composant::frais_transport_pct_override, 0, 10 * 1.03 * 1.10},
+      {"manutention", &Composant::frais_manutention_pct_override, 7, 10 * 1.12 * 1.10},
+      {"pertes", &Composant::pertes_pct_override, 0, 10 * 1.08},
+  };
+  for (const auto& c : cas) {
+    Composant composant = materiau("m", 1);
+    composant.*c.champ = c.valeur;
+    EXPECT_NEAR(coutUnitaireMateriau(materiauAvecSurcharges(m, composant)), c.attendu, 1e-9) << c.nom;
+    EXPECT_NEAR(coutUnitaireMateriau(m, composant), c.attendu, 1e-9) << c.nom;
+  }
+}
+
 TEST(Composants, CoutParType) {
   const Catalogue cat;
   Parametres p;

@@ -68,6 +68,7 @@ TEST(Engins, CoutUnitaireSurChantier) {
        15},
       {"rotations de référence", reference4, _, 25},
       {"estimation nulle ignorée", camionPropre(), conditions(_, _, 0), 12.5},
+      {"moins d'une rotation par jour comptée 1", camionPropre(), conditions(_, _, 0.5), 100},
       {"jours ouvrables nuls comptés 22", joursNuls, _, 12.5},
       {"camion à 50 km", camionPropre(), conditions(50, _, _), 25},
       {"camion à 10 km", camionPropre(), conditions(10, _, _), 12.5},

@@ -138,6 +138,34 @@ TEST(SousTotauxBranche, QuantitesEtHeures) {
   EXPECT_EQ(sousTotauxBranche(lignes, "L", 35).dsTotal, 102);
 }
 
+// Self-parented and looping lines are priced as the table shows them: roots, not phases.
+TEST(TotauxDevis, LigneParenteDElleMemeComptee) {
+  Devis d = devisAvec({ligneDs("a", 1, {100, 0, 0, std::nullopt}, "a")});
+  d.lignes[0].prix_unitaire_ht = 100;
+  EXPECT_EQ(totauxDevis(d, kAucun, Parametres{}).total_cout_ht, 100);
+  d.lignes.push_back(ligneDs("b", 1, {10, 0, 0, std::nullopt}, "a"));
+  d.lignes[1].prix_unitaire_ht = 10;
+  d.lignes[0].ligne_parent_id = "b";  // a ↔ b: cut at a, b is a's phase
+  EXPECT_EQ(totauxDevis(d, kAucun, Parametres{}).total_cout_ht, 100);
+}
+
+// Sub-parts nested 50,000 deep, each with a priced line: every line's share reaches the lot.
+TEST(SousTotauxBranche, ChaineTresProfonde) {
+  constexpr int kProfondeur = 50'000;
+  std::vector<LigneDevis> lignes = {lot("L")};
+  for (int i = 0; i < kProfondeur; ++i) {
+    LigneDevis s = lot("s" + std::to_string(i));
+    s.type_ligne = TypeLigne::sous_section;
+    s.ligne_parent_id = i == 0 ? "L" : "s" + std::to_string(i - 1);
+    lignes.push_back(std::move(s));
+    lignes.push_back(ligneDs("p" + std::to_string(i), 1, {1, 0, 0, std::nullopt}, "s" + std::to_string(i)));
+  }
+  const auto totaux = sousTotauxParBranche(lignes);
+  EXPECT_EQ(totaux[0].matieresTotal, kProfondeur);
+  EXPECT_EQ(totaux[lignes.size() - 2].matieresTotal, 1);
+  EXPECT_EQ(sousTotauxBranche(lignes, "L").matieresTotal, kProfondeur);
+}
+
 TEST(BesoinsMateriaux, FusionEtTri) {
   Materiau ciment = materiauCatalogue("ciment", 10, 5, 3, 10);
   ciment.nom = "Ciment";

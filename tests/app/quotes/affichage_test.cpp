@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/pricing/arbre.hpp"
 #include "app/quotes/categories.hpp"
 #include "tests/app/quotes/lignes_fixture.hpp"
 
@@ -46,6 +47,51 @@ TEST(Affichage, LignesAfficheesSelonLesBranchesOuvertes) {
     for (const auto& l : quotes::lignesAffichees(arbreAffiche(), c.ouvertes))
       vu.push_back({l.ligne.id, l.profondeur, l.aEnfants, l.parentId, l.nbEnfants});
     EXPECT_EQ(vu, c.attendu) << c.nom;
+  }
+}
+
+// A stored quote of this shape used to overflow the stack at every opening.
+TEST(Affichage, ChaineDeParentsTresProfonde) {
+  constexpr std::size_t kProfondeur = 100'000;
+  Lignes lignes{lot("L", 0)};
+  for (std::size_t i = 0; i < kProfondeur; ++i)
+    lignes.push_back(prix("p" + std::to_string(i), i == 0 ? "L" : "p" + std::to_string(i - 1),
+                          static_cast<std::int64_t>(i + 1)));
+  std::set<std::string> ouvertes;
+  for (const auto& l : lignes) ouvertes.insert(l.id);
+  const auto vues = quotes::lignesAffichees(lignes, ouvertes);
+  ASSERT_EQ(vues.size(), lignes.size());
+  EXPECT_EQ(vues.back().profondeur, static_cast<int>(kProfondeur));
+  EXPECT_EQ(quotes::rangeesArbre(lignes, {}).size(), lignes.size());
+  EXPECT_EQ(quotes::Arbre(lignes).branche(0).size(), lignes.size());
+}
+
+// Display and pricing cut a parent loop at the same line, so every line shows and counts once.
+TEST(Affichage, BouclesDeParentsLuesCommeLeChiffrage) {
+  struct Cas {
+    const char* nom;
+    Lignes lignes;
+    std::vector<std::pair<std::string, std::string>> parents;  // id → parent id, "" for a root
+  };
+  const Cas cas[] = {
+      {"une ligne parente d'elle-même est une racine", {lot("L", 1), prix("a", "a", 2)}, {{"L", ""}, {"a", ""}}},
+      {"une boucle à deux est coupée à sa première ligne de la liste",
+       {lot("L", 1), prix("b", "a", 2), prix("a", "b", 3)},
+       {{"L", ""}, {"b", ""}, {"a", "b"}}},
+      {"une boucle à trois sous une branche saine",
+       {lot("L", 1), prix("x", "L", 2), prix("c", "e", 3), prix("d", "c", 4), prix("e", "d", 5)},
+       {{"L", ""}, {"x", "L"}, {"c", ""}, {"d", "c"}, {"e", "d"}}},
+  };
+  for (const auto& c : cas) {
+    const quotes::Arbre affiche(c.lignes);
+    const pricing::ArbreLignes chiffre(c.lignes);
+    std::vector<std::pair<std::string, std::string>> vus;
+    for (std::size_t i = 0; i < c.lignes.size(); ++i) {
+      EXPECT_EQ(affiche.parent(i), chiffre.parent(i)) << c.nom << " : " << c.lignes[i].id;
+      vus.emplace_back(c.lignes[i].id, affiche.parent(i) ? c.lignes[*affiche.parent(i)].id : "");
+    }
+    EXPECT_EQ(vus, c.parents) << c.nom;
+    EXPECT_EQ(quotes::rangeesArbre(c.lignes, {}).size(), c.lignes.size()) << c.nom;
   }
 }
 

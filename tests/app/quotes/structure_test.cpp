@@ -124,6 +124,17 @@ TEST(Structure, NormaliserRattacheAuDernierLotRencontre) {
   }
 }
 
+TEST(Structure, LesLignesRattacheesSontRenumerotees) {
+  auto tape = [](LigneDevis l, const char* numero) {
+    l.numero = numero;
+    return l;
+  };
+  const Lignes lignes = {tape(prix("p0", std::nullopt, 1), "9"), tape(lot("L1", 2), "5"),
+                         tape(prix("p1", "L1", 3), "5.1"), tape(prix("p2", std::nullopt, 4), "")};
+  EXPECT_EQ(numeros(quotes::normaliserLots(lignes, 20, suite({}))),
+            (Numeros{{"p0", "1.1"}, {"L1", "1"}, {"p1", "1.2"}, {"p2", "1.3"}}));
+}
+
 TEST(Structure, NormaliserSansChangementGardeLesNumerosTapes) {
   Lignes lignes = {lot("L", 1), prix("p", "L", 2)};
   lignes[1].numero = "7";

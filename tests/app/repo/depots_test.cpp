@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 
 #include "app/core/erreurs.hpp"
 #include "app/graph/iri.hpp"
@@ -220,6 +221,72 @@ TEST_F(Depots, PlansDUnDevis) {
   ASSERT_TRUE(fichier);
   EXPECT_EQ(fichier->mime, "application/pdf");
   EXPECT_EQ(fichier->bytes, (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST_F(Depots, ListeEtDevisRecentsLesPlusRecemmentModifiesDAbord) {
+  for (const auto& [id, modifie] : {std::pair{"q1", 40}, {"q2", 10}, {"q3", 30}, {"q4", 20}}) {
+    Devis d = devisExemple(id);
+    d.numero = std::string("N-") + id;
+    d.modifie_le = modifie;
+    graph::synchroniserProjetVersRdf(service, d);
+  }
+  auto ids = [](const std::vector<Devis>& liste) {
+    std::vector<std::string> r;
+    for (const auto& d : liste) r.push_back(d.id);
+    return r;
+  };
+  EXPECT_EQ(ids(listerDevis(db)), (std::vector<std::string>{"q1", "q3", "q4", "q2"}));
+  EXPECT_EQ(ids(listerDevisRecents(db, 2)), (std::vector<std::string>{"q1", "q3"}));
+  EXPECT_EQ(ids(listerDevisRecents(db, 9)).size(), 4u);
+  enregistrerDevis(service, json{{"id", "q2"}, {"notes", "relu"}});  // now the most recent
+  EXPECT_EQ(ids(listerDevisRecents(db, 1)), (std::vector<std::string>{"q2"}));
+}
+
+// A sequential bundle keeps its lines in the order given, whichever it is; a negative
+// sub-contracting amount (a credit) comes back as it was.
+TEST_F(Depots, EnregistrerPuisRelireUnLotSequentielEtUneSousTraitanceNegative) {
+  for (const std::vector<std::string>& ordre : {std::vector<std::string>{"l1", "l0"}, {"l0", "l1"}}) {
+    Devis d = devisExemple("q1");
+    auto& a = (*d.lots_travaux)[0];
+    a.ligne_ids = ordre;
+    a.ligne_ids_ordre = ordre;
+    (*d.lots_travaux)[1].ligne_ids.clear();
+    d.lignes[0].manuel_ds->cout_sous_traitance_ht = -3;
+    enregistrerDevis(service, json(d));
+    const auto lu = obtenir<Devis>(db, "q1");
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->lots_travaux->at(0).ligne_ids_ordre, ordre);
+    EXPECT_EQ(lu->lots_travaux->at(0).mode, ModeOrdonnancement::sequential);
+    EXPECT_EQ(lu->lignes[0].manuel_ds->cout_sous_traitance_ht, -3);
+  }
+}
+
+// Writes that the forms would refuse are refused by the host too, and leave the graph as it was.
+TEST_F(Depots, EcrituresRefuseesSansRienChanger) {
+  enregistrerDevis(service, json(devisExemple("q1")));
+  const auto statements = compter("SELECT count(*) FROM rdf_quads");
+  auto enginSansNom = test::enginExemple("e1");
+  enginSansNom.nom = "   ";
+  auto enginSansJours = test::enginExemple("e2");
+  enginSansJours.jours_ouvrables_mois = 0;
+  auto outilSansDuree = test::outilExemple("t1");
+  outilSansDuree.duree_vie_annees.reset();
+  outilSansDuree.nombre_utilisations.reset();
+  const std::pair<const char*, std::function<void()>> cas[] = {
+      {"engin au nom blanc", [&] { enregistrer<Engin>(service, enginSansNom); }},
+      {"engin à 0 jour ouvrable", [&] { enregistrer<Engin>(service, enginSansJours); }},
+      {"outil sans durée de vie ni utilisations", [&] { enregistrer<MaterielReutilisable>(service, outilSansDuree); }},
+      {"remise de 150 %", [&] { enregistrerDevis(service, json{{"id", "q1"}, {"remise_globale_pct", 150}}); }},
+      {"TVA de −20 %", [&] { enregistrerDevis(service, json{{"id", "q1"}, {"tva_pct", -20}}); }},
+      // An orphan plan would make every later backup impossible to restore.
+      {"plan d'un devis inexistant", [&] { enregistrerPlan(service, test::planExemple("absent")); }},
+      {"plan créé pour un devis inexistant", [&] { planPourProjet(service, "absent"); }},
+  };
+  for (const auto& [nom, ecrire] : cas) {
+    EXPECT_THROW(ecrire(), Erreur) << nom;
+    EXPECT_EQ(compter("SELECT count(*) FROM rdf_quads"), statements) << nom;
+  }
+  EXPECT_EQ(obtenir<Devis>(db, "q1")->remise_globale_pct, devisExemple("q1").remise_globale_pct);
 }
 
 TEST_F(Depots, UnClientSupprimeResteDansLesDevisQuiLeCitent) {

@@ -227,6 +227,12 @@ TEST(Session, RefusNommeLeChamp) {
        "Les montants de cette ligne se calculent à partir de ses sous-lignes."},
       {"unknown work package", {{"op", "ajouterOuvrage"}, {"ouvrageId", "?"}}, "Ouvrage introuvable dans la bibliothèque."},
       {"a text for a number", {{"op", "champDevis"}, {"champ", "remise_globale_pct"}, {"valeur", "dix"}}, nullptr},
+      {"discount of 150 %", {{"op", "champDevis"}, {"champ", "remise_globale_pct"}, {"valeur", 150}},
+       "« Remise % » doit être compris entre 0 et 100 (valeur reçue : 150)."},
+      {"discount of −5 %", {{"op", "champDevis"}, {"champ", "remise_globale_pct"}, {"valeur", -5}},
+       "« Remise % » doit être compris entre 0 et 100 (valeur reçue : -5)."},
+      {"VAT of −20 %", {{"op", "champDevis"}, {"champ", "tva_pct"}, {"valeur", -20}},
+       "« TVA % » doit être compris entre 0 et 100 (valeur reçue : -20)."},
   };
   for (const auto& c : cas) {
     Session s = ouvrir();
@@ -239,6 +245,7 @@ TEST(Session, RefusNommeLeChamp) {
       }
     }
     EXPECT_EQ(s.devis().numero, "DEV-2026-0001") << c.nom;
+    EXPECT_EQ(s.devis().remise_globale_pct, 0) << c.nom;
   }
 }
 

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import { installerCaptureErreursGlobales, journaliserErreur } from "./erreurs";
+import { ErreurHote } from "../bridge";
+import { installerCaptureErreursGlobales, journaliserErreur, texteErreur } from "./erreurs";
 
 describe("capture des erreurs", () => {
   it("journaliserErreur étiquette l’erreur par son contexte", () => {
@@ -29,5 +30,20 @@ describe("capture des erreurs", () => {
       ["[merovak:window.onerror]", "Script error."],
       ["[merovak:unhandledrejection]", "refus"],
     ]);
+  });
+});
+
+describe("texte d’une erreur", () => {
+  it("ajoute au message chaque problème d’une validation du graphe", () => {
+    const e = new ErreurHote("GraphValidationError", "Remplacement du graphe : validation impossible.", 422, [
+      { code: "ORPHAN_QUOTE_LINE", message: "belongsToQuote pointe vers un sujet absent du graphe.", subject: "https://merovak.fr/resource/quote-line/q/l" },
+      { code: "X", message: "Sans sujet." },
+    ]);
+    expect(texteErreur(e)).toBe(
+      "Remplacement du graphe : validation impossible.\n" +
+        "• belongsToQuote pointe vers un sujet absent du graphe. (https://merovak.fr/resource/quote-line/q/l)\n" +
+        "• Sans sujet.",
+    );
+    expect(texteErreur(new Error("Simple."))).toBe("Simple.");
   });
 });

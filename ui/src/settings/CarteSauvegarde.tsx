@@ -1,4 +1,5 @@
 // Local backups: export a file, restore from a file or from the latest automatic backup.
+import { texteErreur } from "../core/erreurs";
 import { useRef } from "react";
 import { Download, HardDrive, RotateCcw, Upload } from "lucide-react";
 import { estHote } from "../bridge";
@@ -21,7 +22,10 @@ export const CONFIRMATION_RESTAURATION_AUTO =
   "Restaurer la dernière sauvegarde automatique remplacera toutes les données locales actuelles. Une sauvegarde de l’état courant est créée avant. Continuer ?";
 
 const messageRestauration = (r: ResultatRestauration) =>
-  `Restauration OK : ${r.projets} devis, ${r.clients} clients, ${r.materiaux} matériaux, ${r.ouvrages} ouvrages.`;
+  [
+    `Restauration OK : ${r.projets} devis, ${r.clients} clients, ${r.materiaux} matériaux, ${r.ouvrages} ouvrages.`,
+    ...(r.warnings ?? []).map((w) => `Avertissement : ${w}`),
+  ].join("\n");
 
 /** The French date and time of a backup, in this computer's time zone. */
 const dateHeure = (horodatage: number) =>
@@ -57,11 +61,13 @@ export function CarteSauvegarde({
   const restaurer = async (executer: () => Promise<ResultatRestauration>, repli: string) => {
     setOccupe(true);
     try {
-      afficher(messageRestauration(await executer()));
-      setTimeout(() => window.location.reload(), 1200);
+      const resultat = await executer();
+      afficher(messageRestauration(resultat));
+      // Warnings need time to be read before the reload.
+      setTimeout(() => window.location.reload(), (resultat.warnings ?? []).length > 0 ? 8000 : 1200);
     } catch (e) {
       setOccupe(false);
-      const message = e instanceof Error ? e.message : "";
+      const message = e instanceof Error ? texteErreur(e) : "";
       afficher(message ? `Échec de la restauration : ${message}` : repli);
     }
   };

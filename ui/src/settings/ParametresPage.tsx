@@ -64,7 +64,7 @@ export default function ParametresPage() {
         </div>
         <div className="flex items-center gap-3">
           {statut && (
-            <span role="status" className={`text-sm ${statut.startsWith("Échec") ? "text-red-600" : "text-green-700"}`}>
+            <span role="status" className={`whitespace-pre-line text-sm ${statut.startsWith("Échec") ? "text-red-600" : "text-green-700"}`}>
               {statut}
             </span>
           )}

@@ -59,7 +59,7 @@ export function Dialogue({
         <div className="flex-1 overflow-y-auto px-5 py-4">{children}</div>
         <div className="flex items-center justify-end gap-2 border-t border-slate-200 px-5 py-3">
           {erreur && (
-            <p role="alert" className="mr-auto text-sm text-red-600">
+            <p role="alert" className="mr-auto whitespace-pre-line text-sm text-red-600">
               {erreur}
             </p>
           )}

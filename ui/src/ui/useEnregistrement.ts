@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { texteErreur } from "../core/erreurs";
 
 /**
  * Runs a dialog's save: while it runs the button can say so, and a failure shows the host's French
@@ -15,7 +16,7 @@ export function useEnregistrement(action: () => Promise<void>) {
       () => setEnCours(false),
       (e: unknown) => {
         setEnCours(false);
-        setErreur(`Enregistrement impossible : ${e instanceof Error ? e.message : String(e)}`);
+        setErreur(`Enregistrement impossible : ${texteErreur(e)}`);
         throw e;
       },
     );

@@ -34,7 +34,8 @@ export default function EnginsPage() {
 
   const { enregistrer, enCours, erreur, oublierErreur } = useEnregistrement(async () => {
     const engin = dernier.current;
-    if (!engin || !engin.nom.trim()) return;
+    // A blank name is refused by the host, whose message the dialog shows.
+    if (!engin) return;
     await enregistrerEngin(engin);
     setEdition(null);
   });

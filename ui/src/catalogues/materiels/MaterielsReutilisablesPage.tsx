@@ -15,7 +15,6 @@ import type { MaterielCatalogue } from "../types";
 import { useCoefficients } from "./coefficients";
 import { enregistrerMateriel, listerMateriels, nouveauMateriel, supprimerMateriel } from "./depot";
 import { MaterielForm } from "./MaterielForm";
-import { materielEnregistrable } from "./valeursMateriel";
 import { EnteteTableau } from "../EnteteTableau";
 
 function LigneMateriel({ materiel: m, onModifier }: { materiel: MaterielCatalogue; onModifier: () => void }) {
@@ -61,7 +60,8 @@ export default function MaterielsReutilisablesPage() {
 
   const { enregistrer, enCours, erreur, oublierErreur } = useEnregistrement(async () => {
     const materiel = dernier.current;
-    if (!materiel || !materielEnregistrable(materiel)) return;
+    // The host says what is missing (a name, a lifetime or a number of uses).
+    if (!materiel) return;
     await enregistrerMateriel(materiel);
     setEdition(null);
   });
@@ -129,7 +129,7 @@ export default function MaterielsReutilisablesPage() {
               <button
                 type="button"
                 className={CLASSE_BOUTON_PRINCIPAL}
-                disabled={enCours || !materielEnregistrable(edition.materiel)}
+                disabled={enCours}
                 onClick={enregistrer}
               >
                 Enregistrer

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { MaterielCatalogue } from "../types";
-import { avecDureeVie, avecNombreUtilisations, materielEnregistrable } from "./valeursMateriel";
+import { avecDureeVie, avecNombreUtilisations } from "./valeursMateriel";
 
 const coffrage: MaterielCatalogue = { id: "m1", nom: "Coffrage bois", cout_achat_ht: 1200 };
 
@@ -17,15 +17,5 @@ describe("champs d’un matériel réutilisable", () => {
   it("une durée de vie vidée retire le champ, une durée décimale est gardée", () => {
     expect("duree_vie_annees" in avecDureeVie({ ...coffrage, duree_vie_annees: 5 }, 0)).toBe(false);
     expect(avecDureeVie(coffrage, 2.5).duree_vie_annees).toBe(2.5);
-  });
-
-  it.each([
-    [{}, false],
-    [{ duree_vie_annees: 5 }, true],
-    [{ nombre_utilisations: 10 }, true],
-    [{ duree_vie_annees: 5, nom: "   " }, false],
-    [{ duree_vie_annees: 5, cout_achat_ht: 0 }, true],
-  ])("%o enregistrable : %s", (champs, attendu) => {
-    expect(materielEnregistrable({ ...coffrage, ...champs })).toBe(attendu);
   });
 });

@@ -15,8 +15,3 @@ export function avecNombreUtilisations(m: MaterielCatalogue, n: number): Materie
 export function avecTexteOptionnel(m: MaterielCatalogue, champ: "description" | "fournisseur", texte: string): MaterielCatalogue {
   return avecChamp(m, champ, texte === "" ? undefined : texte);
 }
-
-/** A tool needs a name and a lifetime or a number of uses. */
-export function materielEnregistrable(m: MaterielCatalogue): boolean {
-  return m.nom.trim() !== "" && ((m.duree_vie_annees ?? 0) > 0 || (m.nombre_utilisations ?? 0) > 0);
-}

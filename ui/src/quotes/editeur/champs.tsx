@@ -1,11 +1,11 @@
-// Small inputs of the editor. Numbers accept a decimal comma; an empty field means "no value".
+// Small inputs of the editor. Numbers are read as on the settings page ("15 %", "1 200", a decimal
+// comma); an empty field, or one without any digit, means "no value". The host checks the bounds.
 import { useEffect, useState, type InputHTMLAttributes } from "react";
+import { lireNombreGroupe } from "../../ui/nombreSaisi";
 
 export function lireNombre(texte: string): number | undefined {
-  const t = texte.trim().replace(",", ".");
-  if (t === "") return undefined;
-  const n = Number(t);
-  return Number.isFinite(n) ? n : undefined;
+  if (!/\d/.test(texte)) return undefined;
+  return lireNombreGroupe(texte.trim());
 }
 
 const texteDe = (v: number | undefined) => (v === undefined ? "" : String(v));
@@ -21,7 +21,8 @@ export function ChampNombre({ valeur, onValeur, ...natif }: Natif & { valeur: nu
   return (
     <input
       {...natif}
-      type="number"
+      type="text"
+      inputMode="decimal"
       value={texte}
       onChange={(e) => {
         setTexte(e.target.value);
