@@ -206,8 +206,8 @@ std::string exporterGrapheTurtleV2(db::Database& db) {
   out += "# merovak — export graphe local (ABox)\n";
   out += "# graph-export-format-version: 2\n";
   out += "# ontology-version: " + std::string(kVersionOntologie) + "\n";
-  out += std::string(kAnnonceFin) + "\n";
   out += "# Réimport : Paramètres (fusion) ou API remplacerGrapheEtReconstruireProjections (remplacement).\n";
+  out += std::string(kAnnonceFin) + "\n";
   out += "\n";
   const std::pair<const char*, std::string_view> prefixes[] = {
       {"rdf", graph::kRdf}, {"rdfs", graph::kRdfs}, {"xsd", graph::kXsd}, {"btp", graph::kBtp}};

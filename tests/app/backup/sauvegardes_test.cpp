@@ -67,7 +67,8 @@ TEST_F(Sauvegardes, TexteDExportLisibleParSerdiEtTrie) {
   EXPECT_TRUE(texte.starts_with(
       "# merovak — export graphe local (ABox)\n# graph-export-format-version: 2\n"
       "# ontology-version: 2.13.0-besoin-v2-closed\n"
-      "# Réimport : Paramètres (fusion) ou API remplacerGrapheEtReconstruireProjections (remplacement).\n\n"
+      "# Réimport : Paramètres (fusion) ou API remplacerGrapheEtReconstruireProjections (remplacement).\n"
+      "# merovak-controle-fin: oui\n\n"
       "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
       "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
       "@prefix xsd: <http://www.w3.org/2001/XMLSchema#> .\n"
