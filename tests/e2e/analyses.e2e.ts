@@ -130,8 +130,9 @@ describe("tendances", () => {
       await page.getByText("Analyse de vos 10 devis — basée sur VOS données, pas sur une IA").waitFor();
       const acceptation = page.getByTestId("tuile-Taux d'acceptation");
       await acceptation.getByText("8 décidés").waitFor();
-      assert.equal(await acceptation.getByTestId("valeur").textContent(), "38%");  // 3 won of 8
-      assert.equal(await page.getByTestId("tuile-Écart devis/réel").getByTestId("valeur").textContent(), "—");
+      // Figures are formatted by the host: wait for the text rather than read it at once.
+      await acceptation.getByTestId("valeur").filter({ hasText: /^38%$/ }).waitFor();  // 3 won of 8
+      await page.getByTestId("tuile-Écart devis/réel").getByTestId("valeur").filter({ hasText: /^—$/ }).waitFor();
 
       const ligne = page.locator('tr[data-ouvrage="ouv-dalle"]');
       await ligne.waitFor();

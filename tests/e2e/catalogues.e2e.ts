@@ -18,6 +18,14 @@ const parNom = async (table: string, nom: string) => (await lister(table)).find(
 /** Money texts use narrow and non-breaking spaces; tests compare with plain ones. */
 const espaces = (t: string | null) => (t ?? "").replace(/[\u202f\u00a0]/g, " ").replace(/\s+/g, " ").trim();
 
+/**
+ * Console errors other than those of a refusal the test provoked: Chromium reports the 422 answer, and
+ * the dialog hands the failure on to the global error capture after showing it.
+ */
+function erreursInattendues(erreurs: string[], refus: string): string[] {
+  return erreurs.filter((e) => !e.startsWith("Failed to load resource") && !e.includes(refus));
+}
+
 async function ouvrir(fragment: string): Promise<{ page: Page; fermer: () => Promise<void>; erreurs: string[] }> {
   const { contexte, page, erreursConsole } = await ouvrirSession(fichier.navigateur, fichier.hote, fragment);
   // The local AI gate opens its own dialog first; the stand-in runtime lets it close by itself.
@@ -80,7 +88,7 @@ describe("catalogue matériaux", () => {
       await saisirNombre(d.getByLabel("Prix d'achat HT (€)"), "6,5");
       await d.getByLabel("Fournisseur").fill("Négociant");
       await saisirNombre(d.getByLabel("Transport (%)"), "5");
-      await d.getByRole("button", { name: "Enregistrer" }).click();
+      await d.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await d.waitFor({ state: "detached" });
       await ligne(page, "Ciment CPJ").waitFor();
       await lireRangee(ligne(page, "Ciment CPJ"), "C45Ciment CPJ 45 sac 35 kgsac6,50 €Négociant");
@@ -103,7 +111,7 @@ describe("catalogue matériaux", () => {
       d = dialogue(page, "Modifier le matériau");
       assert.equal(await d.getByLabel("Transport (%)").inputValue(), "5");
       await d.getByLabel("Nom", { exact: true }).fill("Ciment CEM II 35 kg");
-      await d.getByRole("button", { name: "Enregistrer" }).click();
+      await d.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await ligne(page, "Ciment CEM II").waitFor();
       const modifie = await parNom("materiaux", "Ciment CEM II 35 kg");
       assert.equal(modifie?.id, cree.id);
@@ -160,10 +168,10 @@ describe("engins", () => {
 
       await page.getByRole("button", { name: "Ajouter" }).click();
       let d = dialogue(page, "Nouvel engin");
-      // A blank name is refused silently.
+      // A blank name is refused by the host: the dialog stays open with its message.
       await d.getByLabel("Nom", { exact: true }).fill("   ");
-      await d.getByRole("button", { name: "Enregistrer" }).click();
-      assert.equal(await d.isVisible(), true);
+      await d.getByRole("button", { name: "Enregistrer", exact: true }).click();
+      await d.getByText("Le nom de l'engin est obligatoire.").waitFor();
 
       await d.getByLabel("Nom", { exact: true }).fill("Benne 19 t");
       assert.equal(await d.getByLabel("Unité").inputValue(), "rotation");
@@ -174,7 +182,7 @@ describe("engins", () => {
       assert.equal(await d.getByText("Amortissement mensuel €").count(), 0);
       await d.getByLabel("Fournisseur location").fill("Loxam");
       await saisirNombre(d.getByLabel("Tarif location HT (€)"), "300");
-      await d.getByRole("button", { name: "Enregistrer" }).click();
+      await d.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await d.waitFor({ state: "detached" });
 
       const rangee = ligne(page, "Benne 19 t");
@@ -205,7 +213,7 @@ describe("engins", () => {
       await d.getByLabel("Appartenance").selectOption({ label: "Matériel entreprise (amortissement)" });
       await saisirNombre(d.getByLabel("Coût unitaire HT (€) — ou laisser 0 pour amortissement"), "");
       await saisirNombre(d.getByLabel("Amortissement mensuel €"), "2200");
-      await d.getByRole("button", { name: "Enregistrer" }).click();
+      await d.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await d.waitFor({ state: "detached" });
       await ligne(page, "Entreprise").getByText("100,00 €/j").waitFor();
       const modifie = await parNom("engins", "Benne 19 t");
@@ -231,7 +239,7 @@ describe("engins", () => {
       await ligne(page, "Benne 19 t").getByRole("button", { name: "Supprimer" }).click();
       await page.getByRole("heading", { name: "Aucun engin" }).waitFor();
       assert.deepEqual((await lister("engins")).map((e) => e.nom), ["Grue mobile"]);
-      assert.deepEqual(erreurs, []);
+      assert.deepEqual(erreursInattendues(erreurs, "Le nom de l'engin est obligatoire."), []);
     } finally {
       await fermer();
     }
@@ -239,16 +247,18 @@ describe("engins", () => {
 });
 
 describe("matériels réutilisables", () => {
-  it("sans durée ni utilisations rien ne s’enregistre ; 7,6 utilisations deviennent 8", async () => {
+  it("sans durée ni utilisations l’hôte refuse ; 7,6 utilisations deviennent 8", async () => {
     const { page, fermer, erreurs } = await ouvrir("/materiels");
     try {
       await page.getByRole("heading", { name: "Aucun matériel réutilisable" }).waitFor();
       await page.getByRole("button", { name: "Ajouter un matériel" }).click();
       let d = dialogue(page, "Nouveau matériel");
-      const enregistrer = d.getByRole("button", { name: "Enregistrer" });
+      const enregistrer = d.getByRole("button", { name: "Enregistrer", exact: true });
       await d.getByLabel("Nom", { exact: true }).fill("Coffrage bois");
       await saisirNombre(d.getByLabel("Coût d'achat HT (€)"), "1000");
-      assert.equal(await enregistrer.isDisabled(), true, "ni durée de vie ni utilisations");
+      // Neither a lifetime nor a number of uses: the host refuses, the dialog stays with its message.
+      await enregistrer.click();
+      await d.getByText("Renseignez la durée de vie (années) ou le nombre d'utilisations prévues : au moins l'un des deux est requis.").waitFor();
       await saisirNombre(d.getByLabel("Nombre d'utilisations"), "7,6");
       assert.equal(await d.getByLabel("Nombre d'utilisations").inputValue(), "8");
       await d.getByText("Coût par utilisation : 125,00 €/utilisation").waitFor();
@@ -265,12 +275,13 @@ describe("matériels réutilisables", () => {
       assert.equal(cree?.nombre_utilisations, 8);
       assert.equal(cree?.duree_vie_annees, 2.5);
 
-      // Emptying both coefficients' inputs makes the tool unsavable again; cancelling keeps the stored one.
+      // Emptying both coefficients' inputs makes the tool refused again; cancelling keeps the stored one.
       await rangee.getByRole("button", { name: "Modifier" }).click();
       d = dialogue(page, "Modifier le matériel");
       await saisirNombre(d.getByLabel("Nombre d'utilisations"), "");
       await saisirNombre(d.getByLabel("Durée de vie (années)"), "0");
-      assert.equal(await d.getByRole("button", { name: "Enregistrer" }).isDisabled(), true);
+      await d.getByRole("button", { name: "Enregistrer", exact: true }).click();
+      await d.getByText("Renseignez la durée de vie (années) ou le nombre d'utilisations prévues : au moins l'un des deux est requis.").waitFor();
       await d.getByRole("button", { name: "Annuler" }).click();
       assert.deepEqual(await parNom("materiels_reutilisables", "Coffrage bois"), cree);
 
@@ -279,7 +290,7 @@ describe("matériels réutilisables", () => {
       d = dialogue(page, "Modifier le matériel");
       await d.getByLabel("Nom", { exact: true }).fill("Coffrage métallique");
       await saisirNombre(d.getByLabel("Coût d'achat HT (€)"), "0");
-      await d.getByRole("button", { name: "Enregistrer" }).click();
+      await d.getByRole("button", { name: "Enregistrer", exact: true }).click();
       const modifie = ligne(page, "Coffrage métallique");
       await modifie.waitFor();
       await lireRangee(modifie, "Coffrage métallique0,00 €—(2.5 ans)—(8 util.)—");
@@ -287,7 +298,7 @@ describe("matériels réutilisables", () => {
       await modifie.getByRole("button", { name: "Supprimer" }).click();
       await page.getByRole("heading", { name: "Aucun matériel réutilisable" }).waitFor();
       assert.deepEqual(await lister("materiels_reutilisables"), []);
-      assert.deepEqual(erreurs, []);
+      assert.deepEqual(erreursInattendues(erreurs, "Renseignez la durée de vie"), []);
     } finally {
       await fermer();
     }
@@ -301,13 +312,13 @@ describe("clients", () => {
       await page.getByRole("heading", { name: "Aucun client" }).waitFor();
       await page.getByRole("button", { name: "Nouveau client" }).click();
       let d = dialogue(page, "Nouveau client");
-      assert.equal(await d.getByRole("button", { name: "Enregistrer" }).isDisabled(), true);
+      assert.equal(await d.getByRole("button", { name: "Enregistrer", exact: true }).isDisabled(), true);
       await d.getByLabel("Nom", { exact: true }).fill("Mairie de Quimper");
       await d.getByLabel("Type de client").selectOption({ label: "Collectivité" });
       await d.getByLabel("Région").selectOption("Bretagne");
       await d.getByLabel("Téléphone").fill("02 98 00 00 00");
       await d.getByLabel("Adresse").fill("Place Saint-Corentin\n29000 Quimper");
-      await d.getByRole("button", { name: "Enregistrer" }).click();
+      await d.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await d.waitFor({ state: "detached" });
       const rangee = ligne(page, "Mairie de Quimper");
       await rangee.waitFor();
@@ -319,7 +330,7 @@ describe("clients", () => {
       await rangee.getByRole("button", { name: "Modifier" }).click();
       d = dialogue(page, "Modifier le client");
       await d.getByLabel("Région").selectOption({ label: "—" });
-      await d.getByRole("button", { name: "Enregistrer" }).click();
+      await d.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await d.waitFor({ state: "detached" });
       await page.waitForFunction(() => !document.querySelector("tbody")?.textContent?.includes("Bretagne"));
       const modifie = await parNom("clients", "Mairie de Quimper");

@@ -131,7 +131,7 @@ describe("classeur du devis", () => {
       await page.getByRole("status").getByText("5 ligne(s) importée(s) depuis Excel.").waitFor();
 
       // Saved with the same identifiers and tree.
-      await page.getByRole("button", { name: "Enregistrer" }).click();
+      await page.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await page.getByTestId("statut-sauvegarde").getByText("Enregistré.").waitFor();
       const stocke = await commande<{ lignes: { id: string; ligne_parent_id?: string; designation: string }[] }>("repo/projets/get", { id: devis.id });
       const arbre = (l: { id: string; ligne_parent_id?: string; designation: string }) => `${l.designation}:${l.id}:${l.ligne_parent_id ?? "-"}`;

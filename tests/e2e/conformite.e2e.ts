@@ -63,7 +63,7 @@ describe("panneau de conformité", () => {
       await premier.selectOption({ label: "Non conforme (NON)" });
       await Promise.all([
         page.waitForResponse((r) => new URL(r.url()).pathname === "/api/sessions/enregistrer"),
-        page.getByRole("button", { name: "Enregistrer" }).click(),
+        page.getByRole("button", { name: "Enregistrer", exact: true }).click(),
       ]);
       // An automatic save may have gone out before the verdict: wait for the stored verdict itself.
       let stocke = await commande<Devis>("repo/projets/get", { id: devis.id });

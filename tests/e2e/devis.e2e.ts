@@ -78,7 +78,7 @@ function ecritures(page: Page): Record<string, unknown>[] {
 
 /** Waits until every save answer seen so far has been read. */
 async function lues(liste: Record<string, unknown>[]): Promise<void> {
-  for (let i = 0; i < 100 && liste.some((e) => !("id" in e)); i++) await new Promise((ok) => setTimeout(ok, 20));
+  for (let i = 0; i < 500 && liste.some((e) => !("id" in e)); i++) await new Promise((ok) => setTimeout(ok, 20));
 }
 
 /** Holds the page's saves until `relacher` is called; `attendre` resolves when one is held. */
@@ -144,7 +144,7 @@ const statut = (page: Page) => page.getByTestId("statut-sauvegarde");
 async function enregistrer(page: Page): Promise<void> {
   await Promise.all([
     page.waitForResponse((r) => new URL(r.url()).pathname === CHEMIN_ENREGISTRER),
-    page.getByRole("button", { name: "Enregistrer" }).click(),
+    page.getByRole("button", { name: "Enregistrer", exact: true }).click(),
   ]);
   await statut(page).getByText("Enregistré.").waitFor();
 }
@@ -244,7 +244,7 @@ describe("sauvegarde de l’éditeur", () => {
       const retenue = retenirEcritures(page);
       const champ = page.getByLabel("Nom du chantier");
       await champ.fill("Pendant 1");
-      await page.getByRole("button", { name: "Enregistrer" }).click();
+      await page.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await retenue.attendre(1);
 
       await champ.fill("Pendant 2");
@@ -272,7 +272,7 @@ describe("sauvegarde de l’éditeur", () => {
       await etatOnglet(page, "proprietaire");
       const retenue = retenirEcritures(page);
       const champ = page.getByLabel("Nom du chantier");
-      const enregistrer = page.getByRole("button", { name: "Enregistrer" });
+      const enregistrer = page.getByRole("button", { name: "Enregistrer", exact: true });
       await champ.fill("Double A");
       await enregistrer.click();
       await retenue.attendre(1);
@@ -307,9 +307,9 @@ describe("un seul onglet édite un devis", () => {
       const { page: b } = await ouvrirEditeur(devis.id, contexte);
       await etatOnglet(b, "lecteur");
       await banniere(b).waitFor();
-      assert.equal(await b.getByRole("button", { name: "Enregistrer" }).isDisabled(), true);
+      assert.equal(await b.getByRole("button", { name: "Enregistrer", exact: true }).isDisabled(), true);
       assert.equal(
-        await b.getByRole("button", { name: "Enregistrer" }).getAttribute("title"),
+        await b.getByRole("button", { name: "Enregistrer", exact: true }).getAttribute("title"),
         "Devis ouvert dans un autre onglet — prenez le contrôle pour enregistrer",
       );
       await statut(b).getByText("Lecture seule (autre onglet)").waitFor();
@@ -367,7 +367,7 @@ describe("un seul onglet édite un devis", () => {
       await liste.getByRole("link", { name: devis.numero }).waitFor({ state: "detached" });
 
       await editeur.getByLabel("Nom du chantier").fill("Recréé ?");
-      await editeur.getByRole("button", { name: "Enregistrer" }).click();
+      await editeur.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await editeur.getByText("Chargement du devis…").waitFor();
       assert.equal(await lireDevis(devis.id), null);
       assert.equal(await liste.getByRole("link", { name: devis.numero }).count(), 0);

@@ -57,7 +57,7 @@ describe("catalogue ouvrages", () => {
     try {
       await page.getByRole("button", { name: "Nouvel ouvrage" }).click();
       const dialogue = page.getByRole("dialog", { name: "Nouvel ouvrage" });
-      const enregistrer = dialogue.getByRole("button", { name: "Enregistrer" });
+      const enregistrer = dialogue.getByRole("button", { name: "Enregistrer", exact: true });
       assert.equal(await enregistrer.isDisabled(), true);
       await dialogue.getByLabel("Nom", { exact: true }).fill("Pose de bordures");
       await dialogue.getByRole("button", { name: "+ Main d’œuvre" }).click();

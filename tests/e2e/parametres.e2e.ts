@@ -45,7 +45,7 @@ describe("paramètres de l’entreprise", () => {
       await page.getByLabel("F.op — Frais Opération (%)").fill("3");
       await page.getByTestId("coefficient-k").filter({ hasText: "1.360" }).waitFor();
       await page.getByLabel("B&a — Bénéfice & Aléas (%)").fill("12,5");
-      await page.getByRole("button", { name: "Enregistrer" }).click();
+      await page.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await statut(page).filter({ hasText: "Paramètres enregistrés." }).waitFor();
 
       const p = await commande<Record<string, unknown>>("repo/parametres/get");
@@ -96,7 +96,7 @@ describe("paramètres de l’entreprise", () => {
     const { page, fermer } = await ouvrir("/parametres");
     try {
       await page.getByLabel("TVA défaut (%)").fill("120");
-      await page.getByRole("button", { name: "Enregistrer" }).click();
+      await page.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await statut(page).filter({ hasText: "TVA défaut (%)" }).waitFor();
       assert.deepEqual(await commande("repo/parametres/get"), avant);
     } finally {
