@@ -181,6 +181,14 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
     suite.push_back(std::move(l));
     restructurer(std::move(suite));
   };
+  // Phases follow their line's quantity.
+  auto suivrePhases = [&](const LigneDevis& ligne) {
+    for (auto& e : lignes)
+      if (e.ligne_parent_id == ligne.id && quotes::estLignePrix(e)) {
+        e.quantite = ligne.quantite;
+        lot.touchees.insert(e.id);
+      }
+  };
   auto ouvrage = [&](const std::string& id) -> const Ouvrage& {
     const auto it = catalogue_->ouvrages.find(id);
     if (it == catalogue_->ouvrages.end()) throw Erreur("Ouvrage introuvable dans la bibliothèque.");
@@ -318,13 +326,7 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           if (suivante.categorie_id != l.categorie_id) lot.rangees = true;
           l = std::move(suivante);
           lot.touchees.insert(l.id);
-          // Phases follow their line's quantity.
-          if (quantite)
-            for (auto& e : lignes)
-              if (e.ligne_parent_id == l.id && quotes::estLignePrix(e)) {
-                e.quantite = l.quantite;
-                lot.touchees.insert(e.id);
-              }
+          if (quantite) suivrePhases(l);
         } else if constexpr (std::is_same_v<T, SaisieMontant> || std::is_same_v<T, SaisieHeures>) {
           const auto i = indice(o.id);
           if (!i) return;
@@ -468,11 +470,7 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
                 lignes[i].quantite_pilotee_par_plan == avant[i].quantite_pilotee_par_plan)
               continue;
             lot.touchees.insert(lignes[i].id);
-            for (auto& e : lignes)
-              if (e.ligne_parent_id == lignes[i].id && quotes::estLignePrix(e)) {
-                e.quantite = lignes[i].quantite;
-                lot.touchees.insert(e.id);
-              }
+            suivrePhases(lignes[i]);
           }
           lot.besoins = true;
         } else if constexpr (std::is_same_v<T, RecetteLigne>) {

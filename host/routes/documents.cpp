@@ -75,13 +75,12 @@ void enregistrerRoutesDocuments(Application& app) {
     const Arguments a(args);
     const auto devis = devisDemande(app, a);
     const auto effectifs = pricing::parametresEffectifs(parametresDemandes(app, a), devis.pricing);
-    const auto materiaux = pricing::indexer(repo::lister<Materiau>(app.base()));
-    const auto engins = pricing::indexer(repo::lister<Engin>(app.base()));
-    const auto materiels = pricing::indexer(repo::lister<MaterielReutilisable>(app.base()));
+    // The snapshot the sessions price with: no table read per export.
+    const auto catalogue = app.catalogue().lire(app.base());
     pricing::ContexteChiffrage contexte;
-    contexte.enginsIndex = &engins;
-    contexte.materielsReutilisablesIndex = &materiels;
-    const auto lignes = pricing::rechiffrerLignes(devis.lignes, materiaux, effectifs, contexte);
+    contexte.enginsIndex = &catalogue->engins;
+    contexte.materielsReutilisablesIndex = &catalogue->outils;
+    const auto lignes = pricing::rechiffrerLignes(devis.lignes, catalogue->materiaux, effectifs, contexte);
     return FichierReponse{documents::exporterClasseurXlsx(devis, lignes, effectifs), documents::kTypeXlsx,
                           documents::nomFichierClasseur(devis.numero, devis.nom_chantier)};
   });

@@ -6,7 +6,7 @@ import { Link } from "react-router";
 import { journaliserErreur } from "../core/erreurs";
 import { ecrirePrefsInsights, genererCorpus, lirePrefsInsights, type Laboratoire, type PrefsInsights } from "./corpus";
 import { OngletInsights, OngletMarcheGlobal, OngletMateriaux, OngletPrix, OngletSynthese, OngletTravaux } from "./OngletsCorpus";
-import { Attente, BOUTON, BoiteErreur, CHAMP, TuileChiffre, messageDe } from "./ui";
+import { Attente, BOUTON, BoiteErreur, CHAMP, classeOngletInterne, TuileChiffre, messageDe } from "./ui";
 
 type Onglet = "synthese" | "marche" | "materiaux" | "travaux" | "prix" | "insights";
 const ONGLETS: [Onglet, string][] = [
@@ -72,8 +72,7 @@ export default function InterneCorpusPage() {
   const [prefs, setPrefs] = usePrefsInsights();
 
   const selection = lab ? (instance === null ? lab.global : lab.parInstance[instance]!) : null;
-  const classeOnglet = (o: Onglet) =>
-    `border-b-2 px-3 py-2 text-sm font-medium ${onglet === o ? "border-indigo-400 text-indigo-200" : "border-transparent text-slate-400 hover:text-slate-100"}`;
+  const classeOnglet = (o: Onglet) => classeOngletInterne(onglet === o);
 
   return (
     <div className="min-h-screen bg-slate-950 text-slate-100">

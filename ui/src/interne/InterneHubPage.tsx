@@ -6,7 +6,7 @@ import { connecterAdmin, deconnecterAdmin, sessionAdminValide } from "./admin";
 import { lireJetonInterne } from "./jeton";
 import { PanneauIa } from "./PanneauIa";
 import { PanneauMarche } from "./PanneauMarche";
-import { Attente, BOUTON, BOUTON_PRINCIPAL, BoiteErreur, CARTE, CHAMP, messageDe } from "./ui";
+import { Attente, BOUTON, BOUTON_PRINCIPAL, BoiteErreur, CARTE, CHAMP, classeOngletInterne, messageDe } from "./ui";
 
 type OngletHub = "mistral" | "marche";
 
@@ -90,8 +90,7 @@ export default function InterneHubPage() {
     setConnecte(false);
   };
 
-  const classeOnglet = (o: OngletHub) =>
-    `border-b-2 px-3 py-2 text-sm font-medium ${onglet === o ? "border-indigo-400 text-indigo-200" : "border-transparent text-slate-400 hover:text-slate-100"}`;
+  const classeOnglet = (o: OngletHub) => classeOngletInterne(onglet === o);
 
   return (
     <div className="min-h-screen bg-slate-950 text-slate-100">

@@ -61,3 +61,7 @@ export function Section({ titre, actions, children }: { titre: string; actions?:
 export function messageDe(e: unknown): string {
   return e instanceof Error ? e.message : String(e);
 }
+
+/** The dark internal pages' tab style. */
+export const classeOngletInterne = (actif: boolean) =>
+  `border-b-2 px-3 py-2 text-sm font-medium ${actif ? "border-indigo-400 text-indigo-200" : "border-transparent text-slate-400 hover:text-slate-100"}`;
