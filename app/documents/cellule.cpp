@@ -9,39 +9,47 @@ namespace merovak::documents {
 namespace {
 
 // Pango cuts a line at the last break opportunity where the text before it, less a final white
-// space, fits the width; it measures that from the whole text's glyphs, or from the candidate line
-// shaped again when near the edge. The two differ only by kerning between a space and the next
-// letter, so a candidate within `marge` of the edge is left to Pango, as is anything beyond one
-// font and one direction, a break that adds a hyphen, a word wider than the column (cut between
-// characters), and line or paragraph separators. Answers the character offsets where lines 2, 3… start.
-bool couper(PangoLayout* l, PangoGlyphItem* run, int largeur, int marge, std::vector<int>& debuts) {
+// space, fits the width. Far from the edge it measures from the whole text's glyphs; near it, from
+// the candidate line shaped again, where the final space has its own advance instead of the one
+// kerned with the next letter (`espace` is that advance). Left to Pango: several fonts or
+// directions, a break that adds a hyphen, a word wider than the column (cut between characters),
+// line or paragraph separators, and a break after another character landing within `marge` of the
+// edge (its kerning with the next letter is not known here). Answers the character offsets where
+// lines 2, 3… start.
+bool couper(PangoLayout* l, PangoGlyphItem* run, int largeur, int espace, int marge, std::vector<int>& debuts) {
   const char* texte = pango_layout_get_text(l);
   const int n = run->item->num_chars;
   if (run->item->offset != 0 || run->item->analysis.level % 2 != 0 || n == 0) return false;
+  std::vector<char> espaces;  // whether each character is U+0020
+  espaces.reserve(static_cast<std::size_t>(n));
   for (const char* p = texte; *p; p = g_utf8_next_char(p)) {
     const gunichar c = g_utf8_get_char(p);
     if (c < 0x20 || c == 0x85 || c == 0x2028 || c == 0x2029) return false;
+    espaces.push_back(c == ' ');
   }
   int nAttrs = 0;
   const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(l, &nAttrs);
   std::vector<int> larg(static_cast<std::size_t>(n));
   pango_glyph_item_get_logical_widths(run, texte, larg.data());
 
-  auto mesure = [&](int fin, int somme) { return attrs[fin - 1].is_white ? somme - larg[fin - 1] : somme; };
   auto douteux = [&](int w) { return std::abs(w - largeur) <= marge; };
   int reste = 0;
   for (int w : larg) reste += w;
   for (int debut = 0;;) {
-    const int m = mesure(n, reste);
-    if (douteux(m)) return false;
+    const int m = attrs[n - 1].is_white ? reste - larg[n - 1] : reste;
     if (m <= largeur) return true;
     int somme = 0, coupe = -1, sommeCoupe = 0;
     for (int i = debut; i + 1 < n; ++i) {
       somme += larg[i];
       if (!attrs[i + 1].is_line_break) continue;
       if (attrs[i + 1].break_inserts_hyphen || attrs[i + 1].break_removes_preceding) return false;
-      const int w = mesure(i + 1, somme);
-      if (douteux(w)) return false;
+      int w = somme;
+      if (espaces[static_cast<std::size_t>(i)])
+        w += espace - 2 * larg[i];
+      else if (douteux(w - (attrs[i].is_white ? larg[i] : 0)))
+        return false;
+      else if (attrs[i].is_white)
+        w -= larg[i];
       if (w > largeur) break;
       coupe = i + 1;
       sommeCoupe = somme;
@@ -64,12 +72,13 @@ void effacerEspaceFinale(PangoGlyphItem* ligne) {
 
 }  // namespace
 
-Cellule::Cellule(PangoLayout* mise, int largeur, int taille) : mise_(mise) {
+Cellule::Cellule(PangoLayout* mise, int largeur, int taille, int espace) : mise_(mise) {
   PangoLayoutLine* ligne = pango_layout_get_line_readonly(mise_, 0);
   const bool uneSuite = pango_layout_get_line_count(mise_) == 1 && ligne->runs && !ligne->runs->next;
   std::vector<int> debuts;
-  // A tenth of an em is above the font's largest kerning with a space.
-  if (!uneSuite || !couper(mise_, static_cast<PangoGlyphItem*>(ligne->runs->data), largeur, taille / 10, debuts)) {
+  // A tenth of an em is above a font's usual largest kerning.
+  if (!uneSuite ||
+      !couper(mise_, static_cast<PangoGlyphItem*>(ligne->runs->data), largeur, espace, taille / 10, debuts)) {
     pango_layout_set_width(mise_, largeur);
     pango_layout_set_wrap(mise_, PANGO_WRAP_WORD_CHAR);
     return;
@@ -102,6 +111,16 @@ int Cellule::largeurLigne(int i) const {
   PangoRectangle logique;
   pango_layout_line_get_extents(pango_layout_get_line_readonly(mise_, i), nullptr, &logique);
   return logique.width;
+}
+
+std::string_view Cellule::texteLigne(int i) const {
+  const char* texte = pango_layout_get_text(mise_);
+  if (!morceaux_.empty()) {
+    const PangoItem* item = morceaux_[static_cast<std::size_t>(i)]->item;
+    return {texte + item->offset, static_cast<std::size_t>(item->length)};
+  }
+  const PangoLayoutLine* ligne = pango_layout_get_line_readonly(mise_, i);
+  return {texte + ligne->start_index, static_cast<std::size_t>(ligne->length)};
 }
 
 void Cellule::dessinerLigne(cairo_t* cr, int i) const {

@@ -279,7 +279,15 @@ const Cellule& DocumentPdf::cellule(const std::string& texte, double largeur,
                                     std::vector<std::unique_ptr<Cellule>>& ligne) {
   CleCellule cle{texte, static_cast<int>(largeur * PANGO_SCALE), gras_, taille_};
   if (auto it = cellules_.find(cle); it != cellules_.end()) return *it->second;
-  auto c = std::make_unique<Cellule>(mettreEnPage(texte), cle.largeur, taille_);
+  auto [espace, nouveau] = espaces_.try_emplace({gras_, taille_}, 0);
+  if (nouveau) {
+    PangoLayout* l = mettreEnPage(" ");
+    PangoRectangle logique;
+    pango_layout_get_extents(l, nullptr, &logique);
+    espace->second = logique.width;
+    g_object_unref(l);
+  }
+  auto c = std::make_unique<Cellule>(mettreEnPage(texte), cle.largeur, taille_, espace->second);
   if (c->lignes() > 1) return *ligne.emplace_back(std::move(c));
   return *cellules_.emplace(std::move(cle), std::move(c)).first->second;
 }

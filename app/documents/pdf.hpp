@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -96,6 +97,7 @@ class DocumentPdf {
     }
   };
   std::unordered_map<CleCellule, std::unique_ptr<Cellule>, HacheCellule> cellules_;
+  std::map<std::pair<bool, int>, int> espaces_;  // a lone space's advance per font
   bool gras_ = false;
   int taille_ = 0;  // Pango units
 
