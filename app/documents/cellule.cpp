@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace merovak::documents {
 
@@ -16,21 +17,14 @@ namespace {
 // line or paragraph separators, and a break after another character landing within `marge` of the
 // edge (its kerning with the next letter is not known here). Answers the character offsets where
 // lines 2, 3… start.
-bool couper(PangoLayout* l, PangoGlyphItem* run, int largeur, int espace, int marge, std::vector<int>& debuts) {
-  const char* texte = pango_layout_get_text(l);
+bool couper(const std::string& texte, PangoGlyphItem* run, const PangoLogAttr* attrs, int largeur, int espace,
+            int marge, std::vector<int>& debuts) {
   const int n = run->item->num_chars;
-  if (run->item->offset != 0 || run->item->analysis.level % 2 != 0 || n == 0) return false;
   std::vector<char> espaces;  // whether each character is U+0020
   espaces.reserve(static_cast<std::size_t>(n));
-  for (const char* p = texte; *p; p = g_utf8_next_char(p)) {
-    const gunichar c = g_utf8_get_char(p);
-    if (c < 0x20 || c == 0x85 || c == 0x2028 || c == 0x2029) return false;
-    espaces.push_back(c == ' ');
-  }
-  int nAttrs = 0;
-  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(l, &nAttrs);
+  for (const char* p = texte.c_str(); *p; p = g_utf8_next_char(p)) espaces.push_back(*p == ' ');
   std::vector<int> larg(static_cast<std::size_t>(n));
-  pango_glyph_item_get_logical_widths(run, texte, larg.data());
+  pango_glyph_item_get_logical_widths(run, texte.c_str(), larg.data());
 
   auto douteux = [&](int w) { return std::abs(w - largeur) <= marge; };
   int reste = 0;
@@ -70,40 +64,97 @@ void effacerEspaceFinale(PangoGlyphItem* ligne) {
   g->glyphs[dernier].glyph = PANGO_GLYPH_EMPTY;
 }
 
+// Characters Pango's own layout handles apart: separators, tabs and other controls.
+bool texteSimple(std::string_view texte) {
+  for (const char* p = texte.data(); p < texte.data() + texte.size(); p = g_utf8_next_char(p)) {
+    const gunichar c = g_utf8_get_char(p);
+    if (c < 0x20 || c == 0x85 || c == 0x2028 || c == 0x2029) return false;
+  }
+  return !texte.empty();
+}
+
+// The text as one item shaped once, as PangoLayout itemizes and shapes a paragraph; null when it
+// makes several items (fonts, scripts, directions) or reads right to left.
+PangoGlyphItem* uneSuite(PangoContext* contexte, const PangoFontDescription* police, const std::string& texte) {
+  // PangoLayout takes a paragraph's direction from this call, deprecated but without a replacement.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  PangoDirection sens = pango_find_base_dir(texte.data(), static_cast<int>(texte.size()));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (sens == PANGO_DIRECTION_NEUTRAL) sens = pango_context_get_base_dir(contexte);
+  if (sens != PANGO_DIRECTION_LTR && sens != PANGO_DIRECTION_WEAK_LTR) return nullptr;
+  PangoAttrList* attributs = pango_attr_list_new();
+  pango_attr_list_insert(attributs, pango_attr_font_desc_new(police));
+  GList* items = pango_itemize_with_base_dir(contexte, sens, texte.data(), 0, static_cast<int>(texte.size()), attributs, nullptr);
+  pango_attr_list_unref(attributs);
+  PangoGlyphItem* run = nullptr;
+  if (items && !items->next && static_cast<PangoItem*>(items->data)->analysis.level % 2 == 0) {
+    run = g_slice_new0(PangoGlyphItem);
+    run->item = static_cast<PangoItem*>(items->data);
+    run->glyphs = pango_glyph_string_new();
+    pango_shape_item(run->item, texte.data(), static_cast<int>(texte.size()), nullptr, run->glyphs, PANGO_SHAPE_NONE);
+    items->data = nullptr;
+  }
+  g_list_free_full(items, [](gpointer i) { if (i) pango_item_free(static_cast<PangoItem*>(i)); });
+  return run;
+}
+
 }  // namespace
 
-Cellule::Cellule(PangoLayout* mise, int largeur, int taille, int espace) : mise_(mise) {
-  PangoLayoutLine* ligne = pango_layout_get_line_readonly(mise_, 0);
-  const bool uneSuite = pango_layout_get_line_count(mise_) == 1 && ligne->runs && !ligne->runs->next;
+Cellule::Cellule(PangoContext* contexte, const PangoFontDescription* police, std::string_view texte, int largeur,
+                 int taille, int espace)
+    : texte_(texte) {
+  PangoGlyphItem* run = texteSimple(texte_) ? uneSuite(contexte, police, texte_) : nullptr;
   std::vector<int> debuts;
-  // A tenth of an em is above a font's usual largest kerning.
-  if (!uneSuite ||
-      !couper(mise_, static_cast<PangoGlyphItem*>(ligne->runs->data), largeur, espace, taille / 10, debuts)) {
-    pango_layout_set_width(mise_, largeur);
-    pango_layout_set_wrap(mise_, PANGO_WRAP_WORD_CHAR);
+  bool coupe = run != nullptr;
+  if (run && pango_glyph_string_get_width(run->glyphs) > largeur) {
+    const int n = run->item->num_chars;
+    std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(n) + 1);
+    pango_default_break(texte_.data(), static_cast<int>(texte_.size()), nullptr, attrs.data(), n + 1);
+    pango_tailor_break(texte_.data(), static_cast<int>(texte_.size()), &run->item->analysis, 0, attrs.data(), n + 1);
+    // A tenth of an em is above a font's usual largest kerning.
+    coupe = couper(texte_, run, attrs.data(), largeur, espace, taille / 10, debuts);
+    if (coupe) {
+      int precedent = 0;
+      const char* p = texte_.data();
+      for (int debut : debuts) {
+        const char* q = g_utf8_offset_to_pointer(p, debut - precedent);
+        PangoGlyphItem* morceau = pango_glyph_item_split(run, texte_.data(), static_cast<int>(q - p));
+        if (attrs[static_cast<std::size_t>(debut) - 1].is_white) effacerEspaceFinale(morceau);
+        morceaux_.push_back(morceau);
+        p = q;
+        precedent = debut;
+      }
+    }
+  }
+  if (coupe) {
+    morceaux_.push_back(run);
+    for (const PangoGlyphItem* m : morceaux_) noterInconnus(m->glyphs);
     return;
   }
-  if (debuts.empty()) return;  // one line: the layout's own
-  const char* texte = pango_layout_get_text(mise_);
-  int nAttrs = 0;
-  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(mise_, &nAttrs);
-  PangoGlyphItem* reste = pango_glyph_item_copy(static_cast<PangoGlyphItem*>(ligne->runs->data));
-  int precedent = 0;
-  const char* p = texte;
-  for (int debut : debuts) {
-    const char* q = g_utf8_offset_to_pointer(p, debut - precedent);
-    PangoGlyphItem* morceau = pango_glyph_item_split(reste, texte, static_cast<int>(q - p));
-    if (attrs[debut - 1].is_white) effacerEspaceFinale(morceau);
-    morceaux_.push_back(morceau);
-    p = q;
-    precedent = debut;
+  if (run) pango_glyph_item_free(run);
+  mise_ = pango_layout_new(contexte);
+  pango_layout_set_font_description(mise_, police);
+  pango_layout_set_text(mise_, texte_.data(), static_cast<int>(texte_.size()));
+  pango_layout_set_width(mise_, largeur);
+  pango_layout_set_wrap(mise_, PANGO_WRAP_WORD_CHAR);
+  for (GSList* l = pango_layout_get_lines_readonly(mise_); l; l = l->next)
+    for (GSList* r = static_cast<PangoLayoutLine*>(l->data)->runs; r; r = r->next)
+      noterInconnus(static_cast<PangoGlyphItem*>(r->data)->glyphs);
+}
+
+// Pango marks a character no font of the map covers with an "unknown" glyph that carries the code point.
+void Cellule::noterInconnus(const PangoGlyphString* glyphes) {
+  for (int i = 0; i < glyphes->num_glyphs; ++i) {
+    const PangoGlyph g = glyphes->glyphs[i].glyph;
+    if (!(g & PANGO_GLYPH_UNKNOWN_FLAG)) continue;
+    ++inconnus_;
+    if ((g & ~PANGO_GLYPH_UNKNOWN_FLAG) >= 0x20) caracteresInconnus_.push_back(static_cast<char32_t>(g & ~PANGO_GLYPH_UNKNOWN_FLAG));
   }
-  morceaux_.push_back(reste);
 }
 
 Cellule::~Cellule() {
   for (PangoGlyphItem* m : morceaux_) pango_glyph_item_free(m);
-  g_object_unref(mise_);
+  if (mise_) g_object_unref(mise_);
 }
 
 int Cellule::largeurLigne(int i) const {
@@ -114,7 +165,7 @@ int Cellule::largeurLigne(int i) const {
 }
 
 std::string_view Cellule::texteLigne(int i) const {
-  const char* texte = pango_layout_get_text(mise_);
+  const char* texte = texte_.c_str();
   if (!morceaux_.empty()) {
     const PangoItem* item = morceaux_[static_cast<std::size_t>(i)]->item;
     return {texte + item->offset, static_cast<std::size_t>(item->length)};
@@ -127,7 +178,7 @@ void Cellule::dessinerLigne(cairo_t* cr, int i) const {
   if (morceaux_.empty())
     pango_cairo_show_layout_line(cr, pango_layout_get_line_readonly(mise_, i));
   else
-    pango_cairo_show_glyph_item(cr, pango_layout_get_text(mise_), morceaux_[static_cast<std::size_t>(i)]);
+    pango_cairo_show_glyph_item(cr, texte_.c_str(), morceaux_[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace merovak::documents

@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,14 +14,17 @@ namespace merovak::documents {
 
 class Cellule {
  public:
-  // Takes `mise` (the text laid out with no width). In Pango units: the column's `largeur`, the font
-  // size `taille` and the advance of a space shaped alone in that font, `espace`.
-  Cellule(PangoLayout* mise, int largeur, int taille, int espace);
+  // In Pango units: the column's `largeur`, the font size `taille` and the advance of a space shaped
+  // alone in that font, `espace`.
+  Cellule(PangoContext* contexte, const PangoFontDescription* police, std::string_view texte, int largeur, int taille,
+          int espace);
   ~Cellule();
   Cellule(const Cellule&) = delete;
   Cellule& operator=(const Cellule&) = delete;
 
-  int lignes() const { return static_cast<int>(morceaux_.empty() ? pango_layout_get_line_count(mise_) : morceaux_.size()); }
+  int lignes() const {
+    return static_cast<int>(morceaux_.empty() ? pango_layout_get_line_count(mise_) : morceaux_.size());
+  }
   // In Pango units.
   int largeurLigne(int i) const;
   // The bytes of the text on line i.
@@ -29,12 +33,19 @@ class Cellule {
   bool decoupeeIci() const { return !morceaux_.empty(); }
   // Line i with its left end and baseline at the current point.
   void dessinerLigne(cairo_t* cr, int i) const;
-  PangoLayout* mise() const { return mise_; }
+  // Glyphs that no font has (drawn as empty boxes), and their characters.
+  int inconnus() const { return inconnus_; }
+  const std::vector<char32_t>& caracteresInconnus() const { return caracteresInconnus_; }
 
  private:
-  PangoLayout* mise_;
-  // The lines cut here from the layout's single run; empty when the layout's own lines are drawn.
+  void noterInconnus(const PangoGlyphString* glyphes);
+
+  std::string texte_;
+  // The lines cut here from the text's single shaped run; empty when Pango wraps `mise_` itself.
   std::vector<PangoGlyphItem*> morceaux_;
+  PangoLayout* mise_ = nullptr;
+  int inconnus_ = 0;
+  std::vector<char32_t> caracteresInconnus_;
 };
 
 }  // namespace merovak::documents

@@ -287,14 +287,17 @@ const Cellule& DocumentPdf::cellule(const std::string& texte, double largeur,
     espace->second = logique.width;
     g_object_unref(l);
   }
-  auto c = std::make_unique<Cellule>(mettreEnPage(texte), cle.largeur, taille_, espace->second);
+  auto c = std::make_unique<Cellule>(contexte_, police_, texte, cle.largeur, taille_, espace->second);
   if (c->lignes() > 1) return *ligne.emplace_back(std::move(c));
   return *cellules_.emplace(std::move(cle), std::move(c)).first->second;
 }
 
 void DocumentPdf::dessinerCellule(const Cellule& c, double x, double y, double pas, Alignement alignement,
                                   int maxLignes, int premiere) {
-  if (premiere == 0) noterInconnus(c.mise());
+  if (premiere == 0) {
+    glyphesInconnus_ += c.inconnus();
+    caracteresInconnus_.insert(c.caracteresInconnus().begin(), c.caracteresInconnus().end());
+  }
   choisirCouleur(cr_, texte_);
   const int fin = std::min(c.lignes(), premiere + maxLignes);
   for (int i = premiere; i < fin; ++i) {

@@ -58,7 +58,7 @@ TEST(Cellule, MemesLignesQuePango) {
             pango_layout_set_text(l, texte.data(), static_cast<int>(texte.size()));
             return l;
           };
-          const Cellule cellule(mise(), largeur, em, espace);
+          const Cellule cellule(contexte, police, texte, largeur, em, espace);
           PangoLayout* reference = mise();
           pango_layout_set_width(reference, largeur);
           pango_layout_set_wrap(reference, PANGO_WRAP_WORD_CHAR);
