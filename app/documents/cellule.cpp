@@ -75,7 +75,8 @@ bool texteSimple(std::string_view texte) {
 
 // The text as one item shaped once, as PangoLayout itemizes and shapes a paragraph; null when it
 // makes several items (fonts, scripts, directions) or reads right to left.
-PangoGlyphItem* uneSuite(PangoContext* contexte, const PangoFontDescription* police, const std::string& texte) {
+PangoGlyphItem* uneSuite(PangoContext* contexte, const PangoFontDescription* police,
+                         const std::string& texte) {
   // PangoLayout takes a paragraph's direction from this call, deprecated but without a replacement.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   PangoDirection sens = pango_find_base_dir(texte.data(), static_cast<int>(texte.size()));
@@ -84,24 +85,28 @@ PangoGlyphItem* uneSuite(PangoContext* contexte, const PangoFontDescription* pol
   if (sens != PANGO_DIRECTION_LTR && sens != PANGO_DIRECTION_WEAK_LTR) return nullptr;
   PangoAttrList* attributs = pango_attr_list_new();
   pango_attr_list_insert(attributs, pango_attr_font_desc_new(police));
-  GList* items = pango_itemize_with_base_dir(contexte, sens, texte.data(), 0, static_cast<int>(texte.size()), attributs, nullptr);
+  GList* items = pango_itemize_with_base_dir(contexte, sens, texte.data(), 0, static_cast<int>(texte.size()),
+                                             attributs, nullptr);
   pango_attr_list_unref(attributs);
   PangoGlyphItem* run = nullptr;
   if (items && !items->next && static_cast<PangoItem*>(items->data)->analysis.level % 2 == 0) {
     run = g_slice_new0(PangoGlyphItem);
     run->item = static_cast<PangoItem*>(items->data);
     run->glyphs = pango_glyph_string_new();
-    pango_shape_item(run->item, texte.data(), static_cast<int>(texte.size()), nullptr, run->glyphs, PANGO_SHAPE_NONE);
+    pango_shape_item(run->item, texte.data(), static_cast<int>(texte.size()), nullptr, run->glyphs,
+                     PANGO_SHAPE_NONE);
     items->data = nullptr;
   }
-  g_list_free_full(items, [](gpointer i) { if (i) pango_item_free(static_cast<PangoItem*>(i)); });
+  g_list_free_full(items, [](gpointer i) {
+    if (i) pango_item_free(static_cast<PangoItem*>(i));
+  });
   return run;
 }
 
 }  // namespace
 
-Cellule::Cellule(PangoContext* contexte, const PangoFontDescription* police, std::string_view texte, int largeur,
-                 int taille, int espace)
+Cellule::Cellule(PangoContext* contexte, const PangoFontDescription* police, std::string_view texte,
+                 int largeur, int taille, int espace)
     : texte_(texte) {
   PangoGlyphItem* run = texteSimple(texte_) ? uneSuite(contexte, police, texte_) : nullptr;
   std::vector<int> debuts;
@@ -110,7 +115,8 @@ Cellule::Cellule(PangoContext* contexte, const PangoFontDescription* police, std
     const int n = run->item->num_chars;
     std::vector<PangoLogAttr> attrs(static_cast<std::size_t>(n) + 1);
     pango_default_break(texte_.data(), static_cast<int>(texte_.size()), nullptr, attrs.data(), n + 1);
-    pango_tailor_break(texte_.data(), static_cast<int>(texte_.size()), &run->item->analysis, 0, attrs.data(), n + 1);
+    pango_tailor_break(texte_.data(), static_cast<int>(texte_.size()), &run->item->analysis, 0, attrs.data(),
+                       n + 1);
     // A tenth of an em is above a font's usual largest kerning.
     coupe = couper(texte_, run, attrs.data(), largeur, espace, taille / 10, debuts);
     if (coupe) {
@@ -148,7 +154,8 @@ void Cellule::noterInconnus(const PangoGlyphString* glyphes) {
     const PangoGlyph g = glyphes->glyphs[i].glyph;
     if (!(g & PANGO_GLYPH_UNKNOWN_FLAG)) continue;
     ++inconnus_;
-    if ((g & ~PANGO_GLYPH_UNKNOWN_FLAG) >= 0x20) caracteresInconnus_.push_back(static_cast<char32_t>(g & ~PANGO_GLYPH_UNKNOWN_FLAG));
+    if ((g & ~PANGO_GLYPH_UNKNOWN_FLAG) >= 0x20)
+      caracteresInconnus_.push_back(static_cast<char32_t>(g & ~PANGO_GLYPH_UNKNOWN_FLAG));
   }
 }
 

@@ -16,8 +16,8 @@ class Cellule {
  public:
   // In Pango units: the column's `largeur`, the font size `taille` and the advance of a space shaped
   // alone in that font, `espace`.
-  Cellule(PangoContext* contexte, const PangoFontDescription* police, std::string_view texte, int largeur, int taille,
-          int espace);
+  Cellule(PangoContext* contexte, const PangoFontDescription* police, std::string_view texte, int largeur,
+          int taille, int espace);
   ~Cellule();
   Cellule(const Cellule&) = delete;
   Cellule& operator=(const Cellule&) = delete;
@@ -29,7 +29,7 @@ class Cellule {
   int largeurLigne(int i) const;
   // The bytes of the text on line i.
   std::string_view texteLigne(int i) const;
-  // Whether the lines were cut here rather than by Pango's own wrapping.
+  // Whether the lines come from the text shaped here rather than from Pango's own wrapping.
   bool decoupeeIci() const { return !morceaux_.empty(); }
   // Line i with its left end and baseline at the current point.
   void dessinerLigne(cairo_t* cr, int i) const;

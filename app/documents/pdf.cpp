@@ -302,7 +302,9 @@ void DocumentPdf::dessinerCellule(const Cellule& c, double x, double y, double p
   const int fin = std::min(c.lignes(), premiere + maxLignes);
   for (int i = premiere; i < fin; ++i) {
     const double largeur = static_cast<double>(c.largeurLigne(i)) / PANGO_SCALE;
-    const double xl = alignement == Alignement::Droite ? x - largeur : alignement == Alignement::Centre ? x - largeur / 2 : x;
+    const double xl = alignement == Alignement::Droite   ? x - largeur
+                      : alignement == Alignement::Centre ? x - largeur / 2
+                                                         : x;
     cairo_move_to(cr_, xl, y + (i - premiere) * pas);
     c.dessinerLigne(cr_, i);
   }

@@ -80,7 +80,8 @@ class DocumentPdf {
 
   // A table cell laid out to `largeur` (mm). Cells on one line are kept for the table's length:
   // units, quantities and amounts repeat from row to row. Others are added to `ligne`.
-  const Cellule& cellule(const std::string& texte, double largeur, std::vector<std::unique_ptr<Cellule>>& ligne);
+  const Cellule& cellule(const std::string& texte, double largeur,
+                         std::vector<std::unique_ptr<Cellule>>& ligne);
   void dessinerCellule(const Cellule& c, double x, double y, double pas, Alignement alignement, int maxLignes,
                        int premiere);
 
@@ -93,7 +94,8 @@ class DocumentPdf {
   };
   struct HacheCellule {
     std::size_t operator()(const CleCellule& c) const {
-      return std::hash<std::string>()(c.texte) ^ (static_cast<std::size_t>(c.largeur) * 31 + static_cast<std::size_t>(c.taille) * 2 + c.gras);
+      const auto police = static_cast<std::size_t>(c.largeur) * 31 + static_cast<std::size_t>(c.taille) * 2 + c.gras;
+      return std::hash<std::string>()(c.texte) ^ police;
     }
   };
   std::unordered_map<CleCellule, std::unique_ptr<Cellule>, HacheCellule> cellules_;

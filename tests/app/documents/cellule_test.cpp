@@ -24,7 +24,8 @@ TEST(Cellule, MemesLignesQuePango) {
   pango_context_set_round_glyph_positions(contexte, FALSE);
   PangoFontDescription* police = pango_font_description_from_string("Liberation Sans");
 
-  const std::string complement = " avec dépose de l’existant, évacuation en décharge et nettoyage du chantier";
+  const std::string complement =
+      " avec dépose de l’existant, évacuation en décharge et nettoyage du chantier";
   const std::vector<std::string> textes = {
       "Prestation 12" + complement + complement,
       "Peinture acrylique mate, deux couches sur murs et plafonds (préparation incluse)",
@@ -62,13 +63,16 @@ TEST(Cellule, MemesLignesQuePango) {
           PangoLayout* reference = mise();
           pango_layout_set_width(reference, largeur);
           pango_layout_set_wrap(reference, PANGO_WRAP_WORD_CHAR);
-          const std::string cas = texte + " @ " + std::to_string(mm) + " mm, " + std::to_string(taille) + " pt";
+          const std::string cas =
+              texte + " @ " + std::to_string(mm) + " mm, " + std::to_string(taille) + " pt";
           ASSERT_EQ(cellule.lignes(), pango_layout_get_line_count(reference)) << cas;
           for (int i = 0; i < cellule.lignes(); ++i) {
             const PangoLayoutLine* ligne = pango_layout_get_line_readonly(reference, i);
             PangoRectangle logique;
             pango_layout_line_get_extents(const_cast<PangoLayoutLine*>(ligne), nullptr, &logique);
-            EXPECT_EQ(cellule.texteLigne(i), std::string_view(texte).substr(ligne->start_index, ligne->length)) << cas;
+            EXPECT_EQ(cellule.texteLigne(i),
+                      std::string_view(texte).substr(ligne->start_index, ligne->length))
+                << cas;
             EXPECT_EQ(cellule.largeurLigne(i), logique.width) << cas << ", ligne " << i;
           }
           g_object_unref(reference);
