@@ -73,10 +73,35 @@ bool texteSimple(std::string_view texte) {
   return !texte.empty();
 }
 
-// The text as one item shaped once, as PangoLayout itemizes and shapes a paragraph; null when it
-// makes several items (fonts, scripts, directions) or reads right to left.
-PangoGlyphItem* uneSuite(PangoContext* contexte, const PangoFontDescription* police,
-                         const std::string& texte) {
+// Characters whose font or item can depend on their neighbours: joiners, variation selectors,
+// emoji and symbols with an emoji form, invisible ones.
+bool seulConnu(gunichar c) {
+  return !g_unichar_iszerowidth(c) && c != 0x200C && c != 0x200D && !(c >= 0xFE00 && c <= 0xFE0F) &&
+         !(c >= 0x2600 && c <= 0x27BF) && c < 0x1F000;
+}
+
+}  // namespace
+
+Itemisation::~Itemisation() {
+  if (latin_) pango_item_free(latin_);
+}
+
+PangoItem* Itemisation::item(PangoContext* contexte, const PangoFontDescription* police,
+                             const std::string& texte) {
+  if (latin_) {
+    bool connus = true, lettre = false;
+    for (const char* p = texte.c_str(); *p && connus; p = g_utf8_next_char(p)) {
+      const gunichar c = g_utf8_get_char(p);
+      connus = vus_.count(c) > 0;
+      lettre = lettre || g_unichar_get_script(c) == G_UNICODE_SCRIPT_LATIN;
+    }
+    if (connus && lettre) {
+      PangoItem* item = pango_item_copy(latin_);
+      item->length = static_cast<int>(texte.size());
+      item->num_chars = static_cast<int>(g_utf8_strlen(texte.c_str(), static_cast<gssize>(texte.size())));
+      return item;
+    }
+  }
   // PangoLayout takes a paragraph's direction from this call, deprecated but without a replacement.
   G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   PangoDirection sens = pango_find_base_dir(texte.data(), static_cast<int>(texte.size()));
@@ -88,27 +113,34 @@ PangoGlyphItem* uneSuite(PangoContext* contexte, const PangoFontDescription* pol
   GList* items = pango_itemize_with_base_dir(contexte, sens, texte.data(), 0, static_cast<int>(texte.size()),
                                              attributs, nullptr);
   pango_attr_list_unref(attributs);
-  PangoGlyphItem* run = nullptr;
+  PangoItem* item = nullptr;
   if (items && !items->next && static_cast<PangoItem*>(items->data)->analysis.level % 2 == 0) {
-    run = g_slice_new0(PangoGlyphItem);
-    run->item = static_cast<PangoItem*>(items->data);
-    run->glyphs = pango_glyph_string_new();
-    pango_shape_item(run->item, texte.data(), static_cast<int>(texte.size()), nullptr, run->glyphs,
-                     PANGO_SHAPE_NONE);
+    item = static_cast<PangoItem*>(items->data);
     items->data = nullptr;
+    if (item->analysis.script == PANGO_SCRIPT_LATIN && !item->analysis.extra_attrs &&
+        (!latin_ || latin_->analysis.font == item->analysis.font)) {
+      if (!latin_) latin_ = pango_item_copy(item);
+      for (const char* p = texte.c_str(); *p; p = g_utf8_next_char(p))
+        if (seulConnu(g_utf8_get_char(p))) vus_.insert(g_utf8_get_char(p));
+    }
   }
   g_list_free_full(items, [](gpointer i) {
     if (i) pango_item_free(static_cast<PangoItem*>(i));
   });
-  return run;
+  return item;
 }
 
-}  // namespace
-
-Cellule::Cellule(PangoContext* contexte, const PangoFontDescription* police, std::string_view texte,
-                 int largeur, int taille, int espace)
+Cellule::Cellule(PangoContext* contexte, const PangoFontDescription* police, Itemisation& items,
+                 std::string_view texte, int largeur, int taille, int espace)
     : texte_(texte) {
-  PangoGlyphItem* run = texteSimple(texte_) ? uneSuite(contexte, police, texte_) : nullptr;
+  PangoGlyphItem* run = nullptr;
+  if (PangoItem* item = texteSimple(texte_) ? items.item(contexte, police, texte_) : nullptr) {
+    run = g_slice_new0(PangoGlyphItem);
+    run->item = item;
+    run->glyphs = pango_glyph_string_new();
+    pango_shape_item(item, texte_.data(), static_cast<int>(texte_.size()), nullptr, run->glyphs,
+                     PANGO_SHAPE_NONE);
+  }
   std::vector<int> debuts;
   bool coupe = run != nullptr;
   if (run && pango_glyph_string_get_width(run->glyphs) > largeur) {

@@ -8,16 +8,34 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace merovak::documents {
+
+// PangoLayout's itemization of a text in one font, remembered: a text made only of characters already
+// seen in a single Latin item of that font, with a Latin letter among them, gets that same item
+// without being itemized again (font, script, direction, language are per character for such text).
+class Itemisation {
+ public:
+  Itemisation() = default;
+  ~Itemisation();
+  Itemisation(const Itemisation&) = delete;
+  Itemisation& operator=(const Itemisation&) = delete;
+  // One item for the whole text, or null when Pango makes several or reads it right to left.
+  PangoItem* item(PangoContext* contexte, const PangoFontDescription* police, const std::string& texte);
+
+ private:
+  PangoItem* latin_ = nullptr;
+  std::unordered_set<gunichar> vus_;
+};
 
 class Cellule {
  public:
   // In Pango units: the column's `largeur`, the font size `taille` and the advance of a space shaped
   // alone in that font, `espace`.
-  Cellule(PangoContext* contexte, const PangoFontDescription* police, std::string_view texte, int largeur,
-          int taille, int espace);
+  Cellule(PangoContext* contexte, const PangoFontDescription* police, Itemisation& items,
+          std::string_view texte, int largeur, int taille, int espace);
   ~Cellule();
   Cellule(const Cellule&) = delete;
   Cellule& operator=(const Cellule&) = delete;

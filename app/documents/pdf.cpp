@@ -104,6 +104,7 @@ DocumentPdf::DocumentPdf() : verrou_(verrouPolices()) {
 
 DocumentPdf::~DocumentPdf() {
   cellules_.clear();
+  polices_.clear();
   pango_font_description_free(police_);
   g_object_unref(contexte_);
   if (cr_) cairo_destroy(cr_);
@@ -279,17 +280,22 @@ const Cellule& DocumentPdf::cellule(const std::string& texte, double largeur,
                                     std::vector<std::unique_ptr<Cellule>>& ligne) {
   CleCellule cle{texte, static_cast<int>(largeur * PANGO_SCALE), gras_, taille_};
   if (auto it = cellules_.find(cle); it != cellules_.end()) return *it->second;
-  auto [espace, nouveau] = espaces_.try_emplace({gras_, taille_}, 0);
-  if (nouveau) {
+  Police& p = policeCourante();
+  auto c = std::make_unique<Cellule>(contexte_, police_, p.items, texte, cle.largeur, taille_, p.espace);
+  if (c->lignes() > 1) return *ligne.emplace_back(std::move(c));
+  return *cellules_.emplace(std::move(cle), std::move(c)).first->second;
+}
+
+DocumentPdf::Police& DocumentPdf::policeCourante() {
+  auto [it, nouvelle] = polices_.try_emplace({gras_, taille_});
+  if (nouvelle) {
     PangoLayout* l = mettreEnPage(" ");
     PangoRectangle logique;
     pango_layout_get_extents(l, nullptr, &logique);
-    espace->second = logique.width;
+    it->second.espace = logique.width;
     g_object_unref(l);
   }
-  auto c = std::make_unique<Cellule>(contexte_, police_, texte, cle.largeur, taille_, espace->second);
-  if (c->lignes() > 1) return *ligne.emplace_back(std::move(c));
-  return *cellules_.emplace(std::move(cle), std::move(c)).first->second;
+  return it->second;
 }
 
 void DocumentPdf::dessinerCellule(const Cellule& c, double x, double y, double pas, Alignement alignement,

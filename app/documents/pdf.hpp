@@ -99,7 +99,12 @@ class DocumentPdf {
     }
   };
   std::unordered_map<CleCellule, std::unique_ptr<Cellule>, HacheCellule> cellules_;
-  std::map<std::pair<bool, int>, int> espaces_;  // a lone space's advance per font
+  struct Police {
+    int espace = 0;  // a lone space's advance
+    Itemisation items;
+  };
+  Police& policeCourante();
+  std::map<std::pair<bool, int>, Police> polices_;
   bool gras_ = false;
   int taille_ = 0;  // Pango units
 

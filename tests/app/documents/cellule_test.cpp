@@ -50,6 +50,7 @@ TEST(Cellule, MemesLignesQuePango) {
       pango_layout_get_extents(seul, nullptr, &logique);
       const int espace = logique.width;
       g_object_unref(seul);
+      Itemisation items;
       for (const auto& texte : textes)
         for (double mm = 4; mm < 120; mm += 0.73) {
           const int largeur = static_cast<int>(mm * PANGO_SCALE);
@@ -59,7 +60,7 @@ TEST(Cellule, MemesLignesQuePango) {
             pango_layout_set_text(l, texte.data(), static_cast<int>(texte.size()));
             return l;
           };
-          const Cellule cellule(contexte, police, texte, largeur, em, espace);
+          const Cellule cellule(contexte, police, items, texte, largeur, em, espace);
           PangoLayout* reference = mise();
           pango_layout_set_width(reference, largeur);
           pango_layout_set_wrap(reference, PANGO_WRAP_WORD_CHAR);
@@ -83,6 +84,38 @@ TEST(Cellule, MemesLignesQuePango) {
         }
     }
   EXPECT_GT(ici, plusieurs / 2) << "the lines were mostly left to Pango";
+  pango_font_description_free(police);
+  g_object_unref(contexte);
+}
+
+// A text of characters already seen gets the item Pango itemizes for it; others are itemized anew.
+TEST(Itemisation, MemeItemQuePango) {
+  std::lock_guard verrou(verrouPolices());
+  PangoContext* contexte = pango_font_map_create_context(carteDesPolices());
+  PangoFontDescription* police = pango_font_description_from_string("Liberation Sans 9");
+  Itemisation memoire;
+  auto liberer = [](PangoItem* i) {
+    if (i) pango_item_free(i);
+  };
+  liberer(memoire.item(contexte, police, "Prestation 12 avec dépose de l’existant"));
+  for (const std::string texte : {"de l’existant 21", "Tête 12", "Ω avec", "2 12", "avec ✓ dépose"}) {
+    Itemisation neuve;
+    PangoItem* retenu = memoire.item(contexte, police, texte);
+    PangoItem* frais = neuve.item(contexte, police, texte);
+    ASSERT_EQ(retenu == nullptr, frais == nullptr) << texte;
+    if (frais) {
+      EXPECT_EQ(retenu->analysis.font, frais->analysis.font) << texte;
+      EXPECT_EQ(retenu->analysis.script, frais->analysis.script) << texte;
+      EXPECT_EQ(retenu->analysis.level, frais->analysis.level) << texte;
+      EXPECT_EQ(retenu->analysis.language, frais->analysis.language) << texte;
+      EXPECT_EQ(retenu->analysis.flags, frais->analysis.flags) << texte;
+      EXPECT_EQ(retenu->analysis.gravity, frais->analysis.gravity) << texte;
+      EXPECT_EQ(retenu->length, frais->length) << texte;
+      EXPECT_EQ(retenu->num_chars, frais->num_chars) << texte;
+    }
+    liberer(retenu);
+    liberer(frais);
+  }
   pango_font_description_free(police);
   g_object_unref(contexte);
 }
