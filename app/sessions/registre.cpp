@@ -90,6 +90,14 @@ json RegistreSessions::copie(const std::string& id) {
   return e->session->copie();
 }
 
+json RegistreSessions::besoins(const std::string& id) {
+  auto e = trouver(id);
+  if (!e) throw Erreur(kTexteSansSession);
+  std::lock_guard verrou(e->mutex);
+  if (!e->session) throw Erreur(kTexteSansSession);
+  return e->session->besoins();
+}
+
 json RegistreSessions::appliquer(graph::ServiceGraphe& graphe, const std::string& id, const std::string& page,
                                  const std::vector<Operation>& operations, std::optional<std::int64_t> accuse) {
   auto e = trouver(id);

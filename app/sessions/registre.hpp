@@ -41,6 +41,8 @@ class RegistreSessions {
   nlohmann::json ouvrir(graph::ServiceGraphe& graphe, const std::string& id, const std::string& page);
   // The copy of an open session (a page that missed a patch). Raises when none is open.
   nlohmann::json copie(const std::string& id);
+  // The bill of materials of an open session, {"version", "besoins"}. Raises when none is open.
+  nlohmann::json besoins(const std::string& id);
   // Applies a batch for `page`; answers the patch and publishes it to the other pages.
   // The session first takes the current catalogue snapshot (a client or work package stored just before).
   // The catalogue links store their work packages through the work-package repository at once.

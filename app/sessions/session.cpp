@@ -592,7 +592,8 @@ json Session::appliquer(const std::vector<Operation>& operations, std::optional<
   if (!supprimees.empty()) patch["supprimees"] = std::move(supprimees);
   if (lot.rangees) patch["rangees"] = rangeesJson();
   patch["derives"] = derives();
-  if (besoins && besoins_ != besoinsAvant) patch["besoins"] = besoinsJson();
+  // The bill of materials can run to thousands of rows: a page asks for it when it shows it.
+  if (besoins && besoins_ != besoinsAvant) patch["besoinsVersion"] = ++versionBesoins_;
   if (!lot.nouvelles.empty()) patch["nouvelles"] = lot.nouvelles;
   if (lot.message) patch["message"] = *lot.message;
   if (echec) std::rethrow_exception(echec);
@@ -608,7 +609,7 @@ std::optional<json> Session::rafraichir(std::shared_ptr<const Catalogue> catalog
   forcerTout_ = true;
   auto patch = appliquer({});
   // A catalogue change that moves no figure of this quote is not news for its pages.
-  if (!patch.contains("lignes") && !patch.contains("besoins") && patch["derives"] == derivesAvant) {
+  if (!patch.contains("lignes") && !patch.contains("besoinsVersion") && patch["derives"] == derivesAvant) {
     version_ = versionAvant;
     return std::nullopt;
   }
@@ -723,13 +724,13 @@ json Session::rangeesJson() const {
   return sortie;
 }
 
-json Session::besoinsJson() const { return besoins_; }
+json Session::besoins() const { return {{"version", versionBesoins_}, {"besoins", besoins_}}; }
 
 json Session::copie() const {
   json lignes = json::array();
   for (std::size_t i = 0; i < devis_.lignes.size(); ++i) lignes.push_back(entreeLigne(i));
   return {{"id", devis_.id},       {"version", version_},   {"modifie", modifie()},  {"entete", entete()},
-          {"lignes", std::move(lignes)}, {"rangees", rangeesJson()}, {"derives", derives()}, {"besoins", besoinsJson()}};
+          {"lignes", std::move(lignes)}, {"rangees", rangeesJson()}, {"derives", derives()}, {"besoinsVersion", versionBesoins_}};
 }
 
 Devis Session::aEnregistrer() const {

@@ -12,7 +12,7 @@
 // sequence number, echoed), "entete"? (the quote without its lines, when a quote field changed),
 // "lignes"? ([{ligne, figures}] changed or re-figured, in list order), "supprimees"? (ids),
 // "rangees"? (the whole row layout, when the tree's shape or colours changed), "derives" (totals and
-// every figure of the totals area and dashboard), "besoins"? (bill of materials, when it changed),
+// every figure of the totals area and dashboard), "besoinsVersion"? (the bill of materials changed: asked for apart),
 // "nouvelles"? (ids of lines the batch created), "message"? (a French text for the user)}.
 //
 // Not thread-safe: the registry serialises calls on one session.
@@ -66,8 +66,10 @@ class Session {
   void prendreCatalogue(std::shared_ptr<const Catalogue> catalogue);
 
   // The whole state as a page opens it: {"id", "version", "modifie", "entete", "lignes", "rangees",
-  // "derives", "besoins"}.
+  // "derives", "besoinsVersion"}.
   nlohmann::json copie() const;
+  // The bill of materials and its version: {"version", "besoins"}.
+  nlohmann::json besoins() const;
 
   // What a save stores: the working copy with the season and the follow-up gaps of the totals shown.
   Devis aEnregistrer() const;
@@ -84,7 +86,6 @@ class Session {
   nlohmann::json entete() const;
   nlohmann::json derives() const;
   nlohmann::json rangeesJson() const;
-  nlohmann::json besoinsJson() const;
   void chiffrerTout();
   void chiffrerLigneEtParents(std::size_t i);
   pricing::ContexteChiffrage contexte() const;
@@ -102,6 +103,7 @@ class Session {
   std::vector<quotes::RangeeArbre> rangees_;
   std::int64_t version_ = 1;
   std::int64_t versionEnregistree_ = 1;
+  std::int64_t versionBesoins_ = 1;
   bool forcerTout_ = false;
 };
 

@@ -52,6 +52,7 @@ void enregistrerRoutesSessions(Application& app) {
     const auto ops = operationsDe(a);
     return app.sessions().appliquer(app.graphe(), idDe(a), pageDe(a), ops, Arguments(a).optionnel<std::int64_t>("accuse"));
   });
+  route("besoins", [&app](const json& a) -> Reponse { return app.sessions().besoins(idDe(a)); });
   route("enregistrer",
         [&app](const json& a) -> Reponse { return app.sessions().enregistrer(app.graphe(), idDe(a), pageDe(a)); });
   route("fermer", [&app](const json& a) -> Reponse {

@@ -224,4 +224,28 @@ describe("totals", () => {
     await page.getByText("Ajoutez des ouvrages comportant des matériaux pour voir la liste des achats.").waitFor();
     await page.context().close();
   });
+
+  it("lists the materials to buy, asked again once a quantity moved them", async () => {
+    const materiau = { id: randomUUID(), nom: "Sac de colle C2", unite: "sac", prix_achat_ht: 12, fournisseur: "Négoce Durand" };
+    await commande("repo/materiaux/bulkUpsert", { materiaux: [materiau] });
+    const l = randomUUID();
+    const ligne = {
+      ...prestation(l, 2, "Carrelage"), ds_saisie_directe: false, manuel_ds: undefined, quantite: 2,
+      manuel_recette: [{ type: "materiau", nom: materiau.nom, unite: "sac", quantite: 3, ref_id: materiau.id }],
+    };
+    const d = await semer([lot(l, 1), ligne]);
+    const page = await ouvrir(d.id);
+    const onglet = (nom: string) => page.getByRole("tab", { name: nom }).click();
+    const courses = page.getByTestId("liste-courses");
+    await onglet("Dashboard chantier");
+    await courses.getByText("Négoce Durand").waitFor();
+    await courses.getByText("6.00 sac").waitFor();
+    await onglet("Lignes");
+    const quantite = rangee(page, "Carrelage").getByLabel("Quantité");
+    await quantite.fill("5");
+    await quantite.press("Tab");
+    await onglet("Dashboard chantier");
+    await courses.getByText("15.00 sac").waitFor();
+    await page.context().close();
+  });
 });

@@ -189,7 +189,11 @@ TEST(SessionLiensCatalogue, RecetteDeLigneManuelle) {
   EXPECT_FALSE(l.ds_saisie_directe);
   ASSERT_TRUE(l.manuel_recette);
   EXPECT_DOUBLE_EQ(l.prix_unitaire_ht, 36);
-  EXPECT_TRUE(patch.contains("besoins"));  // the bag now appears in the bill of materials
+  // The bag now appears in the bill of materials, which the patch announces with its new version.
+  ASSERT_TRUE(patch.contains("besoinsVersion"));
+  const json besoins = s.besoins();
+  EXPECT_EQ(besoins["version"], patch["besoinsVersion"]);
+  EXPECT_FALSE(besoins["besoins"].empty());
   appliquer(s, {{"op", "recetteLigne"}, {"id", "M"}, {"composants", json::array()}}, nullptr);
   EXPECT_FALSE(ligne(s, "M").manuel_recette);
   EXPECT_DOUBLE_EQ(ligne(s, "M").prix_unitaire_ht, 0);

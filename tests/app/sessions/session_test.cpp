@@ -120,7 +120,7 @@ TEST(Session, PatchPorteCeQuiAChange) {
     const json patch = s.appliquer({op(c.operation)}, 7);
     EXPECT_EQ(idsDe(patch, "lignes"), c.lignes) << c.nom;
     EXPECT_EQ(patch.contains("rangees"), c.rangees) << c.nom;
-    EXPECT_EQ(patch.contains("besoins"), c.besoins) << c.nom;
+    EXPECT_EQ(patch.contains("besoinsVersion"), c.besoins) << c.nom;
     EXPECT_EQ(patch["accuse"], 7) << c.nom;
     EXPECT_EQ(patch["depuis"].get<int>() + 1, patch["version"].get<int>()) << c.nom;
     EXPECT_TRUE(patch["modifie"].get<bool>()) << c.nom;
@@ -366,7 +366,7 @@ TEST(Session, NouveauCatalogue) {
   ASSERT_TRUE(patch.has_value());
   EXPECT_EQ(s.version(), version + 1);
   EXPECT_THAT(idsDe(*patch, "lignes"), ::testing::Contains("x"));
-  EXPECT_TRUE(patch->contains("besoins"));
+  EXPECT_TRUE(patch->contains("besoinsVersion"));
 }
 
 }  // namespace merovak::test

@@ -190,7 +190,7 @@ export default function PageEditeurDevis() {
           {onglet === "lignes" ? (
             <OngletLignes cycle={cycle} projet={projet} session={session} afficherMessage={setMessage} setTvaPct={(v) => setField("tva_pct", v)} />
           ) : onglet === "dashboard" ? (
-            <DashboardChantier derives={derives} besoins={session.besoins} />
+            <DashboardChantier derives={derives} sessionId={projet.id} besoinsVersion={session.besoinsVersion} />
           ) : (
             <OngletSuivi projet={projet} totaux={totaux} setField={setField} />
           )}

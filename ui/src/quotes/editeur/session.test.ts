@@ -21,7 +21,7 @@ const ligne = (designation: string) => ({
 });
 const copie = (version: number, designation = "Mur") => ({
   id: "d", version, modifie: false, entete: { id: "d", nom_chantier: "Chantier" }, lignes: [ligne(designation)],
-  rangees: [], derives: {}, besoins: [],
+  rangees: [], derives: {}, besoinsVersion: 1,
 });
 const patch = (version: number, designation: string, accuse?: number) => ({
   id: "d", version, depuis: version - 1, modifie: true, lignes: [ligne(designation)], ...(accuse === undefined ? {} : { accuse }),

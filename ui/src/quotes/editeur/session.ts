@@ -7,7 +7,7 @@
 // answer computed before a keystroke can undo it. A patch that does not follow the local version
 // (`depuis`) means one was missed: the client asks for a fresh copy.
 import { idClient, invoke, subscribe } from "../../bridge";
-import type { BesoinMateriau, Composant, Devis, LigneDevis, TotauxDevis } from "../../core/records";
+import type { Composant, Devis, LigneDevis, TotauxDevis } from "../../core/records";
 import type { SousTotaux } from "../lignes/commandes";
 
 export type Poste = "cout_matieres_ht" | "cout_main_oeuvre_ht" | "cout_materiel_ht" | "cout_sous_traitance_ht";
@@ -72,7 +72,8 @@ export interface Patch {
   supprimees?: string[];
   rangees?: Rangee[];
   derives?: Derives;
-  besoins?: BesoinMateriau[];
+  /** The bill of materials changed: a page showing it asks for it (`sessions/besoins`). */
+  besoinsVersion?: number;
   nouvelles?: string[];
   message?: string;
 }
@@ -85,7 +86,7 @@ interface Copie {
   lignes: EntreeLigne[];
   rangees: Rangee[];
   derives: Derives;
-  besoins: BesoinMateriau[];
+  besoinsVersion: number;
 }
 
 export interface EtatSession {
@@ -98,7 +99,7 @@ export interface EtatSession {
   lignes: ReadonlyMap<string, EntreeLigne>;
   rangees: readonly Rangee[];
   derives: Derives;
-  besoins: readonly BesoinMateriau[];
+  besoinsVersion: number;
   /** Grows with every change of the copy, local or from the host. */
   revision: number;
   /** Grows with every operation this page sends: the user's own changes (the save timer restarts on them). */
@@ -262,7 +263,7 @@ export class ClientSession {
       lignes,
       rangees: c.rangees,
       derives: c.derives,
-      besoins: c.besoins,
+      besoinsVersion: c.besoinsVersion,
       revision: (this.etat?.revision ?? 0) + 1,
       editions: this.etat?.editions ?? 0,
     };
@@ -303,7 +304,7 @@ export class ClientSession {
       lignes,
       rangees: p.rangees ?? e.rangees,
       derives: p.derives ?? e.derives,
-      besoins: p.besoins ?? e.besoins,
+      besoinsVersion: p.besoinsVersion ?? e.besoinsVersion,
       revision: e.revision + 1,
       editions: e.editions,
     };

@@ -1,6 +1,8 @@
 // The "Dashboard chantier" tab: tiles, price structure, purchases by supplier, shopping list.
 import { AlertTriangle } from "lucide-react";
-import type { ReactNode } from "react";
+import { type ReactNode, useEffect, useState } from "react";
+import { invoke } from "../../bridge";
+import { journaliserErreur } from "../../core/erreurs";
 import { Montant, Nombre } from "../../core/formats";
 import type { BesoinMateriau } from "../../core/records";
 import type { Derives } from "../editeur/session";
@@ -34,7 +36,24 @@ function Carte({ titre, children }: { titre: string; children: ReactNode }) {
   );
 }
 
-export function DashboardChantier({ derives, besoins }: { derives: Derives; besoins: readonly BesoinMateriau[] }) {
+/** The session's bill of materials, asked of the host while shown and again when a patch announces a change. */
+function useBesoins(sessionId: string, version: number): readonly BesoinMateriau[] {
+  const [besoins, setBesoins] = useState<readonly BesoinMateriau[]>([]);
+  useEffect(() => {
+    let actif = true;
+    invoke<{ version: number; besoins: BesoinMateriau[] }>("sessions/besoins", { id: sessionId }).then(
+      (r) => actif && setBesoins(r.besoins),
+      (e: unknown) => journaliserErreur(e),
+    );
+    return () => {
+      actif = false;
+    };
+  }, [sessionId, version]);
+  return besoins;
+}
+
+export function DashboardChantier({ derives, sessionId, besoinsVersion }: { derives: Derives; sessionId: string; besoinsVersion: number }) {
+  const besoins = useBesoins(sessionId, besoinsVersion);
   const t = derives.totaux;
   const niveau = derives.niveauMarge;
   const tauxHoraire = derives.tauxHoraire;
