@@ -8,7 +8,8 @@
 namespace merovak {
 
 // Parses `texte` as nlohmann::json::parse would, with the same value for every text it accepts
-// (the last of duplicate keys wins; integers above 2^64 and below -2^63 read as doubles) and a
+// (the last of duplicate keys wins; integers above 2^64 and below -2^63 read as doubles; only "-0"
+// reads as an unsigned 0, not a signed one: equal, and written alike) and a
 // `nlohmann::json::exception` for every text it refuses (broken syntax, invalid UTF-8, lone
 // surrogates, unescaped control characters, numbers beyond a double, trailing text).
 // simdjson reads the text, several times faster on large bodies; the few texts it refuses that
