@@ -145,6 +145,7 @@ void BM_CommandeTotauxDevis(benchmark::State& state) {
                                   parametres, {std::nullopt, nullptr, nullptr});
   const std::string corps =
       nlohmann::json{{"devis", devis}, {"materiaux", cat.materiaux}, {"parametres", parametres}}.dump();
+  reglerAllocateurPourCorps();  // as the bridge does when it starts
   for (auto _ : state) {
     const std::string reponse = texteResultat(executerCommandePricing("totauxDevis", lireJson(corps)));
     benchmark::DoNotOptimize(reponse.data());

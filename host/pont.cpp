@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "app/core/erreurs.hpp"
@@ -139,6 +140,8 @@ std::string dispositionPieceJointe(const std::string& nom) {
 }
 
 Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std::make_unique<httplib::Server>()) {
+  static std::once_flag allocateur;
+  std::call_once(allocateur, reglerAllocateurPourCorps);
   auto& s = *serveur_;
   // Each open page holds one event stream; leave room for many pages plus commands.
   s.new_task_queue = [] { return new httplib::ThreadPool(48); };

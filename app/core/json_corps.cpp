@@ -1,5 +1,6 @@
 #include "app/core/json_corps.hpp"
 
+#include <malloc.h>
 #include <simdjson.h>
 
 namespace merovak {
@@ -69,6 +70,8 @@ json lireJson(std::string_view texte) {
   if (a.parseur.parse(a.texte).get(racine) != simdjson::SUCCESS) return json::parse(texte);
   return construire(racine);
 }
+
+void reglerAllocateurPourCorps() { mallopt(M_MXFAST, 0); }
 
 std::string texteResultat(const json& resultat) {
   // Written around the result rather than copied into a wrapping object.

@@ -16,6 +16,12 @@ namespace merovak {
 // nlohmann accepts (huge integers, nesting past 1,024 levels) go through nlohmann's parser.
 nlohmann::json lireJson(std::string_view texte);
 
+// Turns off glibc's fast bins (mallopt M_MXFAST 0) for the whole process; the bridge calls it once
+// when it starts. A large body's value is some hundred thousand small blocks: once freed, they sat in
+// the fast bins until the next large allocation merged them all back (malloc_consolidate), which cost
+// about as much as reading the body; freed blocks now merge as they are freed.
+void reglerAllocateurPourCorps();
+
 // `{"result": …}` as the answer to a command; invalid UTF-8 in a text is replaced, not refused.
 std::string texteResultat(const nlohmann::json& resultat);
 
