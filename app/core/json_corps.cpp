@@ -3,6 +3,8 @@
 #include <malloc.h>
 #include <simdjson.h>
 
+#include <mutex>
+
 namespace merovak {
 
 namespace {
@@ -54,16 +56,19 @@ struct Analyseur {
   std::string texte;
 };
 
-// Up to this size a thread keeps its buffers for the next body: allocating them for each request
-// cost more than the parse (the allocator merged every block the previous request freed).
+// One parser keeps its buffers for the next body up to this size: allocating them for each request
+// cost more than the parse (the allocator merged every block the previous request had freed). A body
+// read while it is busy, or a larger one, gets buffers of its own.
 constexpr std::size_t kTailleGardee = std::size_t{4} << 20;
+std::mutex verrouGarde;
+Analyseur garde;
 
 }  // namespace
 
 json lireJson(std::string_view texte) {
-  thread_local Analyseur garde;
+  std::unique_lock prise(verrouGarde, std::defer_lock);
   Analyseur ponctuel;
-  Analyseur& a = texte.size() <= kTailleGardee ? garde : ponctuel;
+  Analyseur& a = texte.size() <= kTailleGardee && prise.try_lock() ? garde : ponctuel;
   a.texte.reserve(texte.size() + simdjson::SIMDJSON_PADDING);
   a.texte.assign(texte);
   dom::element racine;

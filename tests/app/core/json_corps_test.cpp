@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace merovak {
 namespace {
@@ -42,8 +45,8 @@ std::string lu(const std::function<json()>& lire) {
 TEST(JsonCorps, LitCommeLeParseurDeReference) {
   const std::string profond = "{\"a\":" + std::string(3000, '[') + std::string(3000, ']') + "}";
   const std::string gros = "{\"lignes\":[" + [] {
-    std::string s = "0";
-    for (int i = 1; i < 400000; ++i) s += ",{\"x\":" + std::to_string(i) + "}";
+    std::string s = "0";  // over 4 MiB: buffers of its own
+    for (int i = 1; i < 600000; ++i) s += ",{\"x\":" + std::to_string(i) + "}";
     return s;
   }() + "]}";
   const std::string textes[] = {
@@ -80,8 +83,25 @@ TEST(JsonCorps, LitCommeLeParseurDeReference) {
   }
   // "-0" reads as unsigned 0 where nlohmann keeps a signed 0: equal values, the same text once written.
   EXPECT_EQ(lireJson(R"({"a":-0})"), json::parse(R"({"a":-0})"));
-  // The same thread reads a small body after a large one with its kept buffers.
+  // A small body after a large one, with the kept buffers.
   EXPECT_EQ(lireJson(R"({"b":[true]})"), json::parse(R"({"b":[true]})"));
+}
+
+// Bodies read at the same time: one takes the kept buffers, the others their own.
+TEST(JsonCorps, LecturesSimultanees) {
+  std::string texte = R"({"lignes":[)";
+  for (int i = 0; i < 2000; ++i) texte += (i ? "," : "") + std::string(R"({"id":"l)") + std::to_string(i) + R"(","q":1.5})";
+  texte += "]}";
+  const json attendu = json::parse(texte);
+  std::atomic<int> differents{0};
+  std::vector<std::thread> fils;
+  for (int f = 0; f < 4; ++f)
+    fils.emplace_back([&] {
+      for (int i = 0; i < 25; ++i)
+        if (lireJson(texte) != attendu) ++differents;
+    });
+  for (auto& f : fils) f.join();
+  EXPECT_EQ(differents, 0);
 }
 
 TEST(JsonCorps, ReponseAutourDuResultat) {
