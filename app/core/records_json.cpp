@@ -180,6 +180,10 @@ struct Collecteur {
     (*this)(cle, valeur);
   }
   void octets(const char* cle, std::vector<std::uint8_t>& valeur) { (*this)(cle, valeur); }
+  template <class E>
+  void codeOuvert(const char* cle, E& valeur, std::optional<std::string>&) {
+    (*this)(cle, valeur);
+  }
 };
 
 template <class T>
@@ -248,7 +252,7 @@ struct Lecteur {
   template <class E>
   void codeOuvert(const char* cle, E& valeur, std::optional<std::string>& texte) {
     texte.reset();
-    const json* j = trouver(cle);
+    const json* j = suivant();
     if (!j) return;
     if (!j->is_string()) invalide(sous(cle), "un texte");
     if (auto v = depuisCode<E>(j->get_ref<const std::string&>())) {
