@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/core/json_corps.hpp"
 #include "app/core/records.hpp"
 #include "app/pricing/commandes.hpp"
 #include "app/pricing/lignes.hpp"
@@ -134,7 +135,8 @@ void BM_RechiffrerTotauxBesoins(benchmark::State& state) {
 }
 BENCHMARK(BM_RechiffrerTotauxBesoins)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The command as the host runs it: body text parsed, records decoded, totals computed, answer written.
+// The command as the host runs it: body text parsed and answer written by the bridge's own functions,
+// records decoded, totals computed.
 void BM_CommandeTotauxDevis(benchmark::State& state) {
   const Catalogue cat = catalogue();
   const Parametres parametres;
@@ -143,10 +145,9 @@ void BM_CommandeTotauxDevis(benchmark::State& state) {
                                   parametres, {std::nullopt, nullptr, nullptr});
   const std::string corps =
       nlohmann::json{{"devis", devis}, {"materiaux", cat.materiaux}, {"parametres", parametres}}.dump();
+  reglerAllocateurPourCorps();  // as the bridge does when it starts
   for (auto _ : state) {
-    const std::string reponse =
-        nlohmann::json{{"result", executerCommandePricing("totauxDevis", nlohmann::json::parse(corps))}}
-            .dump();
+    const std::string reponse = texteResultat(executerCommandePricing("totauxDevis", lireJson(corps)));
     benchmark::DoNotOptimize(reponse.data());
   }
   state.counters["octets"] = static_cast<double>(corps.size());

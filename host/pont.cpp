@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "app/core/erreurs.hpp"
+#include "app/core/json_corps.hpp"
 #include "app/graph/validation.hpp"
 #include "host/assets.hpp"
 
@@ -65,7 +67,7 @@ json lireArguments(const httplib::Request& req) {
   if (req.is_multipart_form_data()) {
     json args = json::object();
     if (req.has_file("arguments")) {
-      args = json::parse(req.get_file_value("arguments").content);
+      args = lireJson(req.get_file_value("arguments").content);
       if (!args.is_object()) throw std::invalid_argument("arguments");
     }
     for (const auto& [nom, partie] : req.files) {
@@ -76,7 +78,7 @@ json lireArguments(const httplib::Request& req) {
     return args;
   }
   if (req.body.empty()) return json::object();
-  json args = json::parse(req.body);
+  json args = lireJson(req.body);
   if (!args.is_object()) throw std::invalid_argument("objet");
   return args;
 }
@@ -138,6 +140,8 @@ std::string dispositionPieceJointe(const std::string& nom) {
 }
 
 Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std::make_unique<httplib::Server>()) {
+  static std::once_flag allocateur;
+  std::call_once(allocateur, reglerAllocateurPourCorps);
   auto& s = *serveur_;
   // Each open page holds one event stream; leave room for many pages plus commands.
   s.new_task_queue = [] { return new httplib::ThreadPool(48); };
@@ -384,8 +388,7 @@ void Pont::repondreCommande(const httplib::Request& req, httplib::Response& res)
       if (!nombresFinis(resultat))
         return repondreErreur(res, 422, "Erreur",
                               "Calcul impossible : un montant dépasse les limites des nombres (valeur infinie).");
-      res.set_content(json{{"result", resultat}}.dump(-1, ' ', false, json::error_handler_t::replace),
-                      "application/json");
+      res.set_content(texteResultat(resultat), "application/json");
     }
   } catch (const Erreur& e) {
     repondreErreurDetaillee(res, 422, e.nom(), e.what(), detailsErreur(e));

@@ -1,7 +1,10 @@
 // JSON form of the records: one generic encoder and one generic decoder walk the field lists of
 // records_champs.hpp.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "app/core/base64.hpp"
@@ -157,13 +160,73 @@ void decoder(const json& j, std::vector<T>& valeur, const Position& p);
 template <class T>
 void decoder(const json& j, T& valeur, const Position& p);
 
+// The keys of a record's fields in byte order, each with its rank in the field list: a record's
+// object is matched against them in one walk of both sorted lists, rather than one search per field
+// (most fields are absent from a given object).
+struct CleRang {
+  std::string_view cle;
+  std::size_t rang;
+};
+constexpr std::size_t kChampsMax = 48;
+
+struct Collecteur {
+  std::vector<CleRang> cles;
+  template <class T>
+  void operator()(const char* cle, T&) {
+    cles.push_back({cle, cles.size()});
+  }
+  template <class T>
+  void transitoire(const char* cle, T& valeur) {
+    (*this)(cle, valeur);
+  }
+  void octets(const char* cle, std::vector<std::uint8_t>& valeur) { (*this)(cle, valeur); }
+  template <class E>
+  void codeOuvert(const char* cle, E& valeur, std::optional<std::string>&) {
+    (*this)(cle, valeur);
+  }
+};
+
+template <class T>
+const std::vector<CleRang>& clesTriees() {
+  static const std::vector<CleRang> cles = [] {
+    T exemple{};
+    Collecteur c;
+    champs(c, exemple);
+    if (c.cles.size() > kChampsMax) throw std::logic_error("trop de champs dans un enregistrement");
+    std::sort(c.cles.begin(), c.cles.end(), [](const CleRang& a, const CleRang& b) { return a.cle < b.cle; });
+    return c.cles;
+  }();
+  return cles;
+}
+
 struct Lecteur {
-  const json& objet;
   const Position& position;
+  // The object's value for each field, by rank; null for a field absent or null (null counts as absent).
+  std::array<const json*, kChampsMax> valeurs{};
+  std::size_t rang = 0;
+
+  template <class T>
+  Lecteur(const json& objet, const Position& p, const T*) : position(p) {
+    const auto& cles = clesTriees<T>();
+    auto c = cles.begin();
+    const auto& membres = objet.get_ref<const json::object_t&>();
+    for (auto m = membres.begin(); m != membres.end() && c != cles.end();) {
+      const int ordre = std::string_view(m->first).compare(c->cle);
+      if (ordre < 0) {
+        ++m;
+      } else if (ordre > 0) {
+        ++c;
+      } else {
+        if (!m->second.is_null()) valeurs[c->rang] = &m->second;
+        ++m;
+        ++c;
+      }
+    }
+  }
 
   template <class T>
   void operator()(const char* cle, T& valeur) {
-    if (const json* j = trouver(cle)) {
+    if (const json* j = suivant()) {
       if constexpr (std::is_enum_v<T>) {
         if (auto v = decoderCode<T>(*j, sous(cle))) valeur = *v;
       } else {
@@ -174,7 +237,7 @@ struct Lecteur {
   template <class T>
   void operator()(const char* cle, std::optional<T>& valeur) {
     valeur.reset();
-    if (const json* j = trouver(cle)) {
+    if (const json* j = suivant()) {
       if constexpr (std::is_enum_v<T>) {
         valeur = decoderCode<T>(*j, sous(cle));
       } else {
@@ -189,7 +252,7 @@ struct Lecteur {
   template <class E>
   void codeOuvert(const char* cle, E& valeur, std::optional<std::string>& texte) {
     texte.reset();
-    const json* j = trouver(cle);
+    const json* j = suivant();
     if (!j) return;
     if (!j->is_string()) invalide(sous(cle), "un texte");
     if (auto v = depuisCode<E>(j->get_ref<const std::string&>())) {
@@ -200,7 +263,7 @@ struct Lecteur {
     }
   }
   void octets(const char* cle, std::vector<std::uint8_t>& valeur) {
-    const json* j = trouver(cle);
+    const json* j = suivant();
     if (!j) return;
     std::optional<std::string> brut =
         j->is_string() ? decoderBase64(j->get_ref<const std::string&>()) : std::nullopt;
@@ -209,11 +272,8 @@ struct Lecteur {
   }
 
  private:
-  // A null value counts as absent.
-  const json* trouver(const char* cle) const {
-    auto it = objet.find(cle);
-    return it == objet.end() || it->is_null() ? nullptr : &*it;
-  }
+  // The fields are visited in the order their ranks were taken.
+  const json* suivant() { return valeurs[rang++]; }
   Position sous(const char* cle) const {
     return {position.enregistrement, &position, cle};
   }
@@ -221,7 +281,7 @@ struct Lecteur {
 
 void decoder(const json& j, std::string& valeur, const Position& p) {
   if (!j.is_string()) invalide(p, "un texte");
-  valeur = j.get<std::string>();
+  valeur = j.get_ref<const std::string&>();
 }
 
 void decoder(const json& j, bool& valeur, const Position& p) {
@@ -269,7 +329,7 @@ template <class T>
 void decoder(const json& j, T& valeur, const Position& p) {
   if (!j.is_object()) invalide(p, "un objet");
   valeur = T{};
-  Lecteur lecteur{j, p};
+  Lecteur lecteur(j, p, &valeur);
   champs(lecteur, valeur);
 }
 

@@ -61,11 +61,28 @@ TEST(Pont, ControlesDeRequete) {
 TEST(Pont, CorpsInvalidesEtTropGros) {
   HoteTest h;
   auto cli = h.client();
-  for (const char* corps : {"{pas du json", "[1,2]", "\"texte\""}) {
+  const std::string profond = std::string(5000, '[') + std::string(5000, ']');
+  const std::string corpsInvalides[] = {"{pas du json", "[1,2]", "\"texte\"", "{\"cle\":\"\xff\"}",
+                                        R"({"cle":"\ud800"})", "{\"cle\":\"a\x01\"}", R"({"valeur":1e400})",
+                                        R"({"cle":"x"} en trop)", profond, "{\"valeur\":" + profond};
+  for (const auto& corps : corpsInvalides) {
     auto r = cli.Post("/api/prefs/set", h.entetesSession(), corps, "application/json");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->status, 400) << corps;
-    EXPECT_EQ(json::parse(r->body)["error"]["name"], "Erreur");
+    EXPECT_EQ(r->status, 400) << corps.substr(0, 40);
+    EXPECT_EQ(json::parse(r->body)["error"]["message"], "Requête invalide : le corps doit être un objet JSON.");
+  }
+  // Texts that read as nlohmann reads them: the last duplicate wins, a huge integer reads as a double,
+  // nesting deeper than the fast parser's limit still parses.
+  const std::pair<std::string, json> corpsLus[] = {
+      {R"({"montant":"douze","montant":2500})", "2\u202f500,00\u00a0€"},
+      {R"({"montant":100000000000000000000000})", "99\u202f999\u202f999\u202f999\u202f999\u202f991\u202f611\u202f392,00\u00a0€"},
+      {R"({"montant":2500,"x":)" + profond + "}", "2\u202f500,00\u00a0€"},
+  };
+  for (const auto& [corps, attendu] : corpsLus) {
+    auto r = cli.Post("/api/pricing/formaterMontant", h.entetesSession(), corps, "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 200) << corps.substr(0, 40) << r->body;
+    EXPECT_EQ(json::parse(r->body)["result"], attendu) << corps.substr(0, 40);
   }
   // A body over its command's cap is read and dropped, and the page gets its 413.
   std::string gros(17u << 20, ' ');
