@@ -1,5 +1,6 @@
 #include "app/graph/commit.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <unordered_map>
 
@@ -32,31 +33,38 @@ struct Comptes {
 // The operations are played on the touched subjects' statements in memory first; a subject whose
 // statements come out identical, in the same order, is not written at all. A save that changes one
 // line of a large quote thus rewrites that line only. A changed subject is rewritten whole, so the
-// table order of its statements is the order the operations gave.
-Comptes appliquer(db::Connexion& cx, const Operations& operations) {
+// table order of its statements is the order the operations gave. `memoire` ends holding every
+// touched subject as written, for the projection.
+Comptes appliquer(db::Connexion& cx, const Operations& operations, const std::vector<std::string>& prefixes,
+                  MemoireSujets& memoire) {
   Comptes c;
+  // Range scans for the prefixes the caller names (a quote's ~2,000 subjects in two reads), then
+  // point lookups for the other subjects.
+  for (const auto& p : prefixes) memoire.lirePrefixe(cx, p);
   std::unordered_map<std::string, std::vector<Quad>> etat;
-  std::unordered_map<std::string, std::vector<std::int64_t>> idsAnciens;
-  std::unordered_map<std::string, std::vector<Quad>> anciens;
   std::vector<std::string> ordre;  // subjects in the order the operations first touch them
-  auto lecture = cx.prepare(
-      "SELECT id, subject, predicate, object, objectTerm, datatype, lang, graph FROM rdf_quads WHERE subject = ? "
-      "ORDER BY id");
+  std::optional<db::Statement> lecture;
   auto sujet = [&](const std::string& s) -> std::vector<Quad>& {
     auto it = etat.find(s);
     if (it != etat.end()) return it->second;
-    auto& ids = idsAnciens[s];
-    auto& quads = anciens[s];
-    lecture.bind(1, s);
-    while (lecture.step()) {
-      ids.push_back(lecture.int64(0));
-      quads.push_back(Quad{lecture.text(1), lecture.text(2), lecture.text(3),
-                           lecture.text(4) == "iri" ? TermeObjet::iri : TermeObjet::literal, lecture.textOpt(5),
-                           lecture.textOpt(6), lecture.text(7)});
+    const bool connu = memoire.connait(s);
+    auto& lignes = memoire.lignes(s);
+    if (!connu) {
+      if (!lecture)
+        lecture.emplace(cx.prepare("SELECT id, subject, predicate, object, objectTerm, datatype, lang, graph "
+                                   "FROM rdf_quads WHERE subject = ? ORDER BY id"));
+      lecture->bind(1, s);
+      while (lecture->step())
+        lignes.push_back({lecture->int64(0), Quad{lecture->text(1), lecture->text(2), lecture->text(3),
+                                                  lecture->text(4) == "iri" ? TermeObjet::iri : TermeObjet::literal,
+                                                  lecture->textOpt(5), lecture->textOpt(6), lecture->text(7)}});
+      lecture->reset();
     }
-    lecture.reset();
+    std::vector<Quad> quads;
+    quads.reserve(lignes.size());
+    for (const auto& l : lignes) quads.push_back(l.quad);
     ordre.push_back(s);
-    return etat.emplace(s, quads).first->second;
+    return etat.emplace(s, std::move(quads)).first->second;
   };
   auto ajouter = [&](const Quads& quads) {
     for (const auto& q : quads) sujet(q.subject).push_back(q);
@@ -83,14 +91,19 @@ Comptes appliquer(db::Connexion& cx, const Operations& operations) {
                op);
   EcrivainQuads ecrivain(cx);
   auto suppression = cx.prepare("DELETE FROM rdf_quads WHERE id = ?");
+  auto identiques = [](const std::vector<Quad>& a, const std::vector<LigneQuad>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Quad& x, const LigneQuad& y) { return x == y.quad; });
+  };
   for (const auto& s : ordre) {
     const auto& final = etat[s];
-    if (final == anciens[s]) continue;
-    for (auto id : idsAnciens[s]) {
-      suppression.bind(1, id).run();
+    auto& anciennes = memoire.lignes(s);
+    if (identiques(final, anciennes)) continue;
+    for (const auto& l : anciennes) {
+      suppression.bind(1, l.id).run();
       suppression.reset();
     }
-    ecrivain.inserer(final);
+    anciennes = ecrivain.insererAvecIds(final);
   }
   return c;
 }
@@ -153,7 +166,8 @@ ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations,
     return service.base().ecrire([&](db::Connexion& cx) {
       ResultatCommit r;
       r.applique = true;
-      const Comptes c = appliquer(cx, operations);
+      MemoireSujets memoire;
+      const Comptes c = appliquer(cx, operations, options.prefixesLus, memoire);
       cx.prepare("INSERT INTO rdf_change_log (at, kind, tripleCount, note) VALUES (?, 'graph_commit', ?, ?)")
           .bind(1, maintenant())
           .bind(2, c.ajoutes)
@@ -166,7 +180,7 @@ ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations,
         r.mode = ModeProjection::full;
         r.tables = tablesProjetees();
       } else {
-        auto p = appliquerIncrementaleDepuisOps(cx, operations);
+        auto p = appliquerIncrementaleDepuisOps(cx, operations, &memoire);
         r.avertissements = std::move(p.avertissements);
         r.mode = p.mode;
         r.tables = std::move(p.tables);

@@ -29,17 +29,25 @@ ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_
   auto quads = lireLignesQuads(texte);
   if (quads.empty()) throw Erreur("Aucun triplet RDF reconnu dans le fichier.");
   exigerGrapheComplet(quads);
+  auto& db = service.base();
   auto res = service.aSonTour([&] {
-    return service.base().ecrire([&](Connexion& cx) {
+    // The larger cache spans the commit too, so that the written pages are not spilled early.
+    return db.lire([&](Connexion& lien) {
+      db::CacheMasse cache(lien);
+      return db.ecrire([&](Connexion& cx) {
       cx.exec("DELETE FROM rdf_quads");
-      insererQuads(cx, quads);
+      db::sansIndexPendant(cx, "rdf_quads", [&] { insererQuads(cx, quads); });
       cx.prepare("INSERT INTO rdf_change_log (at, kind, tripleCount) VALUES (?, 'graph_replace_rebuild', ?)")
           .bind(1, maintenant())
           .bind(2, static_cast<std::int64_t>(quads.size()))
           .run();
-      ResultatRemplacement r{quads.size(), reconstruireToutDansTransaction(cx)};
+      // The table now holds exactly these statements, in this order: the rebuild reads them here.
+      IndexQuads idx(std::move(quads));
+      ResultatRemplacement r{idx.quads().size(), reconstruireToutDepuisIndex(cx, idx), {}};
       if (aussi) aussi(cx);
+      r.quads = std::move(idx).rendre();
       return r;
+      });
     });
   });
   service.signalerTables(tablesProjetees());

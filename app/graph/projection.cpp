@@ -131,7 +131,8 @@ const std::vector<std::string>& tablesProjetees() {
   return kTables;
 }
 
-ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operations& operations) {
+ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operations& operations,
+                                                  const MemoireSujets* memoire) {
   if (nombreQuads(operations) > kSeuilReconstructionComplete) return complete(cx);
   Cibles c;
   for (const auto& op : operations) {
@@ -148,7 +149,7 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
   }
   if (c.inconnu) return complete(cx);
 
-  SelectionQuads sel(cx);
+  SelectionQuads sel(cx, memoire);
   // Records whose components name a touched catalogue item show its current name: refresh them too.
   for (const auto& iri : c.ressourcesCatalogue)
     for (const auto& composant : sel.sujetsVers(btp::concerneRessource, iri)) c.classer(composant, false);
@@ -159,7 +160,7 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
     const auto iri = iriDevis(id);
     sel.sujet(iri);
     sel.prefixe(iri + "/");
-    sel.prefixe(std::string(kBase) + "/quote-line/" + encoderComposant(id) + "/");
+    sel.prefixe(prefixeLignesDevis(id));
     for (const auto& ligne : sel.sujetsVers(btp::belongsToQuote, iri))
       if (!sel.aSujet(ligne)) {
         sel.sujet(ligne);
@@ -232,7 +233,10 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
 }
 
 ComptesReconstruction reconstruireToutDansTransaction(Connexion& cx) {
-  const IndexQuads idx(lireToutesQuads(cx));
+  return reconstruireToutDepuisIndex(cx, IndexQuads(lireToutesQuads(cx)));
+}
+
+ComptesReconstruction reconstruireToutDepuisIndex(Connexion& cx, const IndexQuads& idx) {
   Extraction e = extraireDepuisQuads(idx);
   const Parametres parametres = parametresAStocker(cx, e.parametres);
   for (const auto& t : tablesProjetees())

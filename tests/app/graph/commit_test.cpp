@@ -243,6 +243,12 @@ TEST_F(Graphe, LesLecteursParIndexDonnentCeQueDonneLaTableEntiere) {
       ops.emplace_back(ReplaceResource{iriMesure("q1", "p1", page.index, m.id), quadsMesure(p, page, m)});
   }
   graphCommit(service, ops);
+  // A later save read from the commit's memory: one line changed, one removed, the rest unchanged.
+  Devis modifie = test::devisExemple();
+  modifie.lignes[1].designation = "Cloison modifiée";
+  modifie.lignes.erase(modifie.lignes.begin());
+  synchroniserProjetVersRdf(service, modifie);
+  ASSERT_EQ(table<Devis>().at(0).lignes.size(), 1u);
   const json parIndex = tables();
   // The tables written from the statements read through the indexes equal those from the whole table.
   const IndexQuads tout(quads());
