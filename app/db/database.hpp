@@ -73,24 +73,6 @@ class Connexion {
   sqlite3* db_;
 };
 
-// For a bulk write: indexes of `table` dropped while `f` runs and built again after it in one pass
-// each (much faster than keeping them up row by row), inside the caller's transaction; a larger page
-// cache and in-memory temporary storage meanwhile. A failure rolls back with the transaction.
-void sansIndexPendant(Connexion& cx, std::string_view table, const std::function<void()>& f);
-
-// A larger page cache and in-memory sorting while it lives, for work over the whole store.
-class CacheMasse {
- public:
-  explicit CacheMasse(Connexion& cx);
-  ~CacheMasse();
-  CacheMasse(const CacheMasse&) = delete;
-  CacheMasse& operator=(const CacheMasse&) = delete;
-
- private:
-  Connexion& cx_;
-  std::int64_t cache_, temp_;
-};
-
 class Database {
  public:
   // Opens (creating if needed) the file with WAL journal and synchronous=FULL.

@@ -41,10 +41,17 @@ Comptes appliquer(db::Connexion& cx, const Operations& operations, const std::ve
   // Range scans for the prefixes the caller names (a quote's ~2,000 subjects in two reads), then
   // point lookups for the other subjects.
   for (const auto& p : prefixes) memoire.lirePrefixe(cx, p);
-  std::unordered_map<std::string, std::vector<Quad>> etat;
+  // A subject's stored statements are copied only when an operation keeps some of them (most are
+  // replaced whole); `change` marks the subjects an operation went through.
+  struct Sujet {
+    std::vector<LigneQuad>* anciennes;
+    std::vector<Quad> quads;
+    bool change = false;
+  };
+  std::unordered_map<std::string, Sujet> etat;
   std::vector<std::string> ordre;  // subjects in the order the operations first touch them
   std::optional<db::Statement> lecture;
-  auto sujet = [&](const std::string& s) -> std::vector<Quad>& {
+  auto sujet = [&](const std::string& s) -> Sujet& {
     auto it = etat.find(s);
     if (it != etat.end()) return it->second;
     const bool connu = memoire.connait(s);
@@ -60,33 +67,35 @@ Comptes appliquer(db::Connexion& cx, const Operations& operations, const std::ve
                                                   lecture->textOpt(5), lecture->textOpt(6), lecture->text(7)}});
       lecture->reset();
     }
-    std::vector<Quad> quads;
-    quads.reserve(lignes.size());
-    for (const auto& l : lignes) quads.push_back(l.quad);
     ordre.push_back(s);
-    return etat.emplace(s, std::move(quads)).first->second;
+    return etat.emplace(s, Sujet{&lignes, {}}).first->second;
   };
-  auto ajouter = [&](const Quads& quads) {
-    for (const auto& q : quads) sujet(q.subject).push_back(q);
-    c.ajoutes += static_cast<std::int64_t>(quads.size());
+  auto quads = [](Sujet& e) -> std::vector<Quad>& {
+    if (!e.change) {
+      for (const auto& l : *e.anciennes) e.quads.push_back(l.quad);
+      e.change = true;
+    }
+    return e.quads;
+  };
+  auto vider = [&](Sujet& e) {
+    c.retires += static_cast<std::int64_t>(e.change ? e.quads.size() : e.anciennes->size());
+    e.quads.clear();
+    e.change = true;
+  };
+  auto ajouter = [&](const Quads& qs) {
+    for (const auto& q : qs) quads(sujet(q.subject)).push_back(q);
+    c.ajoutes += static_cast<std::int64_t>(qs.size());
   };
   for (const auto& op : operations)
     std::visit(Visiteur{[&](const ReplaceResource& r) {
-                          auto& v = sujet(r.subject);
-                          c.retires += static_cast<std::int64_t>(v.size());
-                          v.clear();
+                          vider(sujet(r.subject));
                           ajouter(r.quads);
                         },
-                        [&](const DeleteSubject& d) {
-                          auto& v = sujet(d.subject);
-                          c.retires += static_cast<std::int64_t>(v.size());
-                          v.clear();
-                        },
+                        [&](const DeleteSubject& d) { vider(sujet(d.subject)); },
                         [&](const AddQuads& a) { ajouter(a.quads); },
                         [&](const DeleteWhere& d) {
-                          auto& v = sujet(d.subject);
-                          c.retires += static_cast<std::int64_t>(
-                              std::erase_if(v, [&](const Quad& q) { return q.predicate == d.predicate; }));
+                          c.retires += static_cast<std::int64_t>(std::erase_if(
+                              quads(sujet(d.subject)), [&](const Quad& q) { return q.predicate == d.predicate; }));
                         }},
                op);
   EcrivainQuads ecrivain(cx);
@@ -96,14 +105,13 @@ Comptes appliquer(db::Connexion& cx, const Operations& operations, const std::ve
                       [](const Quad& x, const LigneQuad& y) { return x == y.quad; });
   };
   for (const auto& s : ordre) {
-    const auto& final = etat[s];
-    auto& anciennes = memoire.lignes(s);
-    if (identiques(final, anciennes)) continue;
-    for (const auto& l : anciennes) {
+    auto& e = etat.at(s);
+    if (!e.change || identiques(e.quads, *e.anciennes)) continue;
+    for (const auto& l : *e.anciennes) {
       suppression.bind(1, l.id).run();
       suppression.reset();
     }
-    anciennes = ecrivain.insererAvecIds(final);
+    *e.anciennes = ecrivain.insererAvecIds(e.quads);
   }
   return c;
 }

@@ -10,6 +10,7 @@
 #include "app/graph/synchronisation.hpp"
 #include "app/graph/validation.hpp"
 #include "app/db/app_meta.hpp"
+#include "app/db/masse.hpp"
 #include "app/db/tables.hpp"
 
 namespace merovak::graph {

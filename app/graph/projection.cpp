@@ -132,7 +132,7 @@ const std::vector<std::string>& tablesProjetees() {
 }
 
 ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operations& operations,
-                                                  const MemoireSujets* memoire) {
+                                                  MemoireSujets* memoire) {
   if (nombreQuads(operations) > kSeuilReconstructionComplete) return complete(cx);
   Cibles c;
   for (const auto& op : operations) {
@@ -183,7 +183,7 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
   if (c.parametres || !c.devis.rafraichir.empty()) sel.sujet(iriParametres());
   for (const auto& ressource : sel.objetsDe(btp::concerneRessource))
     if (!sel.aSujet(ressource)) sel.sujet(ressource);
-  const IndexQuads idx(sel.resultat());
+  const IndexQuads idx(std::move(sel).resultat());
 
   ResultatProjection res;
   auto table = [&](bool change, std::string_view nom) {
@@ -241,13 +241,13 @@ ComptesReconstruction reconstruireToutDepuisIndex(Connexion& cx, const IndexQuad
   const Parametres parametres = parametresAStocker(cx, e.parametres);
   for (const auto& t : tablesProjetees())
     if (t != Table<Parametres>::nom) cx.exec("DELETE FROM " + t);
-  for (const auto& r : e.clients) db::ecrireLigne(cx, r);
-  for (const auto& r : e.materiaux) db::ecrireLigne(cx, r);
-  for (const auto& r : e.engins) db::ecrireLigne(cx, r);
-  for (const auto& r : e.materielsReutilisables) db::ecrireLigne(cx, r);
-  for (const auto& r : e.ouvrages) db::ecrireLigne(cx, r);
-  for (const auto& r : e.devis) db::ecrireLigne(cx, r);
-  for (const auto& r : e.plans) db::ecrireLigne(cx, r);
+  db::ecrireLignes(cx, e.clients);
+  db::ecrireLignes(cx, e.materiaux);
+  db::ecrireLignes(cx, e.engins);
+  db::ecrireLignes(cx, e.materielsReutilisables);
+  db::ecrireLignes(cx, e.ouvrages);
+  db::ecrireLignes(cx, e.devis);
+  db::ecrireLignes(cx, e.plans);
   db::ecrireLigne(cx, parametres);
   return {e.clients.size(), e.materiaux.size(), e.ouvrages.size(), e.devis.size(),
           std::move(e.avertissements)};

@@ -22,9 +22,10 @@ struct ResultatProjection {
 // Above this many statements in one commit the full rebuild replaces the incremental refresh.
 inline constexpr std::size_t kSeuilReconstructionComplete = 25000;
 
-// `memoire`: subjects whose statements as they now stand are already in memory (the commit's).
+// `memoire`: subjects whose statements as they now stand are already in memory (the commit's); spent
+// after.
 ResultatProjection appliquerIncrementaleDepuisOps(db::Connexion& cx, const Operations& operations,
-                                                  const MemoireSujets* memoire = nullptr);
+                                                  MemoireSujets* memoire = nullptr);
 
 struct ComptesReconstruction {
   std::size_t clients = 0;

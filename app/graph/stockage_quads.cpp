@@ -101,7 +101,7 @@ bool MemoireSujets::couvrePrefixe(std::string_view prefixe) const {
 
 bool MemoireSujets::connait(std::string_view sujet) const { return sujets_.contains(sujet) || couvrePrefixe(sujet); }
 
-const std::vector<LigneQuad>* MemoireSujets::trouver(std::string_view sujet) const {
+std::vector<LigneQuad>* MemoireSujets::trouver(std::string_view sujet) {
   auto it = sujets_.find(sujet);
   return it == sujets_.end() ? nullptr : &it->second;
 }
@@ -120,31 +120,32 @@ std::int64_t compterQuads(db::Connexion& cx) {
   return st.int64(0);
 }
 
-SelectionQuads::SelectionQuads(db::Connexion& cx, const MemoireSujets* memoire) : cx_(cx), memoire_(memoire) {}
+SelectionQuads::SelectionQuads(db::Connexion& cx, MemoireSujets* memoire) : cx_(cx), memoire_(memoire) {}
 
 void SelectionQuads::lire(db::Statement& st) {
   while (st.step()) {
     const auto id = st.int64(0);
     if (!ids_.insert(id).second) continue;
-    lignes_.emplace_back(id, quadDeLigne(st));
-    sujets_.insert(lignes_.back().second.subject);
+    lignes_.push_back({id, quadDeLigne(st)});
+    sujets_.insert(lignes_.back().quad.subject);
   }
 }
 
-void SelectionQuads::ajouter(const std::vector<LigneQuad>& lignes) {
-  for (const auto& l : lignes) {
+void SelectionQuads::prendre(std::vector<LigneQuad>& lignes) {
+  for (auto& l : lignes) {
     if (!ids_.insert(l.id).second) continue;
-    lignes_.emplace_back(l.id, l.quad);
     sujets_.insert(l.quad.subject);
+    lignes_.push_back({l.id, std::move(l.quad)});
   }
 }
 
 void SelectionQuads::sujet(std::string_view s) {
   if (memoire_ && memoire_->connait(s)) {
-    if (auto* l = memoire_->trouver(s)) ajouter(*l);
+    if (auto* l = memoire_->trouver(s)) prendre(*l);
     return;
   }
-  if (!parSujet_) parSujet_.emplace(cx_.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject = ?"));
+  if (!parSujet_)
+    parSujet_.emplace(cx_.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject = ?"));
   parSujet_->bind(1, s);
   lire(*parSujet_);
   parSujet_->reset();
@@ -152,7 +153,7 @@ void SelectionQuads::sujet(std::string_view s) {
 
 void SelectionQuads::prefixe(std::string_view p) {
   if (memoire_ && memoire_->couvrePrefixe(p)) {
-    memoire_->pourPrefixe(p, [&](const std::vector<LigneQuad>& l) { ajouter(l); });
+    memoire_->pourPrefixe(p, [&](std::vector<LigneQuad>& l) { prendre(l); });
     return;
   }
   auto st =
@@ -171,19 +172,18 @@ std::vector<std::string> SelectionQuads::sujetsVers(std::string_view predicat, s
 
 std::vector<std::string> SelectionQuads::objetsDe(std::string_view predicat) const {
   std::vector<std::string> res;
-  for (const auto& [_, q] : lignes_)
-    if (q.predicate == predicat && q.objectTerm == TermeObjet::iri) res.push_back(q.object);
+  for (const auto& l : lignes_)
+    if (l.quad.predicate == predicat && l.quad.objectTerm == TermeObjet::iri) res.push_back(l.quad.object);
   return res;
 }
 
 bool SelectionQuads::aSujet(std::string_view s) const { return sujets_.contains(std::string(s)); }
 
-std::vector<Quad> SelectionQuads::resultat() const {
-  auto triees = lignes_;
-  std::sort(triees.begin(), triees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+std::vector<Quad> SelectionQuads::resultat() && {
+  std::sort(lignes_.begin(), lignes_.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
   std::vector<Quad> res;
-  res.reserve(triees.size());
-  for (auto& [_, q] : triees) res.push_back(std::move(q));
+  res.reserve(lignes_.size());
+  for (auto& l : lignes_) res.push_back(std::move(l.quad));
   return res;
 }
 

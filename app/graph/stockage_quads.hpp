@@ -64,11 +64,11 @@ class MemoireSujets {
   std::vector<LigneQuad>& lignes(const std::string& sujet) { return sujets_[sujet]; }
   // Calls `f` with the statements of every held subject that starts with `prefixe`.
   template <class F>
-  void pourPrefixe(std::string_view prefixe, F&& f) const {
+  void pourPrefixe(std::string_view prefixe, F&& f) {
     for (auto it = sujets_.lower_bound(prefixe); it != sujets_.end() && it->first.starts_with(prefixe); ++it)
       f(it->second);
   }
-  const std::vector<LigneQuad>* trouver(std::string_view sujet) const;
+  std::vector<LigneQuad>* trouver(std::string_view sujet);
 
  private:
   std::map<std::string, std::vector<LigneQuad>, std::less<>> sujets_;
@@ -81,8 +81,8 @@ std::int64_t compterQuads(db::Connexion& cx);
 // Gathers the statements of chosen subjects and subject prefixes, without repeats, in table order.
 class SelectionQuads {
  public:
-  // With `memoire`, the subjects it knows are read there.
-  explicit SelectionQuads(db::Connexion& cx, const MemoireSujets* memoire = nullptr);
+  // With `memoire`, the subjects it knows are taken from it (moved out: it is spent after).
+  explicit SelectionQuads(db::Connexion& cx, MemoireSujets* memoire = nullptr);
   void sujet(std::string_view s);
   // Every subject that starts with `prefixe`.
   void prefixe(std::string_view prefixe);
@@ -91,15 +91,16 @@ class SelectionQuads {
   // IRI objects of `predicat` among the statements gathered so far.
   std::vector<std::string> objetsDe(std::string_view predicat) const;
   bool aSujet(std::string_view s) const;
-  std::vector<Quad> resultat() const;
+  // The statements gathered, in table order; the selection is spent after.
+  std::vector<Quad> resultat() &&;
 
  private:
   void lire(db::Statement& st);
-  void ajouter(const std::vector<LigneQuad>& lignes);
+  void prendre(std::vector<LigneQuad>& lignes);
   db::Connexion& cx_;
-  const MemoireSujets* memoire_;
+  MemoireSujets* memoire_;
   std::optional<db::Statement> parSujet_;
-  std::vector<std::pair<std::int64_t, Quad>> lignes_;
+  std::vector<LigneQuad> lignes_;
   std::unordered_set<std::int64_t> ids_;
   std::unordered_set<std::string> sujets_;
 };

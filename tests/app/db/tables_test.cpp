@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/db/app_meta.hpp"
+#include "app/db/masse.hpp"
 #include "app/db/schema.hpp"
 #include "tests/support/fichiers_temp.hpp"
 
