@@ -214,11 +214,13 @@ std::string exporterQuads(const graph::Quads& quads) {
     ordre.push_back(&q);
     taille += q.subject.size() + q.predicate.size() + q.object.size() + 16;
   }
-  std::sort(ordre.begin(), ordre.end(), [](const graph::Quad* a, const graph::Quad* b) {
+  auto avant = [](const graph::Quad* a, const graph::Quad* b) {
     if (int c = a->subject.compare(b->subject)) return c < 0;
     if (int c = a->predicate.compare(b->predicate)) return c < 0;
     return a->object < b->object;
-  });
+  };
+  // Statements restored from an export come in this order already.
+  if (!std::is_sorted(ordre.begin(), ordre.end(), avant)) std::sort(ordre.begin(), ordre.end(), avant);
   std::string out;
   out.reserve(taille + 1024);
   out += "# merovak — export graphe local (ABox)\n";

@@ -5,11 +5,14 @@
 
 namespace merovak::db {
 
-void sansIndexPendant(Connexion& cx, std::string_view table, const std::function<void()>& f) {
+void sansIndexPendant(Connexion& cx, std::span<const std::string> tables, const std::function<void()>& f) {
   std::vector<std::pair<std::string, std::string>> index;
   auto st = cx.prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL");
-  st.bind(1, table);
-  while (st.step()) index.emplace_back(st.text(0), st.text(1));
+  for (const auto& table : tables) {
+    st.bind(1, table);
+    while (st.step()) index.emplace_back(st.text(0), st.text(1));
+    st.reset();
+  }
   for (const auto& [nom, _] : index) cx.exec("DROP INDEX \"" + nom + "\"");
   f();
   for (const auto& [_, sql] : index) cx.exec(sql);

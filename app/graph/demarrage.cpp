@@ -23,6 +23,29 @@ bool tableVide(Connexion& cx, std::string_view table) {
   st.step();
   return st.int64(0) == 0;
 }
+
+ResultatRemplacement remplacer(Connexion& cx, Quads quads, const std::function<void(Connexion&)>& aussi) {
+  cx.prepare("INSERT INTO rdf_change_log (at, kind, tripleCount) VALUES (?, 'graph_replace_rebuild', ?)")
+      .bind(1, maintenant())
+      .bind(2, static_cast<std::int64_t>(quads.size()))
+      .run();
+  // Every statement and every row is rewritten: the indexes are built once at the end.
+  auto tables = tablesProjetees();
+  tables.push_back("rdf_quads");
+  ResultatRemplacement r;
+  db::sansIndexPendant(cx, tables, [&] {
+    cx.exec("DELETE FROM rdf_quads");
+    insererQuads(cx, quads);
+    // The table now holds exactly these statements, in this order: the rebuild reads them here.
+    IndexQuads idx(std::move(quads));
+    r.comptes = reconstruireToutDepuisIndex(cx, idx);
+    r.quads = std::move(idx).rendre();
+  });
+  r.triplets = r.quads.size();
+  if (aussi) aussi(cx);
+  return r;
+}
+
 }  // namespace
 
 ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte,
@@ -32,23 +55,10 @@ ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_
   exigerGrapheComplet(quads);
   auto& db = service.base();
   auto res = service.aSonTour([&] {
-    // The larger cache spans the commit too, so that the written pages are not spilled early.
+    // The larger cache spans the commit too, so that written pages are not spilled before it.
     return db.lire([&](Connexion& lien) {
       db::CacheMasse cache(lien);
-      return db.ecrire([&](Connexion& cx) {
-      cx.exec("DELETE FROM rdf_quads");
-      db::sansIndexPendant(cx, "rdf_quads", [&] { insererQuads(cx, quads); });
-      cx.prepare("INSERT INTO rdf_change_log (at, kind, tripleCount) VALUES (?, 'graph_replace_rebuild', ?)")
-          .bind(1, maintenant())
-          .bind(2, static_cast<std::int64_t>(quads.size()))
-          .run();
-      // The table now holds exactly these statements, in this order: the rebuild reads them here.
-      IndexQuads idx(std::move(quads));
-      ResultatRemplacement r{idx.quads().size(), reconstruireToutDepuisIndex(cx, idx), {}};
-      if (aussi) aussi(cx);
-      r.quads = std::move(idx).rendre();
-      return r;
-      });
+      return db.ecrire([&](Connexion& cx) { return remplacer(cx, std::move(quads), aussi); });
     });
   });
   service.signalerTables(tablesProjetees());

@@ -104,9 +104,10 @@ TEST_F(TablesEnregistrements, UneEcritureEnMasseRemetLesIndexMemeEnCasDEchec) {
   const auto avant = index();
   ASSERT_NE(avant.find("materiaux_nom"), std::string::npos);
   const auto cache = pragma("cache_size");
+  const std::vector<std::string> materiaux{"materiaux"};
   EXPECT_THROW(db.ecrire([&](Connexion& cx) {
     CacheMasse masse(cx);
-    sansIndexPendant(cx, "materiaux", [&] {
+    sansIndexPendant(cx, materiaux, [&] {
       ecrireLigne(cx, Materiau{.id = "m1", .nom = "Placo"});
       throw std::runtime_error("coupure");
     });
@@ -117,7 +118,7 @@ TEST_F(TablesEnregistrements, UneEcritureEnMasseRemetLesIndexMemeEnCasDEchec) {
   EXPECT_EQ(pragma("cache_size"), cache);
 
   db.ecrire([&](Connexion& cx) {
-    sansIndexPendant(cx, "materiaux", [&] { ecrireLigne(cx, Materiau{.id = "m1", .nom = "Placo"}); });
+    sansIndexPendant(cx, materiaux, [&] { ecrireLigne(cx, Materiau{.id = "m1", .nom = "Placo"}); });
   });
   EXPECT_EQ(index(), avant);
   EXPECT_EQ(db.lire([](Connexion& cx) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -253,6 +254,8 @@ TEST_F(Graphe, LesLecteursParIndexDonnentCeQueDonneLaTableEntiere) {
   // The tables written from the statements read through the indexes equal those from the whole table.
   const IndexQuads tout(quads());
   auto e = extraireDepuisQuads(tout);
+  // The whole table lists a quote where its statements stand; the table orders rows by id.
+  std::sort(e.devis.begin(), e.devis.end(), [](const Devis& a, const Devis& b) { return a.id < b.id; });
   EXPECT_EQ(parIndex["devis"], json(e.devis));
   EXPECT_EQ(parIndex["ouvrages"], json(e.ouvrages));
   EXPECT_EQ(parIndex["plans"], json(e.plans));
