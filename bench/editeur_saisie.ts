@@ -4,6 +4,7 @@
 //   cd ui && npm run build && MEROVAK_BIN=… FAKE_OLLAMA_BIN=… MEROVAK_UI_DIR=$PWD/dist \
 //     node --import tsx ../bench/editeur_saisie.ts
 import { randomUUID } from "node:crypto";
+import { writeFile } from "node:fs/promises";
 import { demarrerHote, lancerNavigateur, ouvrirSession } from "../tests/e2e/harnais.ts";
 
 const NOMBRE_LIGNES = 1000;
@@ -74,9 +75,16 @@ async function mesurer(): Promise<void> {
     cdp.on("Network.dataReceived", (e: { dataLength: number }) => (octets += e.dataLength));
     await champ.click();
     await page.keyboard.press("End");
+    // MEROVAK_PROFIL=file: the page's CPU profile while typing (opens in Chromium's performance panel).
+    const profil = process.env.MEROVAK_PROFIL;
+    if (profil) await cdp.send("Profiler.enable").then(() => cdp.send("Profiler.start"));
     for (let i = 0; i < FRAPPES; i++) {
       await page.keyboard.type(String.fromCharCode(97 + (i % 26)));
       await page.waitForTimeout(250);
+    }
+    if (profil) {
+      const { profile } = (await cdp.send("Profiler.stop")) as { profile: unknown };
+      await writeFile(profil, JSON.stringify(profile));
     }
     const { mesures, durees, js } = await page.evaluate(() => {
       const w = window as unknown as { __mesures: number[]; __durees: number[] };
@@ -92,7 +100,7 @@ async function mesurer(): Promise<void> {
         octets_par_frappe: Math.round(octets / FRAPPES),
         travail_synchrone_ms: { mediane: +rang(0.5).toFixed(2), p95: +rang(0.95).toFixed(2), max: +tries.at(-1)!.toFixed(2) },
         js_ms: js.map((x) => +x.toFixed(1)),
-      evenements_au_dessus_de_16ms: durees.length,
+        evenements_au_dessus_de_16ms: durees.length,
         durees_evenements_ms: durees,
       }),
     );

@@ -83,7 +83,9 @@ constexpr std::string_view uniteModeFacturation(ModeFacturation mode) {
   return "j";
 }
 
-enum class TypeComposant { materiau, main_oeuvre, materiel, engin };
+// `inconnu` stands for a type code this version does not know (a newer version's, say): it has no
+// code of its own, the component keeps the stored text (`Composant::type_inconnu`) and costs 0.
+enum class TypeComposant { materiau, main_oeuvre, materiel, engin, inconnu };
 inline constexpr std::array<Code<TypeComposant>, 4> kTypesComposant{{
     {TypeComposant::materiau, "materiau", "materiau"},
     {TypeComposant::main_oeuvre, "main_oeuvre", "main_oeuvre"},

@@ -160,6 +160,8 @@ struct ConditionsEngin {
 // One need of a recipe.
 struct Composant {
   TypeComposant type = TypeComposant::materiau;
+  // The stored type code when `type` is `inconnu`, written back as it was read.
+  std::optional<std::string> type_inconnu{};
   std::string nom{};
   std::string unite = "u";
   double quantite = 0;

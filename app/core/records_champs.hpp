@@ -3,7 +3,8 @@
 // encoder and the decoder (records_json.cpp), so the two cannot disagree.
 //
 // A visitor `v` is called as `v(key, field)`; `v.transitoire(key, field)` marks a field that the
-// stored form drops; `v.octets(key, field)` a byte field written as base64.
+// stored form drops; `v.octets(key, field)` a byte field written as base64; `v.codeOuvert(key, field,
+// texte)` a code whose unknown values are kept as text (the enumeration's `inconnu`).
 #include <concepts>
 #include <string_view>
 #include <type_traits>
@@ -141,7 +142,7 @@ void champs(V& v, R& r) {
 
 template <class V, Comme<Composant> R>
 void champs(V& v, R& r) {
-  v("type", r.type);
+  v.codeOuvert("type", r.type, r.type_inconnu);
   v("nom", r.nom);
   v("unite", r.unite);
   v("quantite", r.quantite);

@@ -45,6 +45,10 @@ struct Ecrivain {
   void octets(const char* cle, const std::vector<std::uint8_t>& valeur) {
     objet[cle] = encoderBase64({reinterpret_cast<const char*>(valeur.data()), valeur.size()});
   }
+  template <class E>
+  void codeOuvert(const char* cle, const E& valeur, const std::optional<std::string>& texte) {
+    objet[cle] = valeur == E::inconnu && texte ? *texte : std::string(code(valeur));
+  }
 };
 
 template <class T>
@@ -181,6 +185,19 @@ struct Lecteur {
   template <class T>
   void transitoire(const char* cle, std::optional<T>& valeur) {
     (*this)(cle, valeur);
+  }
+  template <class E>
+  void codeOuvert(const char* cle, E& valeur, std::optional<std::string>& texte) {
+    texte.reset();
+    const json* j = trouver(cle);
+    if (!j) return;
+    if (!j->is_string()) invalide(sous(cle), "un texte");
+    if (auto v = depuisCode<E>(j->get_ref<const std::string&>())) {
+      valeur = *v;
+    } else {
+      valeur = E::inconnu;
+      texte = j->get<std::string>();
+    }
   }
   void octets(const char* cle, std::vector<std::uint8_t>& valeur) {
     const json* j = trouver(cle);

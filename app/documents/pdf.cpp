@@ -103,6 +103,8 @@ DocumentPdf::DocumentPdf() : verrou_(verrouPolices()) {
 }
 
 DocumentPdf::~DocumentPdf() {
+  cellules_.clear();
+  polices_.clear();
   pango_font_description_free(police_);
   g_object_unref(contexte_);
   if (cr_) cairo_destroy(cr_);
@@ -110,6 +112,8 @@ DocumentPdf::~DocumentPdf() {
 }
 
 void DocumentPdf::police(bool gras, double taillePoints) {
+  gras_ = gras;
+  taille_ = static_cast<int>(taillePoints * kMmParPoint * PANGO_SCALE);
   pango_font_description_set_weight(police_, gras ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_absolute_size(police_, taillePoints * kMmParPoint * PANGO_SCALE);
 }
@@ -187,18 +191,18 @@ double DocumentPdf::tableau(const Tableau& t, double y) {
   for (const auto& col : t.colonnes) largeurTotale += col.largeur;
 
   // Each cell is laid out once, cut to its column, then drawn from that layout.
-  using Mise = std::unique_ptr<PangoLayout, void (*)(gpointer)>;
-  std::vector<Mise> cellules;
+  std::vector<const Cellule*> cellules;
+  std::vector<std::unique_ptr<Cellule>> propres;  // the current row's cells that are not kept
   int nLignes = 1;
   auto preparer = [&](const std::vector<std::string>& valeurs) {
     cellules.clear();
+    propres.clear();
     nLignes = 1;
     for (std::size_t c = 0; c < t.colonnes.size(); ++c) {
-      Mise l(mettreEnPage(c < valeurs.size() ? valeurs[c] : std::string()), g_object_unref);
-      pango_layout_set_width(l.get(), static_cast<int>((t.colonnes[c].largeur - 2 * t.margeCellule) * PANGO_SCALE));
-      pango_layout_set_wrap(l.get(), PANGO_WRAP_WORD_CHAR);
-      nLignes = std::max(nLignes, pango_layout_get_line_count(l.get()));
-      cellules.push_back(std::move(l));
+      const Cellule& cel = cellule(c < valeurs.size() ? valeurs[c] : std::string(),
+                                   t.colonnes[c].largeur - 2 * t.margeCellule, propres);
+      nLignes = std::max(nLignes, cel.lignes());
+      cellules.push_back(&cel);
     }
     return nLignes * pas + 2 * t.margeCellule;
   };
@@ -210,7 +214,7 @@ double DocumentPdf::tableau(const Tableau& t, double y) {
       const double xt = a == Alignement::Gauche  ? x + t.margeCellule
                         : a == Alignement::Droite ? x + col.largeur - t.margeCellule
                                                   : x + col.largeur / 2;
-      dessinerLignes(cellules[c].get(), xt, haut + baseline, pas, a, nombre, premiere);
+      dessinerCellule(*cellules[c], xt, haut + baseline, pas, a, nombre, premiere);
       x += col.largeur;
     }
   };
@@ -268,7 +272,48 @@ double DocumentPdf::tableau(const Tableau& t, double y) {
     }
   }
   couleurTexte(Couleur::gris(0));
+  cellules_.clear();
   return y;
+}
+
+const Cellule& DocumentPdf::cellule(const std::string& texte, double largeur,
+                                    std::vector<std::unique_ptr<Cellule>>& ligne) {
+  CleCellule cle{texte, static_cast<int>(largeur * PANGO_SCALE), gras_, taille_};
+  if (auto it = cellules_.find(cle); it != cellules_.end()) return *it->second;
+  Police& p = policeCourante();
+  auto c = std::make_unique<Cellule>(contexte_, police_, p.items, texte, cle.largeur, taille_, p.espace);
+  if (c->lignes() > 1) return *ligne.emplace_back(std::move(c));
+  return *cellules_.emplace(std::move(cle), std::move(c)).first->second;
+}
+
+DocumentPdf::Police& DocumentPdf::policeCourante() {
+  auto [it, nouvelle] = polices_.try_emplace({gras_, taille_});
+  if (nouvelle) {
+    PangoLayout* l = mettreEnPage(" ");
+    PangoRectangle logique;
+    pango_layout_get_extents(l, nullptr, &logique);
+    it->second.espace = logique.width;
+    g_object_unref(l);
+  }
+  return it->second;
+}
+
+void DocumentPdf::dessinerCellule(const Cellule& c, double x, double y, double pas, Alignement alignement,
+                                  int maxLignes, int premiere) {
+  if (premiere == 0) {
+    glyphesInconnus_ += c.inconnus();
+    caracteresInconnus_.insert(c.caracteresInconnus().begin(), c.caracteresInconnus().end());
+  }
+  choisirCouleur(cr_, texte_);
+  const int fin = std::min(c.lignes(), premiere + maxLignes);
+  for (int i = premiere; i < fin; ++i) {
+    const double largeur = static_cast<double>(c.largeurLigne(i)) / PANGO_SCALE;
+    const double xl = alignement == Alignement::Droite   ? x - largeur
+                      : alignement == Alignement::Centre ? x - largeur / 2
+                                                         : x;
+    cairo_move_to(cr_, xl, y + (i - premiere) * pas);
+    c.dessinerLigne(cr_, i);
+  }
 }
 
 std::string DocumentPdf::terminer() {

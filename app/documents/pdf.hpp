@@ -5,11 +5,16 @@
 #include <cairo.h>
 #include <pango/pango.h>
 
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "app/documents/cellule.hpp"
 
 namespace merovak::documents {
 
@@ -72,6 +77,36 @@ class DocumentPdf {
   // Draws the layout's lines (at most `maxLignes`), the first baseline at y, `pas` apart.
   void dessinerLignes(PangoLayout* l, double x, double y, double pas, Alignement alignement, int maxLignes = 1 << 30,
                       int premiere = 0);
+
+  // A table cell laid out to `largeur` (mm). Cells on one line are kept for the table's length:
+  // units, quantities and amounts repeat from row to row. Others are added to `ligne`.
+  const Cellule& cellule(const std::string& texte, double largeur,
+                         std::vector<std::unique_ptr<Cellule>>& ligne);
+  void dessinerCellule(const Cellule& c, double x, double y, double pas, Alignement alignement, int maxLignes,
+                       int premiere);
+
+  struct CleCellule {
+    std::string texte;
+    int largeur;
+    bool gras;
+    int taille;
+    bool operator==(const CleCellule&) const = default;
+  };
+  struct HacheCellule {
+    std::size_t operator()(const CleCellule& c) const {
+      const auto police = static_cast<std::size_t>(c.largeur) * 31 + static_cast<std::size_t>(c.taille) * 2 + c.gras;
+      return std::hash<std::string>()(c.texte) ^ police;
+    }
+  };
+  std::unordered_map<CleCellule, std::unique_ptr<Cellule>, HacheCellule> cellules_;
+  struct Police {
+    int espace = 0;  // a lone space's advance
+    Itemisation items;
+  };
+  Police& policeCourante();
+  std::map<std::pair<bool, int>, Police> polices_;
+  bool gras_ = false;
+  int taille_ = 0;  // Pango units
 
   std::unique_lock<std::mutex> verrou_;
   std::string octets_;

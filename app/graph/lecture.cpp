@@ -77,6 +77,10 @@ std::optional<Composant> lireComposant(const IndexQuads& idx, std::string_view s
     c.type = TypeComposant::materiel;
     c.materiel_role = RoleMateriel::outil;
   }
+  if (auto inconnu = idx.litteral(s, btp::needTypeCode)) {
+    c.type = TypeComposant::inconnu;
+    c.type_inconnu = std::string(*inconnu);
+  }
   c.prix_unitaire_override = idx.nombre(s, btp::needUnitPriceOverrideHT);
   c.effectif_travailleurs = idx.nombre(s, btp::needWorkforceCount);
   c.prix_achat_ht_override = idx.nombre(s, btp::needPurchasePriceHTOverride);

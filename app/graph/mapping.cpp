@@ -63,6 +63,7 @@ const std::string& classeBesoin(TypeComposant t) {
       return btp::BesoinMainOeuvre;
     case TypeComposant::materiel:
     case TypeComposant::engin:
+    case TypeComposant::inconnu:
       break;
   }
   return btp::BesoinMateriel;
@@ -216,7 +217,11 @@ Quads quadsComposants(const ContexteComposants& ctx, const std::vector<Composant
     }
     Sujet s{q, ctx.prefixeBesoin + n};
     s.type(btp::Besoin);
-    s.type(classeBesoin(c.type));
+    // An unknown type keeps its code and no need class, so that it reads back unknown (costing 0).
+    if (c.type == TypeComposant::inconnu)
+      s.texte(btp::needTypeCode, c.type_inconnu.value_or(""));
+    else
+      s.type(classeBesoin(c.type));
     q.push_back(quadIri(ctx.proprietaire, ctx.lien, s.s));
     s.iri(btp::concerneRessource, ressource);
     s.decimal(btp::needQuantity, c.quantite);

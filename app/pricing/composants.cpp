@@ -86,6 +86,8 @@ double coutComposant(const Composant& composant, const IndexMateriaux& materiaux
     case TypeComposant::materiel:
     case TypeComposant::engin:
       return prixEquipement(composant, contexte) * q;
+    case TypeComposant::inconnu:
+      return 0;
     case TypeComposant::materiau:
       break;
   }
@@ -118,6 +120,7 @@ Composant nouveauComposant(TypeComposant type) {
       c.materiel_role = RoleMateriel::autre;
       break;
     case TypeComposant::materiau:
+    case TypeComposant::inconnu:
       c.unite = "u";
       break;
   }

@@ -37,6 +37,8 @@ SommesParPoste sommesParPoste(const Ouvrage& ouvrage, const IndexMateriaux& mate
       case TypeComposant::engin:
         s.materiel += cout;
         break;
+      case TypeComposant::inconnu:  // costs 0, counted nowhere
+        break;
     }
   }
   return s;

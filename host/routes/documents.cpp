@@ -11,39 +11,13 @@
 #include "app/pricing/lignes.hpp"
 #include "app/repo/depots.hpp"
 #include "host/application.hpp"
+#include "host/routes/devis_demande.hpp"
 #include "host/routes/fichier_televerse.hpp"
 #include "host/routes/routes.hpp"
 
 namespace merovak::host {
 
 using nlohmann::json;
-
-namespace {
-
-// The quote to print: `devis` as sent (other callers), else `projetId` read by the host — the open
-// editor's working copy when there is one, else the stored quote.
-Devis devisDemande(Application& app, const Arguments& a) {
-  if (a.present("devis")) return a.requis<Devis>("devis");
-  const auto id = a.requis<std::string>("projetId");
-  if (auto ouvert = app.sessions().devisOuvert(id)) return std::move(*ouvert);
-  if (auto stocke = repo::obtenir<Devis>(app.base(), id)) return std::move(*stocke);
-  throw Erreur("Devis introuvable.");
-}
-
-// Materials and settings as sent, else the host's own (its snapshot, not copied).
-std::shared_ptr<const pricing::IndexMateriaux> materiauxDemandes(Application& app, const Arguments& a) {
-  if (a.present("materiaux"))
-    return std::make_shared<const pricing::IndexMateriaux>(pricing::indexer(a.requis<std::vector<Materiau>>("materiaux")));
-  auto catalogue = app.catalogue().lire(app.base());
-  return {catalogue, &catalogue->materiaux};
-}
-
-Parametres parametresDemandes(Application& app, const Arguments& a) {
-  if (a.present("parametres")) return a.requis<Parametres>("parametres");
-  return app.catalogue().lire(app.base())->parametres;
-}
-
-}  // namespace
 
 void enregistrerRoutesDocuments(Application& app) {
   Pont& pont = app.pont();

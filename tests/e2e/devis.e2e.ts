@@ -235,9 +235,7 @@ describe("sauvegarde de l’éditeur", () => {
     }
   });
 
-  // Held back: about one run in two, the save held by the test's route and then continued gets no
-  // answer within the test's wait (seen since the bridge reads request bodies itself); to look at.
-  it.skip("une saisie faite pendant l’écriture est stockée par le tour suivant", LIMITE, async () => {
+  it("une saisie faite pendant l’écriture est stockée par le tour suivant", LIMITE, async () => {
     const devis = await semerDevis({ nom_chantier: "Pendant" });
     const { page, contexte } = await ouvrirEditeur(devis.id);
     try {
@@ -254,10 +252,11 @@ describe("sauvegarde de l’éditeur", () => {
       await statut(page).getByText("Modifications non enregistrées").waitFor({ timeout: 5_000 }).catch(() => {});
       await retenue.relacher();
 
-      // The next loop stores the edit made while the first write was held.
-      for (let i = 0; i < 100 && (await lireDevis(devis.id))?.nom_chantier !== "Pendant 2"; i++)
+      // The host stores the copy it holds when the held save reaches it: the edit is in it, or in the
+      // next loop. The stored record can change before the browser reports that save's answer: wait
+      // for the answer that carries the edit.
+      for (let i = 0; i < 100 && !envoyees.some((e) => e.nom_chantier === "Pendant 2"); i++)
         await new Promise((ok) => setTimeout(ok, 200));
-      // The host stores the copy it holds when the held save reaches it: the edit is in it, or in the next.
       await lues(envoyees);
       // A last round that found nothing new to store answers no header.
       assert.equal(envoyees.filter((e) => "nom_chantier" in e).at(-1)?.nom_chantier, "Pendant 2", JSON.stringify(envoyees));

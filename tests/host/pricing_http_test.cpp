@@ -44,4 +44,28 @@ TEST(PricingHttp, ChiffresDeReferenceEtErreurs) {
   EXPECT_EQ(formate.second["result"], "2\u202f500,00\u00a0€");
 }
 
+// A quote named by id is priced from the host's own copy, settings and catalogue: the same totals
+// as when the page sends it all.
+TEST(PricingHttp, TotauxDUnDevisDesigneParSonIdentifiant) {
+  HoteTest h;
+  const json devis = {{"nom_chantier", "Par identifiant"},
+                      {"remise_globale_pct", 5},
+                      {"lignes", json::array({{{"id", "l1"}, {"designation", "Forfait"}, {"unite", "forfait"},
+                                                {"quantite", 2}, {"prix_unitaire_ht", 750}, {"total_ht", 1500}}})}};
+  auto [s, stocke] = h.commande("repo/projets/upsert", {{"devis", devis}});
+  ASSERT_EQ(s, 200) << stocke.dump();
+  const std::string id = stocke["result"]["id"];
+  auto parId = h.commande("pricing/totauxDevis", {{"projetId", id}});
+  ASSERT_EQ(parId.first, 200) << parId.second.dump();
+  auto parametres = h.commande("repo/parametres/get", json::object()).second["result"];
+  auto envoye = h.commande("pricing/totauxDevis",
+                           {{"devis", stocke["result"]}, {"materiaux", json::array()}, {"parametres", parametres}});
+  EXPECT_EQ(parId.second["result"], envoye.second["result"]);
+  EXPECT_GT(parId.second["result"]["total_vente_ht"].get<double>(), 0);
+
+  auto absent = h.commande("pricing/totauxDevis", {{"projetId", "nulle-part"}});
+  EXPECT_EQ(absent.first, 422) << absent.second.dump();
+  EXPECT_EQ(absent.second["error"]["message"], "Devis introuvable.");
+}
+
 }  // namespace merovak::test

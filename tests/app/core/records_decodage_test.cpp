@@ -42,9 +42,8 @@ TEST(RecordsDecodage, UnDocumentMalFormeEstRefuseEnNommantLeChamp) {
        "Devis : le champ « validite_jours » doit être un nombre entier."},
       {allerRetour<Devis>, R"({"date_envoi": "2026-01-01"})"_json,
        "Devis : le champ « date_envoi » doit être un nombre entier."},
-      {allerRetour<Ouvrage>, R"({"composants": [{"type": "bois"}]})"_json,
-       "Ouvrage : le champ « composants[0].type » vaut « bois » ; valeurs possibles : materiau, main_oeuvre, "
-       "materiel, engin."},
+      {allerRetour<Ouvrage>, R"({"composants": [{"type": 3}]})"_json,
+       "Ouvrage : le champ « composants[0].type » doit être un texte."},
       {allerRetour<Devis>,
        R"({"lignes": [{"ouvrage_snapshot": {"composants": [{"conditions_engin": {"accessibilite": 2}}]}}]})"_json,
        "Devis : le champ « lignes[0].ouvrage_snapshot.composants[0].conditions_engin.accessibilite » doit "
@@ -104,6 +103,22 @@ TEST(RecordsDecodage, UnCodeHorsDeSaListePrendLaValeurDeLecture) {
     else
       EXPECT_EQ(lu[c.cle], c.attendu);
   }
+}
+
+// A component type of a newer version keeps the record readable, and is written back as it came.
+TEST(RecordsDecodage, UnTypeDeComposantInconnuEstGardeTelQuel) {
+  const json doc = R"({"composants": [{"type": "sous_traitance", "nom": "Électricien", "quantite": 2},
+                                      {"type": "materiau", "nom": "Sable"}]})"_json;
+  const Ouvrage o = doc.get<Ouvrage>();
+  ASSERT_EQ(o.composants.size(), 2u);
+  EXPECT_EQ(o.composants[0].type, TypeComposant::inconnu);
+  EXPECT_EQ(o.composants[0].type_inconnu, "sous_traitance");
+  EXPECT_EQ(o.composants[1].type, TypeComposant::materiau);
+  EXPECT_EQ(o.composants[1].type_inconnu, std::nullopt);
+  const json relu = o;
+  EXPECT_EQ(relu["composants"][0]["type"], "sous_traitance");
+  EXPECT_EQ(relu["composants"][1]["type"], "materiau");
+  EXPECT_FALSE(relu["composants"][0].contains("type_inconnu"));
 }
 
 TEST(RecordsDecodage, NullSeLitCommeUnChampNonRenseigne) {

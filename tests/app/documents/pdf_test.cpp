@@ -50,6 +50,18 @@ TEST(DocumentPdf, PoliceDeSecoursEtCaracteresImpossibles) {
   EXPECT_NE(test::texteDe(fichier).find("Fait ✓ → Ω Ж ☐ \U0001F600"), std::string::npos);
 }
 
+// In table cells too, whether cut from one shaping or wrapped by Pango, once per drawn cell.
+TEST(DocumentPdf, CaracteresImpossiblesDansUnTableau) {
+  DocumentPdf pdf;
+  Tableau t;
+  t.colonnes = {{"Désignation", 40, Alignement::Gauche}, {"Qté", 20, Alignement::Droite}};
+  t.lignes = {{"Chantier \U0001F6A7", "1"}, {"\u65E5 : un texte assez long pour passer à la ligne", "2"}};
+  pdf.tableau(t, 20);
+  EXPECT_EQ(pdf.caracteresInconnus(), (std::set<char32_t>{0x65E5, 0x1F6A7}));
+  EXPECT_EQ(pdf.glyphesInconnus(), 2);
+  EXPECT_EQ(pdf.terminer().substr(0, 5), "%PDF-");
+}
+
 TEST(DocumentPdf, DecoupageALaLargeur) {
   DocumentPdf pdf;
   pdf.police(false, 10);

@@ -103,6 +103,22 @@ TEST(AllerRetour, UnComposantSeRelitSelonSaRessource) {
   EXPECT_EQ(lu->composants[1].ref_id, "m1");
 }
 
+TEST(AllerRetour, UnTypeDeComposantInconnuGardeSonCode) {
+  // A type written by a newer version stays readable and is written back as it was.
+  Ouvrage o = test::ouvrageExemple("w");
+  Composant autre;
+  autre.type = TypeComposant::inconnu;
+  autre.type_inconnu = "sous_traitance";
+  autre.nom = "Électricien";
+  autre.quantite = 2;
+  o.composants = {autre, o.composants[0]};
+  const IndexQuads idx(concat({catalogue(), quadsOuvrageCatalogue(o)}));
+  auto lu = lireOuvrage(idx, iriOuvrage("w"));
+  ASSERT_TRUE(lu);
+  EXPECT_EQ(json(*lu), json(o));
+  EXPECT_EQ(json(*lu)["composants"][0]["type"], "sous_traitance");
+}
+
 TEST(Correspondance, LesConditionsDEcriture) {
   Materiau m = test::materiauExemple();
   Materiau sans = m;

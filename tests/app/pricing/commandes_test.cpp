@@ -149,10 +149,10 @@ TEST(CommandesPricing, ArgumentsMalFormes) {
       {"formaterNombre", json::parse(R"({"nombre": 1, "decimales": 1e30})"),
        "Argument « decimales » invalide : un nombre entier est attendu."},
       {"totauxDevis",
-       json::parse(R"({"devis": {"lignes": [{}, {"ouvrage_snapshot": {"composants": [{"type": "outil"}]}}]},
+       json::parse(R"({"devis": {"lignes": [{}, {"ouvrage_snapshot": {"composants": [{"quantite": "deux"}]}}]},
                        "materiaux": [], "parametres": {}})"),
-       "Argument « devis » invalide : Devis : le champ « lignes[1].ouvrage_snapshot.composants[0].type » "
-       "vaut « outil »"},
+       "Argument « devis » invalide : Devis : le champ « lignes[1].ouvrage_snapshot.composants[0].quantite » "
+       "doit être un nombre"},
       {"chiffrerTout", json::object(), "Commande inconnue : pricing/chiffrerTout"},
   };
   for (const auto& c : cas)

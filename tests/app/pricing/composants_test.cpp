@@ -105,6 +105,10 @@ TEST(Composants, CoutParType) {
   Composant grueDifficile = equipement(_, "grue", 2);
   grueDifficile.type = TypeComposant::engin;
   grueDifficile.conditions_engin = ConditionsEngin{_, Accessibilite::difficile, _};
+  Composant typeInconnu = materiau("ciment", 2);
+  typeInconnu.type = TypeComposant::inconnu;
+  typeInconnu.type_inconnu = "sous_traitance";
+  typeInconnu.prix_unitaire_override = 50;
   const std::vector<Cas> cas = {
       {"main d'œuvre 3 h × 2 au taux de 35", macon, _, 210},
       {"main d'œuvre au taux de la ligne", maconA50, _, 150},
@@ -122,6 +126,7 @@ TEST(Composants, CoutParType) {
       {"outil inconnu : l'engin", equipement("absent", "grue"), _, 300},
       {"engin en conditions difficiles", grueDifficile, "m3 foisonné", 750},
       {"équipement sans référence", equipement(_, _), _, 0},
+      {"type d'une autre version : 0, même avec un prix saisi", typeInconnu, _, 0},
   };
   for (const auto& c : cas)
     EXPECT_NEAR(coutComposant(c.composant, cat.materiaux, p, cat.contexte(c.unite)), c.attendu, 1e-9)

@@ -5,12 +5,11 @@ import { FileDown, ScanText, Upload } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Link, useParams } from "react-router";
 import { messageTelechargement } from "../bridge";
-import { useDevisCatalogue } from "../core/catalogue/DevisCatalogueProvider";
 import { journaliserErreur } from "../core/erreurs";
 import { Montant } from "../core/formats";
 import type { Devis, TotauxDevis } from "../core/records";
 import { useTable } from "../core/useTable";
-import { lireProjet, totauxDevis } from "../quotes/projets";
+import { lireProjet, totauxProjet } from "../quotes/projets";
 import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE } from "../ui/styles";
 import { BandeauCalibration } from "./BandeauCalibration";
 import { CanevasPlan } from "./CanevasPlan";
@@ -423,21 +422,20 @@ function BoiteCotes({ cotes }: { cotes: Cote[] | "echec" }) {
   );
 }
 
-/** The quote's totals from its stored lines, as the host computes them. */
+/** The quote's totals as the host computes them, asked again whenever the quote is read again. */
 function useTotaux(devis: Devis | null): TotauxDevis | null {
-  const { params, materiaux } = useDevisCatalogue();
   const [totaux, setTotaux] = useState<TotauxDevis | null>(null);
   useEffect(() => {
-    if (!devis || !params) return;
+    if (!devis) return;
     let actif = true;
-    totauxDevis(devis, materiaux, params).then(
+    totauxProjet(devis.id).then(
       (t) => actif && setTotaux(t),
       (e: unknown) => journaliserErreur(e),
     );
     return () => {
       actif = false;
     };
-  }, [devis, params, materiaux]);
+  }, [devis]);
   return totaux;
 }
 

@@ -3,11 +3,10 @@
 import { Plus, Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
-import { useDevisCatalogue } from "../core/catalogue/DevisCatalogueProvider";
 import { Montant, Pourcentage } from "../core/formats";
 import type { Devis } from "../core/records";
 import { useTable } from "../core/useTable";
-import { listerProjets, supprimerProjet, totauxDevis } from "./projets";
+import { listerProjets, supprimerProjet, totauxProjet } from "./projets";
 import { StatutBadge } from "./StatutBadge";
 
 interface Chiffres {
@@ -17,16 +16,15 @@ interface Chiffres {
 
 const REPLI: Chiffres = { total_vente_ht: 0, marge_pct: 0 };
 
-/** Figures of each quote from its stored line prices; a quote that fails shows the fallback. */
+/** Figures of each quote as the host computes them; a quote that fails shows the fallback. */
 function useChiffres(projets: Devis[] | undefined): Map<string, Chiffres> {
-  const { params } = useDevisCatalogue();
   const [chiffres, setChiffres] = useState(() => new Map<string, Chiffres>());
   useEffect(() => {
-    if (!projets || !params) return;
+    if (!projets) return;
     let actif = true;
     Promise.all(
       projets.map((p) =>
-        totauxDevis(p, [], params).then(
+        totauxProjet(p.id).then(
           (t): [string, Chiffres] => [p.id, { total_vente_ht: t.total_vente_ht, marge_pct: t.marge_pct }],
           (): [string, Chiffres] => [p.id, REPLI],
         ),
@@ -35,7 +33,7 @@ function useChiffres(projets: Devis[] | undefined): Map<string, Chiffres> {
     return () => {
       actif = false;
     };
-  }, [projets, params]);
+  }, [projets]);
   return chiffres;
 }
 

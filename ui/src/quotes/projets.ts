@@ -12,8 +12,8 @@ export const supprimerProjet = (id: string) => invoke<null>("repo/projets/delete
 export const lireParametres = () => invoke<Parametres>("repo/parametres/get");
 export const upsertClient = (client: Partial<Client>) => invoke<Client>("repo/clients/upsert", { client });
 
-export const totauxDevis = (devis: Devis, materiaux: Materiau[], parametres: Parametres) =>
-  invoke<TotauxDevis>("pricing/totauxDevis", { devis, materiaux, parametres });
+/** Totals the host computes for a quote it holds (the open editor's working copy, else the stored one). */
+export const totauxProjet = (projetId: string) => invoke<TotauxDevis>("pricing/totauxDevis", { projetId });
 
 export interface ContexteChiffrage {
   materiaux: Materiau[];

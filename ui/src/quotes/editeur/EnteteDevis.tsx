@@ -1,6 +1,7 @@
 // The header card: site name, client, region, client type, discount, the quote's own markup
 // percentages and its status.
 import { Plus } from "lucide-react";
+import { memo } from "react";
 import type { Client, Devis, ParametresMarge } from "../../core/records";
 import { STATUTS_DEVIS, useListesDevis } from "../statuts";
 import { CLASSE_CHAMP, ChampNombre, ChampNombreValide } from "./champs";
@@ -53,7 +54,7 @@ function Etiquette({ texte, children }: { texte: string; children: React.ReactNo
   );
 }
 
-export function EnteteDevis({
+export const EnteteDevis = memo(function EnteteDevis({
   projet,
   pourcentages,
   clients,
@@ -181,4 +182,4 @@ export function EnteteDevis({
       </div>
     </section>
   );
-}
+});

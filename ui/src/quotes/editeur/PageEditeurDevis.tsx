@@ -1,6 +1,6 @@
 // The quote editor page at /devis/nouveau and /devis/:id.
 import { AlertTriangle } from "lucide-react";
-import { useCallback, useState } from "react";
+import { useCallback, useMemo, useState } from "react";
 import { Link, useNavigate, useParams } from "react-router";
 import { messageTelechargement, telecharger } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
@@ -77,6 +77,11 @@ export default function PageEditeurDevis() {
       setMessage(e instanceof Error ? e.message : String(e));
     });
   }, [selectionnerClient]);
+  // One object while the callbacks last, so that the header is not drawn again for a line edit.
+  const actions = useMemo<ActionsEntete>(
+    () => ({ setField, setPricingPct, selectionnerClient, creerClientRapide }),
+    [setField, setPricingPct, selectionnerClient, creerClientRapide],
+  );
 
   const exporter = useCallback((commande: string, args: Record<string, unknown>) => {
     telecharger(commande, args).then(
@@ -95,7 +100,6 @@ export default function PageEditeurDevis() {
 
   const derives = session.derives;
   const totaux = derives.totaux;
-  const actions: ActionsEntete = { setField, setPricingPct, selectionnerClient, creerClientRapide };
   const classeOnglet = (o: Onglet) =>
     `border-b-2 px-3 py-2 text-sm font-medium ${onglet === o ? "border-blue-600 text-blue-700" : "border-transparent text-slate-500 hover:text-slate-800"}`;
 

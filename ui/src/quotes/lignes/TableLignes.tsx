@@ -60,6 +60,7 @@ export function TableLignes(props: TableLignesProps) {
   );
 
   const conteneur = useRef<HTMLDivElement>(null);
+  const getItemKey = useCallback((i: number) => rangees[i]!.id, [rangees]);
   const virtualise = rangees.length >= SEUIL_VIRTUALISATION;
   const virtualiseur = useVirtualizer({
     count: virtualise ? rangees.length : 0,
@@ -70,7 +71,8 @@ export function TableLignes(props: TableLignesProps) {
       return (type === "section" || type === "sous_section" ? 96 : 56) + (props.recette === r.id ? 220 : 0);
     },
     overscan: MARGE_RANGEES,
-    getItemKey: (i) => rangees[i]!.id,
+    // Stable while the rows are: a new key function makes the virtualiser lay out every row again.
+    getItemKey,
   });
   const visibles = virtualise ? virtualiseur.getVirtualItems() : rangees.map((_, index) => ({ index, key: rangees[index]!.id }));
   const avant = virtualise ? (virtualiseur.getVirtualItems()[0]?.start ?? 0) : 0;
