@@ -98,6 +98,9 @@ bool contientReferences(std::string_view texte) {
 
 std::string remplacerFichiersParReferences(db::Connexion& cx, std::string_view texte) {
   creerTable(cx);
+  // Most backups carry no plan file: no need to go through their lines.
+  if (!texte.starts_with(kDebutFichier) && texte.find("\n" + std::string(kDebutFichier)) == std::string_view::npos)
+    return std::string(texte);
   auto inserer = cx.prepare("INSERT OR IGNORE INTO local_backup_files (empreinte, contenu) VALUES (?, ?)");
   return transformerLignes(texte, [&](std::string_view ligne) -> std::string {
     if (!ligne.starts_with(kDebutFichier)) return std::string(ligne);
@@ -143,6 +146,8 @@ std::string developperReferences(db::Connexion& cx, std::string_view texte, std:
 
 void purgerFichiersOrphelins(db::Connexion& cx) {
   if (!tableExiste(cx)) return;
+  // Reading every backup row through is only worth it when there is something to purge.
+  if (!cx.prepare("SELECT 1 FROM local_backup_files LIMIT 1").step()) return;
   std::set<std::string> nommees;
   auto st = cx.prepare("SELECT contenu FROM local_backups WHERE instr(contenu, ?) > 0");
   st.bind(1, kDebutReference);

@@ -172,9 +172,7 @@ void verifierFinExport(std::string_view texte) {
 
 }  // namespace
 
-std::string ligneStatement(const graph::Quad& q) {
-  std::string out;
-  out.reserve(q.subject.size() + q.predicate.size() + q.object.size() + 16);
+void ajouterLigneStatement(std::string& out, const graph::Quad& q) {
   out += '<';
   out += q.subject;
   out += "> <";
@@ -186,23 +184,45 @@ std::string ligneStatement(const graph::Quad& q) {
     out += '>';
   } else {
     ecrireLitteral(out, q.object);
-    if (q.datatype) out += "^^<" + *q.datatype + ">";
-    if (q.lang) out += "@" + *q.lang;
+    if (q.datatype) {
+      out += "^^<";
+      out += *q.datatype;
+      out += '>';
+    }
+    if (q.lang) {
+      out += '@';
+      out += *q.lang;
+    }
   }
   out += " .";
+}
+
+std::string ligneStatement(const graph::Quad& q) {
+  std::string out;
+  out.reserve(q.subject.size() + q.predicate.size() + q.object.size() + 16);
+  ajouterLigneStatement(out, q);
   return out;
 }
 
-std::string exporterGrapheTurtleV2(db::Database& db) {
-  auto quads = db.lire([](db::Connexion& cx) { return graph::lireToutesQuads(cx); });
+std::string exporterQuads(const graph::Quads& quads) {
   // Byte order of subject, tab, predicate, tab, object: the same as comparing the three in turn, since
-  // no IRI holds a character below the tab.
-  std::sort(quads.begin(), quads.end(), [](const graph::Quad& a, const graph::Quad& b) {
-    if (int c = a.subject.compare(b.subject)) return c < 0;
-    if (int c = a.predicate.compare(b.predicate)) return c < 0;
-    return a.object < b.object;
-  });
+  // no IRI holds a character below the tab. Pointers are sorted, not the statements themselves.
+  std::vector<const graph::Quad*> ordre;
+  ordre.reserve(quads.size());
+  std::size_t taille = 0;
+  for (const auto& q : quads) {
+    ordre.push_back(&q);
+    taille += q.subject.size() + q.predicate.size() + q.object.size() + 16;
+  }
+  auto avant = [](const graph::Quad* a, const graph::Quad* b) {
+    if (int c = a->subject.compare(b->subject)) return c < 0;
+    if (int c = a->predicate.compare(b->predicate)) return c < 0;
+    return a->object < b->object;
+  };
+  // Statements restored from an export come in this order already.
+  if (!std::is_sorted(ordre.begin(), ordre.end(), avant)) std::sort(ordre.begin(), ordre.end(), avant);
   std::string out;
+  out.reserve(taille + 1024);
   out += "# merovak — export graphe local (ABox)\n";
   out += "# graph-export-format-version: 2\n";
   out += "# ontology-version: " + std::string(kVersionOntologie) + "\n";
@@ -214,9 +234,9 @@ std::string exporterGrapheTurtleV2(db::Database& db) {
   for (const auto& [nom, ns] : prefixes) out += "@prefix " + std::string(nom) + ": <" + std::string(ns) + "> .\n";
   if (quads.empty()) out += "\n";
   Empreinte empreinte;
-  for (const auto& q : quads) {
+  for (const auto* q : ordre) {
     const auto debut = out.size();
-    out += ligneStatement(q);
+    ajouterLigneStatement(out, *q);
     empreinte.ajouter(std::string_view(out).substr(debut));
     out += '\n';
   }
@@ -224,25 +244,38 @@ std::string exporterGrapheTurtleV2(db::Database& db) {
   return out;
 }
 
+std::string exporterGrapheTurtleV2(db::Database& db) {
+  return exporterQuads(db.lire([](db::Connexion& cx) { return graph::lireToutesQuads(cx); }));
+}
+
+namespace {
+
+// The plan files, then the `merovak*` preferences, after the graph export.
+void ajouterFichiersEtPreferences(db::Connexion& cx, db::Database& db, std::string& texte) {
+  auto st = cx.prepare("SELECT id, mime, cree_le, bytes FROM drawing_blobs ORDER BY id");
+  bool premier = true;
+  while (st.step()) {
+    if (premier) texte += "\n" + std::string(kMarqueFichiers) + "\n";
+    premier = false;
+    auto octets = st.blob(3);
+    texte += std::string(kDebutFichier) + st.text(0) + "\t" + st.text(1) + "\t" + std::to_string(st.int64(2)) +
+             "\t" + encoderBase64(std::string_view(reinterpret_cast<const char*>(octets.data()), octets.size())) +
+             "\n";
+  }
+  json prefs = json::object();
+  for (const auto& [cle, valeur] : db::lirePreferences(db))
+    if (cle.starts_with("merovak")) prefs[cle] = valeur;
+  if (!prefs.empty()) texte += "\n" + std::string(kDebutPreferences) + encoderBase64(prefs.dump()) + "\n";
+}
+
+}  // namespace
+
 TexteSauvegarde construireSauvegarde(db::Database& db) {
   return db.lire([&](db::Connexion& cx) {
     TexteSauvegarde s;
     s.texte = exporterGrapheTurtleV2(db);
     s.triples = graph::compterQuads(cx);
-    auto st = cx.prepare("SELECT id, mime, cree_le, bytes FROM drawing_blobs ORDER BY id");
-    bool premier = true;
-    while (st.step()) {
-      if (premier) s.texte += "\n" + std::string(kMarqueFichiers) + "\n";
-      premier = false;
-      auto octets = st.blob(3);
-      s.texte += std::string(kDebutFichier) + st.text(0) + "\t" + st.text(1) + "\t" + std::to_string(st.int64(2)) +
-                 "\t" + encoderBase64(std::string_view(reinterpret_cast<const char*>(octets.data()), octets.size())) +
-                 "\n";
-    }
-    json prefs = json::object();
-    for (const auto& [cle, valeur] : db::lirePreferences(db))
-      if (cle.starts_with("merovak")) prefs[cle] = valeur;
-    if (!prefs.empty()) s.texte += "\n" + std::string(kDebutPreferences) + encoderBase64(prefs.dump()) + "\n";
+    ajouterFichiersEtPreferences(cx, db, s.texte);
     return s;
   });
 }
@@ -282,9 +315,11 @@ bool sauvegardeAutoDue(db::Connexion& cx, Horodatage intervalle, Horodatage quan
 // The text is read from a snapshot first, without the store's lock; only storing the row (with its
 // plan files kept once) takes the write transaction. `encoreDue` is checked again in that transaction.
 // Answers the new row's id, or nothing when it was no longer due.
+// `deja`: the text when the caller has it already.
 std::optional<std::int64_t> ecrireSauvegarde(db::Database& db, std::string_view origine, Horodatage quand,
-                                             const std::function<bool(db::Connexion&)>& encoreDue) {
-  auto s = construireSauvegardeInstantanee(db);
+                                             const std::function<bool(db::Connexion&)>& encoreDue,
+                                             std::optional<TexteSauvegarde> deja = std::nullopt) {
+  auto s = deja ? std::move(*deja) : construireSauvegardeInstantanee(db);
   return db.ecrire([&](db::Connexion& cx) -> std::optional<std::int64_t> {
     if (encoreDue && !encoreDue(cx)) return std::nullopt;
     cx.prepare("INSERT INTO local_backups (cree_le, origine, triples, contenu) VALUES (?, ?, ?, ?)")
@@ -322,7 +357,9 @@ bool sauvegardeAutoSiIntervalle(db::Database& db, Horodatage intervalle, Horodat
       .has_value();
 }
 
-ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::string_view texte) {
+namespace {
+
+ResultatRestauration restaurer(graph::ServiceGraphe& graphe, std::string_view texte) {
   auto& db = graphe.base();
   // A copy kept by this program names its plan files by reference.
   std::vector<std::string> avertissementsFichiers;
@@ -365,7 +402,10 @@ ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::st
     }
   }
   try {
-    sauvegardeInterne(db, "auto", maintenant());
+    // The statements just stored are in memory: exported from there rather than read back.
+    TexteSauvegarde apres{exporterQuads(remplacement.quads), static_cast<std::int64_t>(remplacement.quads.size())};
+    db.lire([&](db::Connexion& cx) { ajouterFichiersEtPreferences(cx, db, apres.texte); });
+    ecrireSauvegarde(db, "auto", maintenant(), {}, std::move(apres));
   } catch (const std::exception& e) {
     std::cerr << "[merovak] sauvegarde post-restore " << e.what() << std::endl;
   }
@@ -376,6 +416,13 @@ ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::st
   r.ouvrages = remplacement.comptes.ouvrages;
   for (auto& a : remplacement.comptes.avertissements) r.warnings.push_back(std::move(a));
   return r;
+}
+
+}  // namespace
+
+ResultatRestauration restaurerDepuisTurtle(graph::ServiceGraphe& graphe, std::string_view texte) {
+  // No commit comes between the replacement and the backup of what it left.
+  return graphe.aSonTour([&] { return restaurer(graphe, texte); });
 }
 
 ResultatRestauration restaurerDernierBackupInterne(graph::ServiceGraphe& graphe) {

@@ -19,9 +19,12 @@ inline constexpr std::size_t kSauvegardesAutoGardees = 5;
 
 // One N-Triples line, without line feed.
 std::string ligneStatement(const graph::Quad& q);
+void ajouterLigneStatement(std::string& out, const graph::Quad& q);
 // Header, prefixes, the sorted statement lines, then the end line "# merovak-fin-export: N triplets
 // sha256=…" (the number of statement lines and the SHA-256 of them, each ended by a line feed).
 std::string exporterGrapheTurtleV2(db::Database& db);
+// The same text for these statements.
+std::string exporterQuads(const graph::Quads& quads);
 
 struct TexteSauvegarde {
   std::string texte;

@@ -22,24 +22,33 @@ void lier(Statement& st, int i, const json& v) {
 }
 
 std::string nomSql(std::string_view nom) { return "\"" + std::string(nom) + "\""; }
-}  // namespace
 
-void ecrireDocument(Connexion& cx, std::string_view table, std::span<const std::string_view> index,
-                    const json& doc) {
+std::string sqlEcriture(std::string_view table, std::span<const std::string_view> index) {
   std::string colonnes = "id, doc", valeurs = "?, ?";
   for (auto c : index) {
     colonnes += ", " + nomSql(c);
     valeurs += ", ?";
   }
-  auto st =
-      cx.prepare("INSERT OR REPLACE INTO " + nomSql(table) + " (" + colonnes + ") VALUES (" + valeurs + ")");
-  lier(st, 1, doc.at("id"));
-  st.bind(2, doc.dump());
-  for (size_t i = 0; i < index.size(); ++i) {
-    auto it = doc.find(std::string(index[i]));
-    lier(st, static_cast<int>(i) + 3, it == doc.end() ? json() : *it);
+  return "INSERT OR REPLACE INTO " + nomSql(table) + " (" + colonnes + ") VALUES (" + valeurs + ")";
+}
+}  // namespace
+
+EcrivainDocuments::EcrivainDocuments(Connexion& cx, std::string_view table, std::span<const std::string_view> index)
+    : index_(index), st_(cx.prepare(sqlEcriture(table, index))) {}
+
+void EcrivainDocuments::ecrire(const json& doc) {
+  lier(st_, 1, doc.at("id"));
+  st_.bind(2, doc.dump());
+  for (size_t i = 0; i < index_.size(); ++i) {
+    auto it = doc.find(std::string(index_[i]));
+    lier(st_, static_cast<int>(i) + 3, it == doc.end() ? json() : *it);
   }
-  st.run();
+  st_.run();
+}
+
+void ecrireDocument(Connexion& cx, std::string_view table, std::span<const std::string_view> index,
+                    const json& doc) {
+  EcrivainDocuments(cx, table, index).ecrire(doc);
 }
 
 std::optional<json> lireDocument(Connexion& cx, std::string_view table, const json& id) {

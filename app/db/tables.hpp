@@ -65,6 +65,16 @@ struct Table<Plan> {
 // The untyped forms the typed ones below rest on; `id` is a JSON text or integer.
 void ecrireDocument(Connexion& cx, std::string_view table, std::span<const std::string_view> index,
                     const nlohmann::json& doc);
+// Many rows of one table, the statement prepared once.
+class EcrivainDocuments {
+ public:
+  EcrivainDocuments(Connexion& cx, std::string_view table, std::span<const std::string_view> index);
+  void ecrire(const nlohmann::json& doc);
+
+ private:
+  std::span<const std::string_view> index_;
+  Statement st_;
+};
 std::optional<nlohmann::json> lireDocument(Connexion& cx, std::string_view table, const nlohmann::json& id);
 // Ascending by `ordre` ("id" or an indexed column), then by id.
 std::vector<nlohmann::json> lireDocuments(Connexion& cx, std::string_view table,
@@ -75,6 +85,12 @@ void supprimerDocument(Connexion& cx, std::string_view table, const nlohmann::js
 template <class T>
 void ecrireLigne(Connexion& cx, const T& record) {
   ecrireDocument(cx, Table<T>::nom, Table<T>::index, jsonStocke(record));
+}
+
+template <class T>
+void ecrireLignes(Connexion& cx, const std::vector<T>& records) {
+  EcrivainDocuments ecrivain(cx, Table<T>::nom, Table<T>::index);
+  for (const auto& r : records) ecrivain.ecrire(jsonStocke(r));
 }
 
 template <class T>

@@ -1,5 +1,6 @@
 #include "app/graph/commit.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <unordered_map>
 
@@ -32,65 +33,85 @@ struct Comptes {
 // The operations are played on the touched subjects' statements in memory first; a subject whose
 // statements come out identical, in the same order, is not written at all. A save that changes one
 // line of a large quote thus rewrites that line only. A changed subject is rewritten whole, so the
-// table order of its statements is the order the operations gave.
-Comptes appliquer(db::Connexion& cx, const Operations& operations) {
+// table order of its statements is the order the operations gave. `memoire` ends holding every
+// touched subject as written, for the projection.
+Comptes appliquer(db::Connexion& cx, const Operations& operations, const std::vector<std::string>& prefixes,
+                  MemoireSujets& memoire) {
   Comptes c;
-  std::unordered_map<std::string, std::vector<Quad>> etat;
-  std::unordered_map<std::string, std::vector<std::int64_t>> idsAnciens;
-  std::unordered_map<std::string, std::vector<Quad>> anciens;
+  // Range scans for the prefixes the caller names (a quote's ~2,000 subjects in two reads), then
+  // point lookups for the other subjects.
+  for (const auto& p : prefixes) memoire.lirePrefixe(cx, p);
+  // A subject's stored statements are copied only when an operation keeps some of them (most are
+  // replaced whole); `change` marks the subjects an operation went through.
+  struct Sujet {
+    std::vector<LigneQuad>* anciennes;
+    std::vector<Quad> quads;
+    bool change = false;
+  };
+  std::unordered_map<std::string, Sujet> etat;
   std::vector<std::string> ordre;  // subjects in the order the operations first touch them
-  auto lecture = cx.prepare(
-      "SELECT id, subject, predicate, object, objectTerm, datatype, lang, graph FROM rdf_quads WHERE subject = ? "
-      "ORDER BY id");
-  auto sujet = [&](const std::string& s) -> std::vector<Quad>& {
+  std::optional<db::Statement> lecture;
+  auto sujet = [&](const std::string& s) -> Sujet& {
     auto it = etat.find(s);
     if (it != etat.end()) return it->second;
-    auto& ids = idsAnciens[s];
-    auto& quads = anciens[s];
-    lecture.bind(1, s);
-    while (lecture.step()) {
-      ids.push_back(lecture.int64(0));
-      quads.push_back(Quad{lecture.text(1), lecture.text(2), lecture.text(3),
-                           lecture.text(4) == "iri" ? TermeObjet::iri : TermeObjet::literal, lecture.textOpt(5),
-                           lecture.textOpt(6), lecture.text(7)});
+    const bool connu = memoire.connait(s);
+    auto& lignes = memoire.lignes(s);
+    if (!connu) {
+      if (!lecture)
+        lecture.emplace(cx.prepare("SELECT id, subject, predicate, object, objectTerm, datatype, lang, graph "
+                                   "FROM rdf_quads WHERE subject = ? ORDER BY id"));
+      lecture->bind(1, s);
+      while (lecture->step())
+        lignes.push_back({lecture->int64(0), Quad{lecture->text(1), lecture->text(2), lecture->text(3),
+                                                  lecture->text(4) == "iri" ? TermeObjet::iri : TermeObjet::literal,
+                                                  lecture->textOpt(5), lecture->textOpt(6), lecture->text(7)}});
+      lecture->reset();
     }
-    lecture.reset();
     ordre.push_back(s);
-    return etat.emplace(s, quads).first->second;
+    return etat.emplace(s, Sujet{&lignes, {}}).first->second;
   };
-  auto ajouter = [&](const Quads& quads) {
-    for (const auto& q : quads) sujet(q.subject).push_back(q);
-    c.ajoutes += static_cast<std::int64_t>(quads.size());
+  auto quads = [](Sujet& e) -> std::vector<Quad>& {
+    if (!e.change) {
+      for (const auto& l : *e.anciennes) e.quads.push_back(l.quad);
+      e.change = true;
+    }
+    return e.quads;
+  };
+  auto vider = [&](Sujet& e) {
+    c.retires += static_cast<std::int64_t>(e.change ? e.quads.size() : e.anciennes->size());
+    e.quads.clear();
+    e.change = true;
+  };
+  auto ajouter = [&](const Quads& qs) {
+    for (const auto& q : qs) quads(sujet(q.subject)).push_back(q);
+    c.ajoutes += static_cast<std::int64_t>(qs.size());
   };
   for (const auto& op : operations)
     std::visit(Visiteur{[&](const ReplaceResource& r) {
-                          auto& v = sujet(r.subject);
-                          c.retires += static_cast<std::int64_t>(v.size());
-                          v.clear();
+                          vider(sujet(r.subject));
                           ajouter(r.quads);
                         },
-                        [&](const DeleteSubject& d) {
-                          auto& v = sujet(d.subject);
-                          c.retires += static_cast<std::int64_t>(v.size());
-                          v.clear();
-                        },
+                        [&](const DeleteSubject& d) { vider(sujet(d.subject)); },
                         [&](const AddQuads& a) { ajouter(a.quads); },
                         [&](const DeleteWhere& d) {
-                          auto& v = sujet(d.subject);
-                          c.retires += static_cast<std::int64_t>(
-                              std::erase_if(v, [&](const Quad& q) { return q.predicate == d.predicate; }));
+                          c.retires += static_cast<std::int64_t>(std::erase_if(
+                              quads(sujet(d.subject)), [&](const Quad& q) { return q.predicate == d.predicate; }));
                         }},
                op);
   EcrivainQuads ecrivain(cx);
   auto suppression = cx.prepare("DELETE FROM rdf_quads WHERE id = ?");
+  auto identiques = [](const std::vector<Quad>& a, const std::vector<LigneQuad>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Quad& x, const LigneQuad& y) { return x == y.quad; });
+  };
   for (const auto& s : ordre) {
-    const auto& final = etat[s];
-    if (final == anciens[s]) continue;
-    for (auto id : idsAnciens[s]) {
-      suppression.bind(1, id).run();
+    auto& e = etat.at(s);
+    if (!e.change || identiques(e.quads, *e.anciennes)) continue;
+    for (const auto& l : *e.anciennes) {
+      suppression.bind(1, l.id).run();
       suppression.reset();
     }
-    ecrivain.inserer(final);
+    *e.anciennes = ecrivain.insererAvecIds(e.quads);
   }
   return c;
 }
@@ -153,7 +174,8 @@ ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations,
     return service.base().ecrire([&](db::Connexion& cx) {
       ResultatCommit r;
       r.applique = true;
-      const Comptes c = appliquer(cx, operations);
+      MemoireSujets memoire;
+      const Comptes c = appliquer(cx, operations, options.prefixesLus, memoire);
       cx.prepare("INSERT INTO rdf_change_log (at, kind, tripleCount, note) VALUES (?, 'graph_commit', ?, ?)")
           .bind(1, maintenant())
           .bind(2, c.ajoutes)
@@ -166,7 +188,7 @@ ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations,
         r.mode = ModeProjection::full;
         r.tables = tablesProjetees();
       } else {
-        auto p = appliquerIncrementaleDepuisOps(cx, operations);
+        auto p = appliquerIncrementaleDepuisOps(cx, operations, &memoire);
         r.avertissements = std::move(p.avertissements);
         r.mode = p.mode;
         r.tables = std::move(p.tables);

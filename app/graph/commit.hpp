@@ -48,6 +48,9 @@ struct OptionsCommit {
   std::optional<std::string> abortIfProjetSupprime{};
   bool rebuildProjections = true;
   ModeProjection projectionRebuild = ModeProjection::incremental;
+  // Subject prefixes the operations rewrite nearly whole (a quote's): read in one range scan each
+  // instead of subject by subject.
+  std::vector<std::string> prefixesLus{};
 };
 
 struct ResultatCommit {

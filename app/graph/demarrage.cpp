@@ -10,6 +10,7 @@
 #include "app/graph/synchronisation.hpp"
 #include "app/graph/validation.hpp"
 #include "app/db/app_meta.hpp"
+#include "app/db/masse.hpp"
 #include "app/db/tables.hpp"
 
 namespace merovak::graph {
@@ -22,6 +23,29 @@ bool tableVide(Connexion& cx, std::string_view table) {
   st.step();
   return st.int64(0) == 0;
 }
+
+ResultatRemplacement remplacer(Connexion& cx, Quads quads, const std::function<void(Connexion&)>& aussi) {
+  cx.prepare("INSERT INTO rdf_change_log (at, kind, tripleCount) VALUES (?, 'graph_replace_rebuild', ?)")
+      .bind(1, maintenant())
+      .bind(2, static_cast<std::int64_t>(quads.size()))
+      .run();
+  // Every statement and every row is rewritten: the indexes are built once at the end.
+  auto tables = tablesProjetees();
+  tables.push_back("rdf_quads");
+  ResultatRemplacement r;
+  db::sansIndexPendant(cx, tables, [&] {
+    cx.exec("DELETE FROM rdf_quads");
+    insererQuads(cx, quads);
+    // The table now holds exactly these statements, in this order: the rebuild reads them here.
+    IndexQuads idx(std::move(quads));
+    r.comptes = reconstruireToutDepuisIndex(cx, idx);
+    r.quads = std::move(idx).rendre();
+  });
+  r.triplets = r.quads.size();
+  if (aussi) aussi(cx);
+  return r;
+}
+
 }  // namespace
 
 ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte,
@@ -29,17 +53,12 @@ ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_
   auto quads = lireLignesQuads(texte);
   if (quads.empty()) throw Erreur("Aucun triplet RDF reconnu dans le fichier.");
   exigerGrapheComplet(quads);
+  auto& db = service.base();
   auto res = service.aSonTour([&] {
-    return service.base().ecrire([&](Connexion& cx) {
-      cx.exec("DELETE FROM rdf_quads");
-      insererQuads(cx, quads);
-      cx.prepare("INSERT INTO rdf_change_log (at, kind, tripleCount) VALUES (?, 'graph_replace_rebuild', ?)")
-          .bind(1, maintenant())
-          .bind(2, static_cast<std::int64_t>(quads.size()))
-          .run();
-      ResultatRemplacement r{quads.size(), reconstruireToutDansTransaction(cx)};
-      if (aussi) aussi(cx);
-      return r;
+    // The larger cache spans the commit too, so that written pages are not spilled before it.
+    return db.lire([&](Connexion& lien) {
+      db::CacheMasse cache(lien);
+      return db.ecrire([&](Connexion& cx) { return remplacer(cx, std::move(quads), aussi); });
     });
   });
   service.signalerTables(tablesProjetees());

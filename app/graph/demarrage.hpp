@@ -11,6 +11,7 @@ namespace merovak::graph {
 struct ResultatRemplacement {
   std::size_t triplets = 0;
   ComptesReconstruction comptes;
+  Quads quads;  // the statements now stored, in table order
 };
 
 // Replaces every statement by those of a graph export text, logs "graph_replace_rebuild" and rebuilds

@@ -29,6 +29,14 @@ IndexQuads::IndexQuads(std::vector<Quad> quads) : quads_(std::move(quads)) {
   }
 }
 
+std::vector<Quad> IndexQuads::rendre() && {
+  sujets_.clear();
+  parSujet_.clear();
+  appartenance_.clear();
+  precedence_.clear();
+  return std::move(quads_);
+}
+
 const std::vector<const Quad*>* IndexQuads::trouver(std::string_view s, const std::string& p) const {
   auto it = parSujet_.find(s);
   if (it == parSujet_.end()) return nullptr;

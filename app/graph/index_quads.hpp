@@ -17,6 +17,8 @@ class IndexQuads {
   IndexQuads& operator=(const IndexQuads&) = delete;
 
   const std::vector<Quad>& quads() const { return quads_; }
+  // Hands the statements over; the index is empty after.
+  std::vector<Quad> rendre() &&;
   bool contientSujet(std::string_view s) const { return parSujet_.contains(s); }
 
   // First literal / first IRI object of (subject, predicate).

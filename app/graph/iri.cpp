@@ -122,6 +122,7 @@ std::string iriPagePlan(std::string_view d, std::string_view p, std::int64_t ind
 std::string iriMesure(std::string_view d, std::string_view p, std::int64_t index, std::string_view m) {
   return iriPagePlan(d, p, index) + "/measurement/" + encoderComposant(m);
 }
+std::string prefixeLignesDevis(std::string_view d) { return base("/quote-line/") + encoderComposant(d) + "/"; }
 std::string iriLigne(std::string_view d, std::string_view l) {
   return base("/quote-line/") + encoderComposant(d) + "/" + encoderComposant(l);
 }

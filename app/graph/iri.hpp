@@ -30,6 +30,8 @@ std::string iriPagePlan(std::string_view devisId, std::string_view planId, std::
 std::string iriMesure(std::string_view devisId, std::string_view planId, std::int64_t index,
                       std::string_view mesureId);
 std::string iriLigne(std::string_view devisId, std::string_view ligneId);
+// What every line IRI of the quote (and all under them) starts with.
+std::string prefixeLignesDevis(std::string_view devisId);
 std::string iriSnapshotOuvrage(std::string_view devisId, std::string_view ligneId);
 // kind: pvht, debourse-sec, marge-brute, marge-nette, materiaux, main-oeuvre, materiel.
 std::string iriNoeudCout(std::string_view devisId, std::string_view ligneId, std::string_view kind);

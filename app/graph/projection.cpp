@@ -131,7 +131,8 @@ const std::vector<std::string>& tablesProjetees() {
   return kTables;
 }
 
-ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operations& operations) {
+ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operations& operations,
+                                                  MemoireSujets* memoire) {
   if (nombreQuads(operations) > kSeuilReconstructionComplete) return complete(cx);
   Cibles c;
   for (const auto& op : operations) {
@@ -148,7 +149,7 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
   }
   if (c.inconnu) return complete(cx);
 
-  SelectionQuads sel(cx);
+  SelectionQuads sel(cx, memoire);
   // Records whose components name a touched catalogue item show its current name: refresh them too.
   for (const auto& iri : c.ressourcesCatalogue)
     for (const auto& composant : sel.sujetsVers(btp::concerneRessource, iri)) c.classer(composant, false);
@@ -159,7 +160,7 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
     const auto iri = iriDevis(id);
     sel.sujet(iri);
     sel.prefixe(iri + "/");
-    sel.prefixe(std::string(kBase) + "/quote-line/" + encoderComposant(id) + "/");
+    sel.prefixe(prefixeLignesDevis(id));
     for (const auto& ligne : sel.sujetsVers(btp::belongsToQuote, iri))
       if (!sel.aSujet(ligne)) {
         sel.sujet(ligne);
@@ -182,7 +183,7 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
   if (c.parametres || !c.devis.rafraichir.empty()) sel.sujet(iriParametres());
   for (const auto& ressource : sel.objetsDe(btp::concerneRessource))
     if (!sel.aSujet(ressource)) sel.sujet(ressource);
-  const IndexQuads idx(sel.resultat());
+  const IndexQuads idx(std::move(sel).resultat());
 
   ResultatProjection res;
   auto table = [&](bool change, std::string_view nom) {
@@ -232,18 +233,21 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
 }
 
 ComptesReconstruction reconstruireToutDansTransaction(Connexion& cx) {
-  const IndexQuads idx(lireToutesQuads(cx));
+  return reconstruireToutDepuisIndex(cx, IndexQuads(lireToutesQuads(cx)));
+}
+
+ComptesReconstruction reconstruireToutDepuisIndex(Connexion& cx, const IndexQuads& idx) {
   Extraction e = extraireDepuisQuads(idx);
   const Parametres parametres = parametresAStocker(cx, e.parametres);
   for (const auto& t : tablesProjetees())
     if (t != Table<Parametres>::nom) cx.exec("DELETE FROM " + t);
-  for (const auto& r : e.clients) db::ecrireLigne(cx, r);
-  for (const auto& r : e.materiaux) db::ecrireLigne(cx, r);
-  for (const auto& r : e.engins) db::ecrireLigne(cx, r);
-  for (const auto& r : e.materielsReutilisables) db::ecrireLigne(cx, r);
-  for (const auto& r : e.ouvrages) db::ecrireLigne(cx, r);
-  for (const auto& r : e.devis) db::ecrireLigne(cx, r);
-  for (const auto& r : e.plans) db::ecrireLigne(cx, r);
+  db::ecrireLignes(cx, e.clients);
+  db::ecrireLignes(cx, e.materiaux);
+  db::ecrireLignes(cx, e.engins);
+  db::ecrireLignes(cx, e.materielsReutilisables);
+  db::ecrireLignes(cx, e.ouvrages);
+  db::ecrireLignes(cx, e.devis);
+  db::ecrireLignes(cx, e.plans);
   db::ecrireLigne(cx, parametres);
   return {e.clients.size(), e.materiaux.size(), e.ouvrages.size(), e.devis.size(),
           std::move(e.avertissements)};

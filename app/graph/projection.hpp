@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "app/graph/commit.hpp"
+#include "app/graph/index_quads.hpp"
+#include "app/graph/stockage_quads.hpp"
 
 namespace merovak::graph {
 
@@ -20,7 +22,10 @@ struct ResultatProjection {
 // Above this many statements in one commit the full rebuild replaces the incremental refresh.
 inline constexpr std::size_t kSeuilReconstructionComplete = 25000;
 
-ResultatProjection appliquerIncrementaleDepuisOps(db::Connexion& cx, const Operations& operations);
+// `memoire`: subjects whose statements as they now stand are already in memory (the commit's); spent
+// after.
+ResultatProjection appliquerIncrementaleDepuisOps(db::Connexion& cx, const Operations& operations,
+                                                  MemoireSujets* memoire = nullptr);
 
 struct ComptesReconstruction {
   std::size_t clients = 0;
@@ -30,6 +35,8 @@ struct ComptesReconstruction {
   Avertissements avertissements;
 };
 ComptesReconstruction reconstruireToutDansTransaction(db::Connexion& cx);
+// The same from the statements the table now holds, already in memory in table order.
+ComptesReconstruction reconstruireToutDepuisIndex(db::Connexion& cx, const IndexQuads& idx);
 
 // The full rebuild as a write of its own, in its turn among commits.
 ComptesReconstruction reconstruireToutDepuisRdfQuads(ServiceGraphe& service);

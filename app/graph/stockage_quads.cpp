@@ -41,6 +41,16 @@ void EcrivainQuads::inserer(std::span<const Quad> quads) {
   }
 }
 
+std::vector<LigneQuad> EcrivainQuads::insererAvecIds(std::span<const Quad> quads) {
+  std::vector<LigneQuad> res;
+  res.reserve(quads.size());
+  for (const auto& q : quads) {
+    inserer({&q, 1});
+    res.push_back({cx_.lastInsertRowid(), q});
+  }
+  return res;
+}
+
 std::int64_t EcrivainQuads::supprimerSujet(std::string_view sujet) {
   parSujet_.bind(1, sujet).run();
   parSujet_.reset();
@@ -65,6 +75,37 @@ std::vector<std::string> LecteurObjets::operator()(std::string_view sujet, std::
   return res;
 }
 
+void MemoireSujets::lirePrefixe(db::Connexion& cx, const std::string& prefixe) {
+  if (couvrePrefixe(prefixe)) return;
+  auto st = cx.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject >= ? AND subject < ?");
+  st.bind(1, prefixe).bind(2, bornePrefixe(prefixe));
+  std::map<std::string, std::vector<LigneQuad>, std::less<>> lus;
+  while (st.step()) {
+    Quad q = quadDeLigne(st);
+    auto& lignes = lus[q.subject];
+    lignes.push_back({st.int64(0), std::move(q)});
+  }
+  // The index gives each subject's statements by predicate: back to table order.
+  for (auto& [sujet, lignes] : lus) {
+    std::sort(lignes.begin(), lignes.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    sujets_.insert_or_assign(sujet, std::move(lignes));
+  }
+  prefixes_.push_back(prefixe);
+}
+
+bool MemoireSujets::couvrePrefixe(std::string_view prefixe) const {
+  for (const auto& p : prefixes_)
+    if (prefixe.starts_with(p)) return true;
+  return false;
+}
+
+bool MemoireSujets::connait(std::string_view sujet) const { return sujets_.contains(sujet) || couvrePrefixe(sujet); }
+
+std::vector<LigneQuad>* MemoireSujets::trouver(std::string_view sujet) {
+  auto it = sujets_.find(sujet);
+  return it == sujets_.end() ? nullptr : &it->second;
+}
+
 std::vector<Quad> lireToutesQuads(db::Connexion& cx) {
   std::vector<Quad> res;
   res.reserve(static_cast<std::size_t>(compterQuads(cx)));
@@ -79,24 +120,42 @@ std::int64_t compterQuads(db::Connexion& cx) {
   return st.int64(0);
 }
 
-SelectionQuads::SelectionQuads(db::Connexion& cx) : cx_(cx) {}
+SelectionQuads::SelectionQuads(db::Connexion& cx, MemoireSujets* memoire) : cx_(cx), memoire_(memoire) {}
 
 void SelectionQuads::lire(db::Statement& st) {
   while (st.step()) {
     const auto id = st.int64(0);
     if (!ids_.insert(id).second) continue;
-    lignes_.emplace_back(id, quadDeLigne(st));
-    sujets_.insert(lignes_.back().second.subject);
+    lignes_.push_back({id, quadDeLigne(st)});
+    sujets_.insert(lignes_.back().quad.subject);
+  }
+}
+
+void SelectionQuads::prendre(std::vector<LigneQuad>& lignes) {
+  for (auto& l : lignes) {
+    if (!ids_.insert(l.id).second) continue;
+    sujets_.insert(l.quad.subject);
+    lignes_.push_back({l.id, std::move(l.quad)});
   }
 }
 
 void SelectionQuads::sujet(std::string_view s) {
-  auto st = cx_.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject = ?");
-  st.bind(1, s);
-  lire(st);
+  if (memoire_ && memoire_->connait(s)) {
+    if (auto* l = memoire_->trouver(s)) prendre(*l);
+    return;
+  }
+  if (!parSujet_)
+    parSujet_.emplace(cx_.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject = ?"));
+  parSujet_->bind(1, s);
+  lire(*parSujet_);
+  parSujet_->reset();
 }
 
 void SelectionQuads::prefixe(std::string_view p) {
+  if (memoire_ && memoire_->couvrePrefixe(p)) {
+    memoire_->pourPrefixe(p, [&](std::vector<LigneQuad>& l) { prendre(l); });
+    return;
+  }
   auto st =
       cx_.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject >= ? AND subject < ?");
   st.bind(1, p).bind(2, bornePrefixe(p));
@@ -113,19 +172,18 @@ std::vector<std::string> SelectionQuads::sujetsVers(std::string_view predicat, s
 
 std::vector<std::string> SelectionQuads::objetsDe(std::string_view predicat) const {
   std::vector<std::string> res;
-  for (const auto& [_, q] : lignes_)
-    if (q.predicate == predicat && q.objectTerm == TermeObjet::iri) res.push_back(q.object);
+  for (const auto& l : lignes_)
+    if (l.quad.predicate == predicat && l.quad.objectTerm == TermeObjet::iri) res.push_back(l.quad.object);
   return res;
 }
 
 bool SelectionQuads::aSujet(std::string_view s) const { return sujets_.contains(std::string(s)); }
 
-std::vector<Quad> SelectionQuads::resultat() const {
-  auto triees = lignes_;
-  std::sort(triees.begin(), triees.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+std::vector<Quad> SelectionQuads::resultat() && {
+  std::sort(lignes_.begin(), lignes_.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
   std::vector<Quad> res;
-  res.reserve(triees.size());
-  for (auto& [_, q] : triees) res.push_back(std::move(q));
+  res.reserve(lignes_.size());
+  for (auto& l : lignes_) res.push_back(std::move(l.quad));
   return res;
 }
 

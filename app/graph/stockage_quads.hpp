@@ -1,6 +1,8 @@
 #pragma once
 // The `rdf_quads` table: writing statements and reading them through its indexes. Every read answers
 // statements in table order (by `id`).
+#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,11 +19,18 @@ std::string bornePrefixe(std::string_view prefixe);
 
 void insererQuads(db::Connexion& cx, std::span<const Quad> quads);
 
+struct LigneQuad {
+  std::int64_t id = 0;
+  Quad quad;
+};
+
 // The writes of one commit, each statement prepared once.
 class EcrivainQuads {
  public:
   explicit EcrivainQuads(db::Connexion& cx);
   void inserer(std::span<const Quad> quads);
+  // The same, answering each statement with the id it was given.
+  std::vector<LigneQuad> insererAvecIds(std::span<const Quad> quads);
   // Statements removed.
   std::int64_t supprimerSujet(std::string_view sujet);
   std::int64_t supprimerSujetPredicat(std::string_view sujet, std::string_view predicat);
@@ -41,13 +50,39 @@ class LecteurObjets {
   db::Statement st_;
 };
 
+// Some subjects' statements as the table holds them, with their ids: those a commit touched and every
+// subject under the prefixes it read whole. The projection after a commit reads them here instead of
+// going back to the table.
+class MemoireSujets {
+ public:
+  // Every subject under `prefixe`, in one range scan.
+  void lirePrefixe(db::Connexion& cx, const std::string& prefixe);
+  // Known: held here (possibly with no statement), or under a prefix read whole.
+  bool connait(std::string_view sujet) const;
+  bool couvrePrefixe(std::string_view prefixe) const;
+  // The subject's statements in table order, an empty entry made if absent.
+  std::vector<LigneQuad>& lignes(const std::string& sujet) { return sujets_[sujet]; }
+  // Calls `f` with the statements of every held subject that starts with `prefixe`.
+  template <class F>
+  void pourPrefixe(std::string_view prefixe, F&& f) {
+    for (auto it = sujets_.lower_bound(prefixe); it != sujets_.end() && it->first.starts_with(prefixe); ++it)
+      f(it->second);
+  }
+  std::vector<LigneQuad>* trouver(std::string_view sujet);
+
+ private:
+  std::map<std::string, std::vector<LigneQuad>, std::less<>> sujets_;
+  std::vector<std::string> prefixes_;
+};
+
 std::vector<Quad> lireToutesQuads(db::Connexion& cx);
 std::int64_t compterQuads(db::Connexion& cx);
 
 // Gathers the statements of chosen subjects and subject prefixes, without repeats, in table order.
 class SelectionQuads {
  public:
-  explicit SelectionQuads(db::Connexion& cx);
+  // With `memoire`, the subjects it knows are taken from it (moved out: it is spent after).
+  explicit SelectionQuads(db::Connexion& cx, MemoireSujets* memoire = nullptr);
   void sujet(std::string_view s);
   // Every subject that starts with `prefixe`.
   void prefixe(std::string_view prefixe);
@@ -56,12 +91,16 @@ class SelectionQuads {
   // IRI objects of `predicat` among the statements gathered so far.
   std::vector<std::string> objetsDe(std::string_view predicat) const;
   bool aSujet(std::string_view s) const;
-  std::vector<Quad> resultat() const;
+  // The statements gathered, in table order; the selection is spent after.
+  std::vector<Quad> resultat() &&;
 
  private:
   void lire(db::Statement& st);
+  void prendre(std::vector<LigneQuad>& lignes);
   db::Connexion& cx_;
-  std::vector<std::pair<std::int64_t, Quad>> lignes_;
+  MemoireSujets* memoire_;
+  std::optional<db::Statement> parSujet_;
+  std::vector<LigneQuad> lignes_;
   std::unordered_set<std::int64_t> ids_;
   std::unordered_set<std::string> sujets_;
 };

@@ -104,7 +104,8 @@ void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
       ops.push_back(ReplaceResource{iriQ, quadsDevis(d)});
       return ops;
     });
-    graphCommit(service, ops, OptionsCommit{d.id, true, ModeProjection::incremental});
+    graphCommit(service, ops,
+                OptionsCommit{d.id, true, ModeProjection::incremental, {iriDevis(d.id) + "/", prefixeLignesDevis(d.id)}});
   });
 }
 

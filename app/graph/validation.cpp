@@ -25,10 +25,22 @@ struct HachageQuad {
   }
 };
 
-void doublons(const std::vector<Quad>& quads, std::vector<IssueValidation>& res) {
-  std::unordered_set<Quad, HachageQuad> vus;
-  for (const auto& q : quads)
-    if (!vus.insert(q).second) res.push_back(issue("DUPLICATE_QUAD", "Triplet dupliqué dans le lot.", q));
+// Statements are looked at through pointers: a whole graph is not copied to be checked.
+using Pointeurs = std::vector<const Quad*>;
+
+Pointeurs pointeurs(const std::vector<Quad>& quads) {
+  Pointeurs res;
+  res.reserve(quads.size());
+  for (const auto& q : quads) res.push_back(&q);
+  return res;
+}
+
+void doublons(const Pointeurs& quads, std::vector<IssueValidation>& res) {
+  auto hachage = [](const Quad* q) { return HachageQuad{}(*q); };
+  auto egaux = [](const Quad* a, const Quad* b) { return *a == *b; };
+  std::unordered_set<const Quad*, decltype(hachage), decltype(egaux)> vus(quads.size(), hachage, egaux);
+  for (const auto* q : quads)
+    if (!vus.insert(q).second) res.push_back(issue("DUPLICATE_QUAD", "Triplet dupliqué dans le lot.", *q));
 }
 
 bool contient(const std::string& s, std::string_view x) { return s.find(x) != std::string::npos; }
@@ -66,7 +78,7 @@ std::vector<IssueValidation> validerLot(const std::vector<Quad>& quads) {
     auto r = validerQuad(q);
     res.insert(res.end(), r.begin(), r.end());
   }
-  doublons(quads, res);
+  doublons(pointeurs(quads), res);
   return res;
 }
 
@@ -109,13 +121,16 @@ std::optional<std::string> classeAttendue(const std::string& iri) {
   return std::nullopt;
 }
 
-std::vector<IssueValidation> validerRessource(const std::string& sujet, const std::vector<Quad>& quads) {
+namespace {
+
+std::vector<IssueValidation> validerRessource(const std::string& sujet, const Pointeurs& quads) {
   std::vector<IssueValidation> res;
   if (quads.empty()) return res;
   doublons(quads, res);
   std::unordered_set<std::string> types;
   bool labelLitteral = false, appartient = false, ressource = false;
-  for (const auto& q : quads) {
+  for (const auto* p : quads) {
+    const Quad& q = *p;
     if (q.subject != sujet)
       res.push_back(
           issue("SUBJECT_MISMATCH", "Chaque quad du lot doit avoir le même sujet que le commit.", q));
@@ -152,17 +167,23 @@ std::vector<IssueValidation> validerRessource(const std::string& sujet, const st
   return res;
 }
 
+}  // namespace
+
+std::vector<IssueValidation> validerRessource(const std::string& sujet, const std::vector<Quad>& quads) {
+  return validerRessource(sujet, pointeurs(quads));
+}
+
 std::vector<IssueValidation> validerGrapheComplet(const std::vector<Quad>& quads) {
   std::vector<IssueValidation> res;
-  std::vector<std::string> ordre;
-  std::unordered_map<std::string, std::vector<Quad>> parSujet;
+  std::vector<const std::string*> ordre;
+  std::unordered_map<std::string_view, Pointeurs> parSujet;
   for (const auto& q : quads) {
     auto [it, nouveau] = parSujet.try_emplace(q.subject);
-    if (nouveau) ordre.push_back(q.subject);
-    it->second.push_back(q);
+    if (nouveau) ordre.push_back(&q.subject);
+    it->second.push_back(&q);
   }
-  for (const auto& s : ordre) {
-    auto r = validerRessource(s, parSujet[s]);
+  for (const auto* s : ordre) {
+    auto r = validerRessource(*s, parSujet[*s]);
     res.insert(res.end(), r.begin(), r.end());
   }
   for (const auto& q : quads) {

@@ -105,7 +105,17 @@ TEST_F(Sauvegardes, TexteDifficileRestaureALIdentique) {
   const auto texte = construireSauvegarde(db).texte;
   EXPECT_EQ(statementsSerdi(texte), statements());
   repo::supprimer<Materiau>(service, "m1");
+  const auto index = [&] {
+    return db.lire([](db::Connexion& cx) {
+      auto st = cx.prepare("SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE type = 'index' ORDER BY name)");
+      st.step();
+      return st.text(0);
+    });
+  };
+  const auto indexAvant = index();
   auto r = restaurerDepuisTurtle(service, texte);
+  // The indexes set aside for the bulk insert are all back.
+  EXPECT_EQ(index(), indexAvant);
   EXPECT_EQ(r.materiaux, 1u);
   EXPECT_EQ(static_cast<std::int64_t>(r.triples), statements());
   EXPECT_EQ(repo::obtenir<Materiau>(db, "m1")->description, m.description);
@@ -129,6 +139,10 @@ TEST_F(Sauvegardes, FichiersDePlansEtPreferencesVoyagentAvecLaSauvegarde) {
   repo::supprimerDevis(service, "q1");
   restaurerDepuisTurtle(service, texte);
   EXPECT_EQ(repo::lireFichierPlan(db, "p1")->bytes, (std::vector<std::uint8_t>{0, 1, 2, 255}));
+  // The copy made after the restore (exported from the statements in memory) is what an export of
+  // the store gives.
+  EXPECT_EQ(dernierBackupInterne(db)->origine, "auto");
+  EXPECT_EQ(dernierBackupInterne(db)->contenu, construireSauvegarde(db).texte);
   EXPECT_TRUE(repo::obtenir<Devis>(db, "q1"));
   EXPECT_EQ(db::lirePreference(db, "merovak.desktop-zoom.v2"), "0.85");
   EXPECT_EQ(db::lirePreference(db, "merovak.autre"), "garde sa valeur");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/db/app_meta.hpp"
+#include "app/db/masse.hpp"
 #include "app/db/schema.hpp"
 #include "tests/support/fichiers_temp.hpp"
 
@@ -78,6 +79,53 @@ TEST_F(TablesEnregistrements, AppMetaLitUnEntierEtIgnoreUneValeurNonNumerique) {
   });
   db.ecrire([](Connexion& cx) { supprimerMeta(cx, "devis_seq_2026"); });
   EXPECT_EQ(db.lire([](Connexion& cx) { return lireMeta(cx, "devis_seq_2026"); }), std::nullopt);
+}
+
+// A bulk write sets the table's indexes aside and puts the same ones back; on failure the
+// transaction brings them back with the rows, and the page cache settings are restored.
+TEST_F(TablesEnregistrements, UneEcritureEnMasseRemetLesIndexMemeEnCasDEchec) {
+  auto index = [&] {
+    return db.lire([](Connexion& cx) {
+      std::string res;
+      for (auto st = cx.prepare("SELECT name, sql FROM sqlite_master WHERE tbl_name = 'materiaux' AND type = 'index' "
+                                "AND sql IS NOT NULL ORDER BY name");
+           st.step();)
+        res += st.text(0) + ":" + st.text(1) + ";";
+      return res;
+    });
+  };
+  auto pragma = [&](const char* nom) {
+    return db.lire([&](Connexion& cx) {
+      auto st = cx.prepare(std::string("PRAGMA ") + nom);
+      st.step();
+      return st.int64(0);
+    });
+  };
+  const auto avant = index();
+  ASSERT_NE(avant.find("materiaux_nom"), std::string::npos);
+  const auto cache = pragma("cache_size");
+  const std::vector<std::string> materiaux{"materiaux"};
+  EXPECT_THROW(db.ecrire([&](Connexion& cx) {
+    CacheMasse masse(cx);
+    sansIndexPendant(cx, materiaux, [&] {
+      ecrireLigne(cx, Materiau{.id = "m1", .nom = "Placo"});
+      throw std::runtime_error("coupure");
+    });
+  }),
+               std::runtime_error);
+  EXPECT_EQ(index(), avant);
+  EXPECT_FALSE(db.lire([](Connexion& cx) { return lireLigne<Materiau>(cx, "m1"); }));
+  EXPECT_EQ(pragma("cache_size"), cache);
+
+  db.ecrire([&](Connexion& cx) {
+    sansIndexPendant(cx, materiaux, [&] { ecrireLigne(cx, Materiau{.id = "m1", .nom = "Placo"}); });
+  });
+  EXPECT_EQ(index(), avant);
+  EXPECT_EQ(db.lire([](Connexion& cx) {
+              auto st = cx.prepare("SELECT id FROM materiaux INDEXED BY materiaux_nom WHERE nom = 'Placo'");
+              return st.step() ? st.text(0) : "";
+            }),
+            "m1");
 }
 
 }  // namespace

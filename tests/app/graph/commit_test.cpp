@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -243,10 +244,18 @@ TEST_F(Graphe, LesLecteursParIndexDonnentCeQueDonneLaTableEntiere) {
       ops.emplace_back(ReplaceResource{iriMesure("q1", "p1", page.index, m.id), quadsMesure(p, page, m)});
   }
   graphCommit(service, ops);
+  // A later save read from the commit's memory: one line changed, one removed, the rest unchanged.
+  Devis modifie = test::devisExemple();
+  modifie.lignes[1].designation = "Cloison modifiée";
+  modifie.lignes.erase(modifie.lignes.begin());
+  synchroniserProjetVersRdf(service, modifie);
+  ASSERT_EQ(table<Devis>().at(0).lignes.size(), 1u);
   const json parIndex = tables();
   // The tables written from the statements read through the indexes equal those from the whole table.
   const IndexQuads tout(quads());
   auto e = extraireDepuisQuads(tout);
+  // The whole table lists a quote where its statements stand; the table orders rows by id.
+  std::sort(e.devis.begin(), e.devis.end(), [](const Devis& a, const Devis& b) { return a.id < b.id; });
   EXPECT_EQ(parIndex["devis"], json(e.devis));
   EXPECT_EQ(parIndex["ouvrages"], json(e.ouvrages));
   EXPECT_EQ(parIndex["plans"], json(e.plans));
