@@ -1,5 +1,7 @@
 #include "app/sessions/registre.hpp"
 
+#include <utility>
+
 #include "app/core/erreurs.hpp"
 #include "app/core/identifiants.hpp"
 #include "app/quotes/structure.hpp"
@@ -82,20 +84,26 @@ json RegistreSessions::ouvrir(graph::ServiceGraphe& graphe, const std::string& i
   return e->session->copie();
 }
 
-json RegistreSessions::copie(const std::string& id) {
+template <class F>
+auto RegistreSessions::lireOuverte(const std::string& id, F lire) const
+    -> std::optional<decltype(lire(std::declval<const Session&>()))> {
   auto e = trouver(id);
-  if (!e) throw Erreur(kTexteSansSession);
+  if (!e) return std::nullopt;
   std::lock_guard verrou(e->mutex);
-  if (!e->session) throw Erreur(kTexteSansSession);
-  return e->session->copie();
+  if (!e->session) return std::nullopt;
+  return lire(std::as_const(*e->session));
+}
+
+json RegistreSessions::copie(const std::string& id) {
+  auto copie = lireOuverte(id, [](const Session& s) { return s.copie(); });
+  if (!copie) throw Erreur(kTexteSansSession);
+  return std::move(*copie);
 }
 
 json RegistreSessions::besoins(const std::string& id) {
-  auto e = trouver(id);
-  if (!e) throw Erreur(kTexteSansSession);
-  std::lock_guard verrou(e->mutex);
-  if (!e->session) throw Erreur(kTexteSansSession);
-  return e->session->besoins();
+  auto besoins = lireOuverte(id, [](const Session& s) { return s.besoins(); });
+  if (!besoins) throw Erreur(kTexteSansSession);
+  return std::move(*besoins);
 }
 
 json RegistreSessions::appliquer(graph::ServiceGraphe& graphe, const std::string& id, const std::string& page,
@@ -174,11 +182,7 @@ std::optional<json> RegistreSessions::appliquerSiOuverte(db::Database& db, const
 bool RegistreSessions::estOuverte(const std::string& id) const { return trouver(id) != nullptr; }
 
 std::optional<Devis> RegistreSessions::devisOuvert(const std::string& id) const {
-  auto e = trouver(id);
-  if (!e) return std::nullopt;
-  std::lock_guard verrou(e->mutex);
-  if (!e->session) return std::nullopt;
-  return e->session->aEnregistrer();
+  return lireOuverte(id, [](const Session& s) { return s.aEnregistrer(); });
 }
 
 void RegistreSessions::rafraichir(db::Database& db) {

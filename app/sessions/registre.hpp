@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/graph/commit.hpp"
@@ -74,6 +75,9 @@ class RegistreSessions {
     std::set<std::string> clesStockees;  // the stored record's keys, to clear what the copy dropped
   };
   std::shared_ptr<Entree> trouver(const std::string& id) const;
+  // `lire(session)` under the session's lock when quote `id` has one open; nothing otherwise.
+  template <class F>
+  auto lireOuverte(const std::string& id, F lire) const -> std::optional<decltype(lire(std::declval<const Session&>()))>;
 
   CatalogueHote& catalogue_;
   Publier publier_;
