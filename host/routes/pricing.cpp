@@ -18,27 +18,36 @@ const std::set<std::string_view> kAvecMateriaux{
     "coutComposant",  "sommesParPoste",   "prixDecomposeOuvrage", "debourseSecOuvrage", "prixVenteOuvrage",
     "rechiffrerLigne", "rechiffrerLignes", "ligneDepuisOuvrage",   "totauxDevis",        "besoinsMateriaux"};
 
+// The command as the engine runs it, with the host's materials when the page sends none.
+Commande routePricing(Application& app, const pricing::CommandePricing& commande) {
+  auto executer = commande.executer;
+  if (!kAvecMateriaux.contains(commande.nom)) return executer;
+  return [executer, &app](const nlohmann::json& args) -> Reponse {
+    if (!args.is_object() || args.contains("materiaux")) return executer(args);
+    nlohmann::json complets = args;
+    nlohmann::json liste = nlohmann::json::array();
+    for (const auto& [_, m] : app.catalogue().lire(app.base())->materiaux) liste.push_back(m);
+    complets["materiaux"] = std::move(liste);
+    return executer(complets);
+  };
+}
+
+// `totauxDevis` also takes a quote named by id, priced from what the host holds, nothing copied.
+Commande totauxParIdentifiant(Application& app, Commande parDevis) {
+  return [parDevis = std::move(parDevis), &app](const nlohmann::json& args) -> Reponse {
+    if (!args.is_object() || args.contains("devis") || !args.contains("projetId")) return parDevis(args);
+    const Arguments a(args);
+    return nlohmann::json(pricing::totauxDevis(devisDemande(app, a), *materiauxDemandes(app, a), parametresDemandes(app, a)));
+  };
+}
+
 }  // namespace
 
 void enregistrerRoutesPricing(Application& app) {
   for (const auto& commande : pricing::commandesPricing()) {
-    auto executer = commande.executer;
-    const bool materiaux = kAvecMateriaux.contains(commande.nom);
-    app.pont().enregistrer("pricing/" + std::string(commande.nom),
-                           [executer, materiaux, nom = commande.nom, &app](const nlohmann::json& args) -> Reponse {
-                             if (!materiaux || !args.is_object() || args.contains("materiaux")) return executer(args);
-                             // A quote named by id is priced from what the host holds, nothing copied.
-                             if (nom == "totauxDevis" && !args.contains("devis") && args.contains("projetId")) {
-                               const Arguments a(args);
-                               return nlohmann::json(pricing::totauxDevis(devisDemande(app, a), *materiauxDemandes(app, a),
-                                                                          parametresDemandes(app, a)));
-                             }
-                             nlohmann::json complets = args;
-                             nlohmann::json liste = nlohmann::json::array();
-                             for (const auto& [_, m] : app.catalogue().lire(app.base())->materiaux) liste.push_back(m);
-                             complets["materiaux"] = std::move(liste);
-                             return executer(complets);
-                           });
+    auto route = routePricing(app, commande);
+    if (commande.nom == "totauxDevis") route = totauxParIdentifiant(app, std::move(route));
+    app.pont().enregistrer("pricing/" + std::string(commande.nom), std::move(route));
   }
 }
 
