@@ -7,7 +7,7 @@
 // answer computed before a keystroke can undo it. A patch that does not follow the local version
 // (`depuis`) means one was missed: the client asks for a fresh copy.
 import { idClient, invoke, subscribe } from "../../bridge";
-import type { Composant, Devis, LigneDevis, TotauxDevis } from "../../core/records";
+import type { BesoinMateriau, Composant, Devis, LigneDevis, TotauxDevis } from "../../core/records";
 import type { SousTotaux } from "../lignes/commandes";
 
 export type Poste = "cout_matieres_ht" | "cout_main_oeuvre_ht" | "cout_materiel_ht" | "cout_sous_traitance_ht";
@@ -369,6 +369,9 @@ export class ClientSession {
 }
 
 /** The field a recipe edit shows in at once: the frozen copy's components, else the line's own recipe. */
+/** The open session's bill of materials, which patches only announce (`besoinsVersion`). */
+export const lireBesoins = (id: string) => invoke<{ version: number; besoins: BesoinMateriau[] }>("sessions/besoins", { id });
+
 export function champsRecette(l: LigneDevis, composants: Composant[]): Record<string, unknown> {
   if (l.ouvrage_snapshot) return { ouvrage_snapshot: { ...l.ouvrage_snapshot, composants } };
   return { manuel_recette: composants.length ? composants : null };

@@ -1,11 +1,10 @@
 // The "Dashboard chantier" tab: tiles, price structure, purchases by supplier, shopping list.
 import { AlertTriangle } from "lucide-react";
 import { type ReactNode, useEffect, useState } from "react";
-import { invoke } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import { Montant, Nombre } from "../../core/formats";
 import type { BesoinMateriau } from "../../core/records";
-import type { Derives } from "../editeur/session";
+import { type Derives, lireBesoins } from "../editeur/session";
 import { AchatsFournisseurs } from "./AchatsFournisseurs";
 import { AnneauPrix } from "./AnneauPrix";
 
@@ -41,7 +40,7 @@ function useBesoins(sessionId: string, version: number): readonly BesoinMateriau
   const [besoins, setBesoins] = useState<readonly BesoinMateriau[]>([]);
   useEffect(() => {
     let actif = true;
-    invoke<{ version: number; besoins: BesoinMateriau[] }>("sessions/besoins", { id: sessionId }).then(
+    lireBesoins(sessionId).then(
       (r) => actif && setBesoins(r.besoins),
       (e: unknown) => journaliserErreur(e),
     );
