@@ -39,6 +39,10 @@ function csvMateriaux(n: number, prix: (i: number) => string): string {
   return lignes.join("\n");
 }
 
+// Enough batches that the progress events of the first ones reach the page well before the answer,
+// even on a loaded machine where the event stream and the answer race.
+const N = 1200;
+
 describe("imports du catalogue matériaux", () => {
   it("CSV : progression sur le bouton, message, puis réimport par référence (mis à jour, pas dupliqué)", LIMITE, async () => {
     const { page, fermer, erreurs } = await ouvrir("/materiaux");
@@ -48,24 +52,24 @@ describe("imports du catalogue matériaux", () => {
       await page.getByTestId("fichier-import-materiaux").setInputFiles({
         name: "prix.csv",
         mimeType: "text/csv",
-        buffer: Buffer.from(csvMateriaux(360, (i) => `${i},50`)),
+        buffer: Buffer.from(csvMateriaux(N, (i) => `${i},50`)),
       });
-      await page.getByText("360 matériau(x) importé(s) · 1 rejet(s)").waitFor();
+      await page.getByText(`${N} matériau(x) importé(s) · 1 rejet(s)`).waitFor();
       const textes = await vus();
       assert.ok(textes.includes("Import… 0 %"), textes.join(", "));
-      assert.ok(textes.some((t) => /Import… (33|67|100) %/.test(t)), `progression vue : ${textes.join(", ")}`);
+      assert.ok(textes.some((t) => /Import… [1-9]\d* %/.test(t)), `progression vue : ${textes.join(", ")}`);
       await page.getByRole("button", { name: "Importer mes prix (Excel)" }).waitFor();
-      await page.getByTestId("compteur-materiaux").getByText("360 / 360").waitFor();
+      await page.getByTestId("compteur-materiaux").getByText(`${N} / ${N}`).waitFor();
 
       // The same references, new prices.
       await page.getByTestId("fichier-import-materiaux").setInputFiles({
         name: "prix.csv",
         mimeType: "text/csv",
-        buffer: Buffer.from(csvMateriaux(360, (i) => `${i + 1000}`)),
+        buffer: Buffer.from(csvMateriaux(N, (i) => `${i + 1000}`)),
       });
-      await page.getByText("360 matériau(x) importé(s) · 1 rejet(s)").waitFor();
+      await page.getByText(`${N} matériau(x) importé(s) · 1 rejet(s)`).waitFor();
       const stockes = await commande<Materiau[]>("repo/materiaux/list");
-      assert.equal(stockes.length, 360);
+      assert.equal(stockes.length, N);
       assert.equal(stockes.find((m) => m.id === "ref-REF-7")?.prix_achat_ht, 1007);
 
       // A file without a materials sheet, then a broken JSON.
@@ -73,7 +77,7 @@ describe("imports du catalogue matériaux", () => {
       await page.getByText("Aucun matériau reconnu.", { exact: false }).waitFor();
       await page.getByTestId("fichier-import-materiaux").setInputFiles({ name: "x.json", mimeType: "application/json", buffer: Buffer.from('{"x": 1}') });
       await page.getByText('Erreur : JSON invalide : attendu un tableau ou { "materiaux": [...] }.').waitFor();
-      assert.equal((await commande<Materiau[]>("repo/materiaux/list")).length, 360);
+      assert.equal((await commande<Materiau[]>("repo/materiaux/list")).length, N);
       // The refused file is a 422 answer, which Chromium also reports on the console.
       const autres = erreurs.filter((e) => !e.includes("[merovak:import-excel]") && !e.startsWith("Failed to load resource"));
       assert.deepEqual(autres, []);
