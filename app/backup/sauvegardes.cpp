@@ -4,10 +4,12 @@
 #include <charconv>
 #include <ctime>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <exception>
 #include <nlohmann/json.hpp>
-#include <sodium.h>
+#include <memory>
+#include <openssl/evp.h>
 
 #include "app/backup/fichiers_partages.hpp"
 #include "app/core/base64.hpp"
@@ -39,23 +41,35 @@ constexpr std::string_view kAnnonceFin = "# merovak-controle-fin: oui";
 // so that a file whose line ends were converted still checks.
 class Empreinte {
  public:
-  Empreinte() { crypto_hash_sha256_init(&etat_); }
+  Empreinte() : etat_(EVP_MD_CTX_new()) {
+    if (!etat_ || EVP_DigestInit_ex(etat_.get(), EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
+  }
   void ajouter(std::string_view ligne) {
-    crypto_hash_sha256_update(&etat_, reinterpret_cast<const unsigned char*>(ligne.data()), ligne.size());
-    crypto_hash_sha256_update(&etat_, reinterpret_cast<const unsigned char*>("\n"), 1);
+    EVP_DigestUpdate(etat_.get(), ligne.data(), ligne.size());
+    EVP_DigestUpdate(etat_.get(), "\n", 1);
     ++lignes_;
   }
   std::int64_t lignes() const { return lignes_; }
   std::string hex() {
-    unsigned char octets[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final(&etat_, octets);
-    char texte[2 * crypto_hash_sha256_BYTES + 1];
-    sodium_bin2hex(texte, sizeof texte, octets, sizeof octets);
+    unsigned char octets[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_DigestFinal_ex(etat_.get(), octets, &n);
+    std::string texte(2 * n, '0');
+    constexpr char kChiffres[] = "0123456789abcdef";
+    for (unsigned int i = 0; i < n; ++i) {
+      texte[2 * i] = kChiffres[octets[i] >> 4];
+      texte[2 * i + 1] = kChiffres[octets[i] & 0xF];
+    }
     return texte;
   }
 
  private:
-  crypto_hash_sha256_state etat_{};
+  // OpenSSL's SHA-256 uses the processor's SHA instructions where they exist: a 150 MB text is hashed
+  // several times faster than with portable code.
+  struct Liberer {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+  };
+  std::unique_ptr<EVP_MD_CTX, Liberer> etat_;
   std::int64_t lignes_ = 0;
 };
 
@@ -63,28 +77,38 @@ std::string ligneFin(std::int64_t lignes, const std::string& empreinte) {
   return std::string(kFinExport) + std::to_string(lignes) + " triplets sha256=" + empreinte;
 }
 
+// The literal's text as written between its quotes, in pieces: the runs between characters to escape
+// whole, each escape on its own. Stops early when `f` answers false.
+template <class F>
+bool pourMorceauxEchappes(std::string_view texte, F&& f) {
+  for (;;) {
+    const auto special = texte.find_first_of("\\\"\n\r");
+    if (!f(texte.substr(0, special))) return false;
+    if (special == std::string_view::npos) return true;
+    const char c = texte[special];
+    if (!f(c == '\\' ? "\\\\" : c == '"' ? "\\\"" : c == '\n' ? "\\n" : "\\r")) return false;
+    texte.remove_prefix(special + 1);
+  }
+}
+
 void ecrireLitteral(std::string& out, std::string_view texte) {
   out += '"';
-  for (char c : texte) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
-    }
-  }
+  pourMorceauxEchappes(texte, [&](std::string_view morceau) {
+    out.append(morceau);
+    return true;
+  });
   out += '"';
 }
 
-// Lines of the text, a carriage return before a line feed dropped, each trimmed.
+// Lines of the text, a carriage return before a line feed dropped, each trimmed, with the offset just
+// past each one's line feed.
 template <class F>
 void pourChaqueLigne(std::string_view texte, F&& f) {
   std::size_t debut = 0;
   while (debut <= texte.size()) {
     auto fin = texte.find('\n', debut);
     if (fin == std::string_view::npos) fin = texte.size();
-    if (!f(rogner(texte.substr(debut, fin - debut)))) return;
+    if (!f(rognerVue(texte.substr(debut, fin - debut)), fin + 1)) return;
     debut = fin + 1;
   }
 }
@@ -100,74 +124,93 @@ std::vector<std::string_view> decouper(std::string_view ligne, char sep) {
   }
 }
 
+// What a restore reads from the text besides its statements, in one pass.
+struct AnalyseTexte {
+  std::vector<FichierPlan> fichiers;
+  std::optional<std::vector<std::pair<std::string, std::string>>> preferences;
+  // This program's export with its end line checked: the text up to here (that line and its line
+  // feed included) is then the statement section.
+  std::optional<std::size_t> finExport;
+};
+
 // An unreadable file refuses the whole restore: replacing the plan files with the readable ones only
 // would lose the others.
-std::vector<FichierPlan> lireFichiers(std::string_view texte, Horodatage maintenant) {
-  std::vector<FichierPlan> fichiers;
-  pourChaqueLigne(texte, [&](std::string_view ligne) {
-    if (!ligne.starts_with(kDebutFichier)) return true;
-    auto parts = decouper(ligne.substr(kDebutFichier.size()), '\t');
-    if (parts.size() < 4 || parts[0].empty() || parts[3].empty()) return true;
-    auto octets = decoderBase64(parts[3]);
-    if (!octets)
-      throw Erreur("Sauvegarde refusée : le fichier de plan « " + std::string(parts[0]) +
-                   " » est illisible (base64 invalide). Aucune donnée n'a été modifiée.");
-    FichierPlan f;
-    f.id = std::string(parts[0]);
-    if (!parts[1].empty()) f.mime = std::string(parts[1]);
-    std::int64_t t = 0;
-    auto [p, ec] = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), t);
-    f.cree_le = (ec == std::errc() && p == parts[2].data() + parts[2].size() && !parts[2].empty()) ? t : maintenant;
-    f.bytes.assign(octets->begin(), octets->end());
-    fichiers.push_back(std::move(f));
-    return true;
-  });
-  return fichiers;
+FichierPlan lireFichier(std::string_view ligne, Horodatage maintenant) {
+  auto parts = decouper(ligne.substr(kDebutFichier.size()), '\t');
+  if (parts.size() < 4 || parts[0].empty() || parts[3].empty()) return {};
+  auto octets = decoderBase64(parts[3]);
+  if (!octets)
+    throw Erreur("Sauvegarde refusée : le fichier de plan « " + std::string(parts[0]) +
+                 " » est illisible (base64 invalide). Aucune donnée n'a été modifiée.");
+  FichierPlan f;
+  f.id = std::string(parts[0]);
+  if (!parts[1].empty()) f.mime = std::string(parts[1]);
+  std::int64_t t = 0;
+  auto [p, ec] = std::from_chars(parts[2].data(), parts[2].data() + parts[2].size(), t);
+  f.cree_le = (ec == std::errc() && p == parts[2].data() + parts[2].size() && !parts[2].empty()) ? t : maintenant;
+  f.bytes.assign(octets->begin(), octets->end());
+  return f;
 }
 
-std::optional<std::vector<std::pair<std::string, std::string>>> lirePreferencesTexte(std::string_view texte) {
-  std::optional<std::vector<std::pair<std::string, std::string>>> res;
-  pourChaqueLigne(texte, [&](std::string_view ligne) {
-    if (!ligne.starts_with(kDebutPreferences)) return true;
-    auto octets = decoderBase64(rogner(ligne.substr(kDebutPreferences.size())));
-    if (octets) {
-      auto j = json::parse(*octets, nullptr, false);
-      if (j.is_object()) {
-        res.emplace();
-        for (const auto& [cle, valeur] : j.items())
-          if (cle.starts_with("merovak") && valeur.is_string()) res->emplace_back(cle, valeur.get<std::string>());
-      }
-    }
-    return false;  // only the first such line counts
-  });
+// Only the first preferences line counts.
+std::optional<std::vector<std::pair<std::string, std::string>>> lirePreferences(std::string_view ligne) {
+  auto octets = decoderBase64(rognerVue(ligne.substr(kDebutPreferences.size())));
+  if (!octets) return std::nullopt;
+  auto j = json::parse(*octets, nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  std::vector<std::pair<std::string, std::string>> res;
+  for (const auto& [cle, valeur] : j.items())
+    if (cle.starts_with("merovak") && valeur.is_string()) res.emplace_back(cle, valeur.get<std::string>());
   return res;
 }
 
-// A file with this program's header must carry the end line that matches its statements; files of
-// other RDF tools carry neither.
-void verifierFinExport(std::string_view texte) {
-  if (!rogner(texte.substr(0, texte.find('\n'))).starts_with(kEnteteExport)) return;
-  bool annoncee = false;
-  pourChaqueLigne(texte, [&](std::string_view ligne) {
-    if (!ligne.starts_with("#")) return false;
-    annoncee = ligne == kAnnonceFin;
-    return !annoncee;
-  });
-  if (!annoncee) return;
+// A file with this program's header must carry the end line that matches its statements (files of
+// other RDF tools carry neither); its plan files must all be readable. The end is checked first.
+AnalyseTexte analyserTexte(std::string_view texte, Horodatage maintenant) {
+  AnalyseTexte a;
+  const bool entete = rognerVue(texte.substr(0, texte.find('\n'))).starts_with(kEnteteExport);
+  bool dansEntete = entete, annoncee = false, prefsLues = false;
   Empreinte empreinte;
-  std::optional<std::string> fin;
-  pourChaqueLigne(texte, [&](std::string_view ligne) {
-    if (ligne.starts_with(kFinExport)) {
-      fin = std::string(ligne);
-      return false;
+  std::optional<std::string_view> fin;
+  std::size_t apresFin = 0;
+  std::exception_ptr fichierIllisible;
+  pourChaqueLigne(texte, [&](std::string_view ligne, std::size_t suite) {
+    // The header's comment lines, up to the one announcing the end line.
+    if (dansEntete) {
+      if (!ligne.starts_with("#")) {
+        dansEntete = false;
+      } else if (ligne == kAnnonceFin) {
+        annoncee = true;
+        dansEntete = false;
+      }
     }
-    if (ligne.starts_with("<")) empreinte.ajouter(ligne);
+    if (!fin && ligne.starts_with(kFinExport)) {
+      fin = ligne;
+      apresFin = suite;
+    } else if (!fin && annoncee && ligne.starts_with("<")) {
+      empreinte.ajouter(ligne);
+    }
+    if (ligne.starts_with(kDebutFichier) && !fichierIllisible) {
+      try {
+        if (auto f = lireFichier(ligne, maintenant); !f.id.empty()) a.fichiers.push_back(std::move(f));
+      } catch (const Erreur&) {
+        fichierIllisible = std::current_exception();
+      }
+    } else if (!prefsLues && ligne.starts_with(kDebutPreferences)) {
+      prefsLues = true;
+      a.preferences = lirePreferences(ligne);
+    }
     return true;
   });
-  if (!fin || *fin != ligneFin(empreinte.lignes(), empreinte.hex()))
-    throw Erreur(
-        "Sauvegarde incomplète ou modifiée : la fin du fichier ne correspond pas à ses triplets. Aucune donnée "
-        "n'a été modifiée.");
+  if (entete && annoncee) {
+    if (!fin || *fin != ligneFin(empreinte.lignes(), empreinte.hex()))
+      throw Erreur(
+          "Sauvegarde incomplète ou modifiée : la fin du fichier ne correspond pas à ses triplets. Aucune "
+          "donnée n'a été modifiée.");
+    a.finExport = std::min(apresFin, texte.size());
+  }
+  if (fichierIllisible) std::rethrow_exception(fichierIllisible);
+  return a;
 }
 
 }  // namespace
@@ -204,26 +247,11 @@ std::string ligneStatement(const graph::Quad& q) {
   return out;
 }
 
-std::string exporterQuads(const graph::Quads& quads) {
-  // Byte order of subject, tab, predicate, tab, object: the same as comparing the three in turn, since
-  // no IRI holds a character below the tab. Pointers are sorted, not the statements themselves.
-  std::vector<const graph::Quad*> ordre;
-  ordre.reserve(quads.size());
-  std::size_t taille = 0;
-  for (const auto& q : quads) {
-    ordre.push_back(&q);
-    taille += q.subject.size() + q.predicate.size() + q.object.size() + 16;
-  }
-  auto avant = [](const graph::Quad* a, const graph::Quad* b) {
-    if (int c = a->subject.compare(b->subject)) return c < 0;
-    if (int c = a->predicate.compare(b->predicate)) return c < 0;
-    return a->object < b->object;
-  };
-  // Statements restored from an export come in this order already.
-  if (!std::is_sorted(ordre.begin(), ordre.end(), avant)) std::sort(ordre.begin(), ordre.end(), avant);
+namespace {
+
+std::string enteteExport(bool vide) {
   std::string out;
-  out.reserve(taille + 1024);
-  out += "# merovak — export graphe local (ABox)\n";
+  out += std::string(kEnteteExport) + "\n";
   out += "# graph-export-format-version: 2\n";
   out += "# ontology-version: " + std::string(kVersionOntologie) + "\n";
   out += "# Réimport : Paramètres (fusion) ou API remplacerGrapheEtReconstruireProjections (remplacement).\n";
@@ -232,7 +260,70 @@ std::string exporterQuads(const graph::Quads& quads) {
   const std::pair<const char*, std::string_view> prefixes[] = {
       {"rdf", graph::kRdf}, {"rdfs", graph::kRdfs}, {"xsd", graph::kXsd}, {"btp", graph::kBtp}};
   for (const auto& [nom, ns] : prefixes) out += "@prefix " + std::string(nom) + ": <" + std::string(ns) + "> .\n";
-  if (quads.empty()) out += "\n";
+  if (vide) out += "\n";
+  return out;
+}
+
+// Byte order of subject, tab, predicate, tab, object: the same as comparing the three in turn, since
+// no IRI holds a character below the tab.
+bool avant(const graph::Quad& a, const graph::Quad& b) {
+  if (int c = a.subject.compare(b.subject)) return c < 0;
+  if (int c = a.predicate.compare(b.predicate)) return c < 0;
+  return a.object < b.object;
+}
+
+bool prendre(std::string_view& reste, std::string_view attendu) {
+  if (!reste.starts_with(attendu)) return false;
+  reste.remove_prefix(attendu.size());
+  return true;
+}
+
+// Whether `reste` begins with the line `ajouterLigneStatement` writes for `q` and its line feed,
+// compared in place; `reste` is advanced past it.
+bool prendreLigne(std::string_view& reste, const graph::Quad& q) {
+  if (!prendre(reste, "<") || !prendre(reste, q.subject) || !prendre(reste, "> <") || !prendre(reste, q.predicate) ||
+      !prendre(reste, "> "))
+    return false;
+  if (q.objectTerm == graph::TermeObjet::iri) {
+    if (!prendre(reste, "<") || !prendre(reste, q.object) || !prendre(reste, ">")) return false;
+  } else {
+    if (!prendre(reste, "\"") ||
+        !pourMorceauxEchappes(q.object, [&](std::string_view morceau) { return prendre(reste, morceau); }) ||
+        !prendre(reste, "\""))
+      return false;
+    if (q.datatype && (!prendre(reste, "^^<") || !prendre(reste, *q.datatype) || !prendre(reste, ">"))) return false;
+    if (q.lang && (!prendre(reste, "@") || !prendre(reste, *q.lang))) return false;
+  }
+  return prendre(reste, " .\n");
+}
+
+// Whether `section`, the statement section of an export whose end line checked, is exactly what
+// `exporterQuads(quads)` writes: this program's current header, the statements in export order, each
+// line as written here, nothing between them, then the end line (which the check tied to these lines).
+bool estExportDe(std::string_view section, const graph::Quads& quads) {
+  if (!prendre(section, enteteExport(quads.empty()))) return false;
+  for (std::size_t i = 0; i < quads.size(); ++i)
+    if ((i > 0 && avant(quads[i], quads[i - 1])) || !prendreLigne(section, quads[i])) return false;
+  return section.starts_with(kFinExport) && section.find('\n') == section.size() - 1;
+}
+
+}  // namespace
+
+std::string exporterQuads(const graph::Quads& quads) {
+  // Pointers are sorted, not the statements themselves.
+  std::vector<const graph::Quad*> ordre;
+  ordre.reserve(quads.size());
+  std::size_t taille = 0;
+  for (const auto& q : quads) {
+    ordre.push_back(&q);
+    taille += q.subject.size() + q.predicate.size() + q.object.size() + 16;
+  }
+  auto parOrdre = [](const graph::Quad* a, const graph::Quad* b) { return avant(*a, *b); };
+  // Statements restored from an export come in this order already.
+  if (!std::is_sorted(ordre.begin(), ordre.end(), parOrdre)) std::sort(ordre.begin(), ordre.end(), parOrdre);
+  std::string out;
+  out.reserve(taille + 1024);
+  out += enteteExport(quads.empty());
   Empreinte empreinte;
   for (const auto* q : ordre) {
     const auto debut = out.size();
@@ -369,19 +460,22 @@ ResultatRestauration restaurer(graph::ServiceGraphe& graphe, std::string_view te
     texte = complet;
   }
   const auto debut = maintenant();
-  // Every refusal that the text alone shows comes before the copy: nothing at all changes.
-  verifierFinExport(texte);
-  auto fichiers = lireFichiers(texte, debut);
-  auto preferences = lirePreferencesTexte(texte);
+  // The statements are read and checked on a second thread while the copy of the store is made; the
+  // store is not touched there.
+  auto lecture = std::async(std::launch::async, [texte] { return graph::lireGrapheComplet(texte); });
+  // Every refusal that the text alone shows comes before the copy is stored: nothing at all changes.
+  auto analyse = analyserTexte(texte, debut);
+  auto copie = construireSauvegardeInstantanee(db);
+  auto quads = lecture.get();
   ResultatRestauration r;
   r.warnings = std::move(avertissementsFichiers);
-  const auto idCopie = sauvegardeInterne(db, "pre-restore", debut);
+  const auto idCopie = *ecrireSauvegarde(db, "pre-restore", debut, {}, std::move(copie));
   graph::ResultatRemplacement remplacement;
   try {
-    remplacement = graph::remplacerGrapheComplet(graphe, texte, [&](db::Connexion& cx) {
+    remplacement = graph::remplacerGrapheComplet(graphe, std::move(quads), [&](db::Connexion& cx) {
       cx.exec("DELETE FROM drawing_blobs");
       auto st = cx.prepare("INSERT OR REPLACE INTO drawing_blobs (id, mime, bytes, cree_le) VALUES (?, ?, ?, ?)");
-      for (const auto& f : fichiers) {
+      for (const auto& f : analyse.fichiers) {
         st.bind(1, f.id).bind(2, f.mime).bindBlob(3, f.bytes).bind(4, f.cree_le);
         st.run();
         st.reset();
@@ -393,8 +487,8 @@ ResultatRestauration restaurer(graph::ServiceGraphe& graphe, std::string_view te
     throw;
   }
   graphe.oublierProjetsSupprimes();
-  if (preferences) {
-    for (const auto& [cle, valeur] : *preferences) {
+  if (analyse.preferences) {
+    for (const auto& [cle, valeur] : *analyse.preferences) {
       try {
         db::ecrirePreference(db, cle, valeur);
       } catch (const std::exception&) {
@@ -402,8 +496,12 @@ ResultatRestauration restaurer(graph::ServiceGraphe& graphe, std::string_view te
     }
   }
   try {
-    // The statements just stored are in memory: exported from there rather than read back.
-    TexteSauvegarde apres{exporterQuads(remplacement.quads), static_cast<std::int64_t>(remplacement.quads.size())};
+    // The statements just stored are in memory: exported from there rather than read back. When the text
+    // was this program's export of exactly them, its statement section is that export already.
+    TexteSauvegarde apres{{}, static_cast<std::int64_t>(remplacement.quads.size())};
+    const auto section = texte.substr(0, analyse.finExport.value_or(0));
+    apres.texte = analyse.finExport && estExportDe(section, remplacement.quads) ? std::string(section)
+                                                                                : exporterQuads(remplacement.quads);
     db.lire([&](db::Connexion& cx) { ajouterFichiersEtPreferences(cx, db, apres.texte); });
     ecrireSauvegarde(db, "auto", maintenant(), {}, std::move(apres));
   } catch (const std::exception& e) {

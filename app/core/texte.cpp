@@ -1,5 +1,6 @@
 #include "app/core/texte.hpp"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -37,17 +38,35 @@ bool estBlanc(char32_t c) {
          c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
-std::string rogner(std::string_view texte) {
-  std::size_t debut = texte.size(), fin = 0;
-  for (std::size_t i = 0; i < texte.size();) {
+std::string_view rognerVue(std::string_view texte) {
+  std::size_t i = 0, debut = texte.size();
+  while (i < texte.size()) {
     const std::size_t avant = i;
     if (!estBlanc(lireCaractere(texte, i))) {
-      if (debut == texte.size()) debut = avant;
-      fin = i;
+      debut = avant;
+      break;
     }
   }
-  return debut < fin ? std::string(texte.substr(debut, fin - debut)) : std::string();
+  texte.remove_prefix(debut);
+  // The end is read backwards while its last four bytes are ASCII: no multi-byte sequence can then
+  // reach the last one, which is a character on its own. Otherwise the rest is decoded from the start.
+  for (;;) {
+    if (texte.empty()) return texte;
+    const std::size_t n = std::min<std::size_t>(4, texte.size());
+    bool ascii = true;
+    for (std::size_t k = texte.size() - n; k < texte.size(); ++k)
+      ascii = ascii && static_cast<unsigned char>(texte[k]) < 0x80;
+    if (!ascii) break;
+    if (!estBlanc(static_cast<unsigned char>(texte.back()))) return texte;
+    texte.remove_suffix(1);
+  }
+  std::size_t fin = 0;
+  for (i = 0; i < texte.size();)
+    if (!estBlanc(lireCaractere(texte, i))) fin = i;
+  return texte.substr(0, fin);
 }
+
+std::string rogner(std::string_view texte) { return std::string(rognerVue(texte)); }
 
 namespace {
 

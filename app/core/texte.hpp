@@ -14,6 +14,8 @@ bool estBlanc(char32_t c);
 
 // The text without white space at either end.
 std::string rogner(std::string_view texte);
+// The same, as a view into `texte`.
+std::string_view rognerVue(std::string_view texte);
 
 // ASCII letters in lower case, other bytes unchanged (model answers and codes are compared this way).
 std::string minuscules(std::string texte);

@@ -1,5 +1,6 @@
 #include "app/graph/demarrage.hpp"
 
+#include <algorithm>
 #include <iostream>
 
 #include "app/core/erreurs.hpp"
@@ -24,18 +25,53 @@ bool tableVide(Connexion& cx, std::string_view table) {
   return st.int64(0) == 0;
 }
 
+bool memeStatement(const db::Statement& st, const Quad& q) {
+  return st.text(1) == q.subject && st.text(2) == q.predicate && st.text(3) == q.object &&
+         st.text(4) == texteTerme(q.objectTerm) && st.textOpt(5) == q.datatype && st.textOpt(6) == q.lang &&
+         st.text(7) == q.graph;
+}
+
+// The stored statements that already begin the new sequence, in table order: how many, and the id of
+// the last of them (0 for none).
+std::pair<std::size_t, std::int64_t> debutCommun(Connexion& cx, const Quads& quads) {
+  auto st = cx.prepare(
+      "SELECT id, subject, predicate, object, objectTerm, datatype, lang, graph FROM rdf_quads ORDER BY id");
+  std::size_t n = 0;
+  std::int64_t dernier = 0;
+  while (n < quads.size() && st.step() && memeStatement(st, quads[n])) {
+    dernier = st.int64(0);
+    ++n;
+  }
+  return {n, dernier};
+}
+
 ResultatRemplacement remplacer(Connexion& cx, Quads quads, const std::function<void(Connexion&)>& aussi) {
   cx.prepare("INSERT INTO rdf_change_log (at, kind, tripleCount) VALUES (?, 'graph_replace_rebuild', ?)")
       .bind(1, maintenant())
       .bind(2, static_cast<std::int64_t>(quads.size()))
       .run();
-  // Every statement and every row is rewritten: the indexes are built once at the end.
+  // Reads follow table order (the tags of a material, the lines of a quote), so the table must end up
+  // holding the statements in the text's order. The stored statements that already begin that order
+  // stay; only the rest is deleted and written again. Restoring the store's own latest copy writes
+  // next to nothing; when most of the table changes, its indexes are dropped and built once at the end.
+  const auto [communs, dernierCommun] = debutCommun(cx, quads);
+  const auto apres = [&] {
+    auto st = cx.prepare("SELECT count(*) FROM rdf_quads WHERE id > ?");
+    st.bind(1, dernierCommun).step();
+    return static_cast<std::size_t>(st.int64(0));
+  }();
+  const auto ecritures = apres + (quads.size() - communs);
+  const bool enMasse = ecritures > std::max<std::size_t>(10'000, quads.size() / 4);
   auto tables = tablesProjetees();
-  tables.push_back("rdf_quads");
+  if (enMasse) tables.push_back("rdf_quads");
   ResultatRemplacement r;
   db::sansIndexPendant(cx, tables, [&] {
-    cx.exec("DELETE FROM rdf_quads");
-    insererQuads(cx, quads);
+    const std::size_t gardes = enMasse ? 0 : communs;
+    if (enMasse)
+      cx.exec("DELETE FROM rdf_quads");
+    else
+      cx.prepare("DELETE FROM rdf_quads WHERE id > ?").bind(1, dernierCommun).run();
+    insererQuads(cx, std::span<const Quad>(quads).subspan(gardes));
     // The table now holds exactly these statements, in this order: the rebuild reads them here.
     IndexQuads idx(std::move(quads));
     r.comptes = reconstruireToutDepuisIndex(cx, idx);
@@ -48,11 +84,20 @@ ResultatRemplacement remplacer(Connexion& cx, Quads quads, const std::function<v
 
 }  // namespace
 
-ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte,
-                                            const std::function<void(Connexion&)>& aussi) {
+Quads lireGrapheComplet(std::string_view texte) {
   auto quads = lireLignesQuads(texte);
   if (quads.empty()) throw Erreur("Aucun triplet RDF reconnu dans le fichier.");
   exigerGrapheComplet(quads);
+  return quads;
+}
+
+ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte,
+                                            const std::function<void(Connexion&)>& aussi) {
+  return remplacerGrapheComplet(service, lireGrapheComplet(texte), aussi);
+}
+
+ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, Quads quads,
+                                            const std::function<void(Connexion&)>& aussi) {
   auto& db = service.base();
   auto res = service.aSonTour([&] {
     // The larger cache spans the commit too, so that written pages are not spilled before it.

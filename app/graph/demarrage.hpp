@@ -20,6 +20,11 @@ struct ResultatRemplacement {
 // then nothing has changed.
 ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte,
                                             const std::function<void(db::Connexion&)>& aussi = {});
+// Its two halves: the text's statements, checked (the same refusals; the store is not read), then the
+// replacement by them.
+Quads lireGrapheComplet(std::string_view texte);
+ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, Quads quads,
+                                            const std::function<void(db::Connexion&)>& aussi = {});
 
 // While the phase 5 flag is set: rewrites the graph from the tables (settings, clients, materials,
 // work packages, quotes; one commit each) and then clears the flag. On failure writes the console

@@ -27,6 +27,14 @@ IndexQuads::IndexQuads(std::vector<Quad> quads) : quads_(std::move(quads)) {
     if (q.predicate == btp::belongsToQuote) appartenance_[q.object].push_back(q.subject);
     if (q.predicate == btp::bundlePrecedes) precedence_[q.object].push_back(q.subject);
   }
+  // Subjects by class, in index order, once: asking every subject for each class took longer.
+  for (auto s : sujets_)
+    if (auto* types = trouver(s, rdf::type))
+      for (auto* q : *types) {
+        if (q->objectTerm != TermeObjet::iri) continue;
+        auto& liste = parClasse_[q->object];
+        if (liste.empty() || liste.back() != s) liste.push_back(s);
+      }
 }
 
 std::vector<Quad> IndexQuads::rendre() && {
@@ -34,6 +42,7 @@ std::vector<Quad> IndexQuads::rendre() && {
   parSujet_.clear();
   appartenance_.clear();
   precedence_.clear();
+  parClasse_.clear();
   return std::move(quads_);
 }
 
@@ -97,10 +106,8 @@ bool IndexQuads::aType(std::string_view s, const std::string& classe) const {
 }
 
 std::vector<std::string_view> IndexQuads::sujetsDeClasse(const std::string& classe) const {
-  std::vector<std::string_view> res;
-  for (auto s : sujets_)
-    if (aType(s, classe)) res.push_back(s);
-  return res;
+  auto it = parClasse_.find(classe);
+  return it == parClasse_.end() ? std::vector<std::string_view>{} : it->second;
 }
 
 std::vector<std::string_view> IndexQuads::appartenantA(std::string_view objet) const {

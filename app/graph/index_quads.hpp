@@ -49,6 +49,7 @@ class IndexQuads {
   std::unordered_map<std::string_view, ParPredicat> parSujet_;
   std::unordered_map<std::string_view, std::vector<std::string_view>> appartenance_;
   std::unordered_map<std::string_view, std::vector<std::string_view>> precedence_;
+  std::unordered_map<std::string_view, std::vector<std::string_view>> parClasse_;
 };
 
 // A number read from a lexical form; nothing unless finite.

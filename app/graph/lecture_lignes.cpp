@@ -1,5 +1,6 @@
 #include "app/graph/lecture_lignes.hpp"
 
+#include <algorithm>
 #include <optional>
 
 namespace merovak::graph {
@@ -91,6 +92,8 @@ std::optional<Quad> ligne(std::string_view s) {
 
 std::vector<Quad> lireLignesQuads(std::string_view texte) {
   std::vector<Quad> res;
+  // One statement a line at most: counting the lines is cheaper than growing the vector.
+  res.reserve(static_cast<std::size_t>(std::count(texte.begin(), texte.end(), '\n')) + 1);
   while (!texte.empty()) {
     auto fin = texte.find('\n');
     auto l = rogner(texte.substr(0, fin));

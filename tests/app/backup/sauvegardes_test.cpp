@@ -121,6 +121,37 @@ TEST_F(Sauvegardes, TexteDifficileRestaureALIdentique) {
   EXPECT_EQ(repo::obtenir<Materiau>(db, "m1")->description, m.description);
 }
 
+// The copy made after a restore is what an export of the store gives, whether the text was this
+// program's export as it writes it (its statement section is then taken as it is) or a variant that
+// restores the same statements.
+TEST_F(Sauvegardes, LaCopieApresRestaurationEstLExportDuStock) {
+  auto m = test::materiauExemple("m1");
+  m.description = "barre \\ \"guillemets\"\net\r fin";
+  repo::enregistrer<Materiau>(service, m);
+  repo::enregistrerDevis(service, json(test::devisExemple("q1")));
+  db::ecrirePreference(db, "merovak.desktop-zoom.v2", "0.85");
+  const auto texte = construireSauvegarde(db).texte;
+  const auto remplacerTout = [](std::string t, const std::string& de, const std::string& par) {
+    for (auto p = t.find(de); p != std::string::npos; p = t.find(de, p + par.size())) t.replace(p, de.size(), par);
+    return t;
+  };
+  const std::pair<const char*, std::string> cas[] = {
+      {"tel quel", texte},
+      {"fins de ligne CRLF", remplacerTout(texte, "\n", "\r\n")},
+      {"une autre version d'ontologie", remplacerTout(texte, "# ontology-version: ", "# ontology-version: 1.0-")},
+      {"des blancs en fin de ligne", remplacerTout(texte, " .\n", " . \n")},
+  };
+  for (const auto& [nom, variante] : cas) {
+    SCOPED_TRACE(nom);
+    repo::supprimer<Materiau>(service, "m1");
+    restaurerDepuisTurtle(service, variante);
+    EXPECT_EQ(repo::obtenir<Materiau>(db, "m1")->description, m.description);
+    const auto copie = dernierBackupInterne(db);
+    EXPECT_EQ(copie->origine, "auto");
+    EXPECT_EQ(copie->contenu, construireSauvegarde(db).texte);
+  }
+}
+
 TEST_F(Sauvegardes, FichiersDePlansEtPreferencesVoyagentAvecLaSauvegarde) {
   repo::enregistrerDevis(service, json(test::devisExemple("q1")));
   auto plan = repo::enregistrerPlan(service, test::planExemple("q1"));

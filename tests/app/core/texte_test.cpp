@@ -12,6 +12,12 @@ TEST(Texte, Rogner) {
   EXPECT_EQ(rogner("\u00A0m²\u202F"), "m²");
   EXPECT_EQ(rogner(" \n "), "");
   EXPECT_EQ(rogner("a  b"), "a  b");
+  // The ends read backwards must cut where reading from the start does.
+  EXPECT_EQ(rogner("mur \r"), "mur");
+  EXPECT_EQ(rogner("a\xC2 "), "a");  // a lead byte takes the space: U+00A0
+  EXPECT_EQ(rogner("\xE2\x80z"), "\xE2\x80z");
+  EXPECT_EQ(rogner("é  "), "é");
+  EXPECT_EQ(rognerVue(" x\t"), "x");
 }
 
 TEST(Texte, OrdreFrancais) {

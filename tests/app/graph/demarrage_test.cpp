@@ -6,8 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 #include "app/core/erreurs.hpp"
 #include "app/graph/lecture_lignes.hpp"
+#include "app/graph/mapping.hpp"
 #include "app/graph/stockage_quads.hpp"
 #include "app/graph/synchronisation.hpp"
 #include "app/graph/validation.hpp"
@@ -102,6 +105,104 @@ TEST_F(Demarrage, LeRemplacementDuGrapheEtSesRefus) {
   EXPECT_EQ(lignes("clients"), 0);
   EXPECT_EQ(lignes("rdf_quads"), 3);
   EXPECT_EQ(lignes("rdf_change_log"), journalAvant + 1);
+}
+
+std::string texteDe(const std::vector<Materiau>& materiaux) {
+  std::string t = "# matériaux\n";
+  for (const auto& m : materiaux)
+    for (const auto& q : quadsMateriau(m)) {
+      t += "<" + q.subject + "> <" + q.predicate + "> ";
+      if (q.objectTerm == TermeObjet::iri)
+        t += "<" + q.object + ">";
+      else
+        t += "\"" + q.object + "\"" + (q.datatype ? "^^<" + *q.datatype + ">" : "");
+      t += " .\n";
+    }
+  return t;
+}
+
+Materiau materiauNumero(int i) {
+  auto m = test::materiauExemple("m" + std::to_string(i));
+  m.nom = "Matériau " + std::to_string(i);
+  m.tags = std::vector<std::string>{"z" + std::to_string(i), "a"};
+  return m;
+}
+
+// Whatever was stored before, the table ends up with the text's statements in the text's order (reads
+// follow it: a material's tags), and the tables as a replacement of an empty store gives them. Rows
+// that already begin that order keep their ids.
+TEST_F(Demarrage, LeRemplacementSuitLOrdreDuTexte) {
+  std::vector<Materiau> base;
+  for (int i = 0; i < 5; ++i) base.push_back(materiauNumero(i));
+  auto varier = [&](auto f) {
+    auto ms = base;
+    f(ms);
+    return ms;
+  };
+  std::vector<Materiau> beaucoup;
+  for (int i = 100; i < 1400; ++i) beaucoup.push_back(materiauNumero(i));
+  const std::string doublon = texteDe(base) + texteDe({base[4]});
+  struct Cas {
+    const char* nom;
+    std::string texte;
+    bool gardeTout;  // every stored row stays
+  };
+  const Cas cas[] = {
+      {"le même texte", texteDe(base), true},
+      {"un libellé changé", texteDe(varier([](auto& ms) { ms[2].nom = "Autre"; })), false},
+      {"un sujet retiré", texteDe(varier([](auto& ms) { ms.erase(ms.begin() + 1); })), false},
+      {"un sujet ajouté à la fin", texteDe(varier([](auto& ms) { ms.push_back(materiauNumero(9)); })), true},
+      {"un sujet ajouté au début", texteDe(varier([](auto& ms) { ms.insert(ms.begin(), materiauNumero(9)); })),
+       false},
+      {"des étiquettes dans l'autre ordre",
+       texteDe(varier([](auto& ms) { ms[4].tags = std::vector<std::string>{"a", "z4"}; })), false},
+      {"des triplets en double", doublon, true},
+      {"presque tout changé, en masse", texteDe(beaucoup), false},
+  };
+  const auto contenu = [](db::Database& d) {
+    return d.lire([](Connexion& cx) {
+      std::vector<std::string> res;
+      auto st = cx.prepare(
+          "SELECT id, subject, predicate, object, objectTerm, ifnull(datatype, '-'), ifnull(lang, '-') FROM "
+          "rdf_quads ORDER BY id");
+      while (st.step())
+        res.push_back(st.text(1) + " " + st.text(2) + " " + st.text(3) + " " + st.text(4) + " " + st.text(5) +
+                      " " + st.text(6));
+      return std::pair(res, db::lireTable<Materiau>(cx));
+    });
+  };
+  const auto ids = [&] {
+    return db.lire([](Connexion& cx) {
+      std::vector<std::int64_t> res;
+      for (auto st = cx.prepare("SELECT id FROM rdf_quads ORDER BY id"); st.step();) res.push_back(st.int64(0));
+      return res;
+    });
+  };
+  const auto index = [&] {
+    return db.lire([](Connexion& cx) {
+      auto st = cx.prepare("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
+                           "ORDER BY name)");
+      st.step();
+      return st.text(0);
+    });
+  };
+  const auto indexAvant = index();
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    remplacerGrapheComplet(service, texteDe(base));
+    const auto idsAvant = ids();
+    remplacerGrapheComplet(service, c.texte);
+    test::DossierTemp autre;
+    db::Database neuve{autre / "neuve.sqlite3"};
+    db::preparerSchema(neuve);
+    ServiceGraphe serviceNeuf{neuve};
+    remplacerGrapheComplet(serviceNeuf, c.texte);
+    EXPECT_EQ(contenu(db), contenu(neuve));
+    const auto idsApres = ids();
+    EXPECT_EQ(idsApres.size() >= idsAvant.size() && std::equal(idsAvant.begin(), idsAvant.end(), idsApres.begin()),
+              c.gardeTout);
+    EXPECT_EQ(index(), indexAvant);
+  }
 }
 
 TEST_F(Demarrage, LesReglesDeChiffrageSontSemeesUneFois) {
