@@ -1,6 +1,7 @@
 #include "app/graph/demarrage.hpp"
 
 #include <algorithm>
+#include <algorithm>
 #include <iostream>
 
 #include "app/core/erreurs.hpp"
@@ -25,24 +26,56 @@ bool tableVide(Connexion& cx, std::string_view table) {
   return st.int64(0) == 0;
 }
 
-bool memeStatement(const db::Statement& st, const Quad& q) {
-  return st.text(1) == q.subject && st.text(2) == q.predicate && st.text(3) == q.object &&
-         st.text(4) == texteTerme(q.objectTerm) && st.textOpt(5) == q.datatype && st.textOpt(6) == q.lang &&
-         st.text(7) == q.graph;
+bool memeGroupe(const Quad& a, const Quad& b) { return a.subject == b.subject && a.predicate == b.predicate; }
+bool groupeAvant(const Quad& a, const Quad& b) {
+  if (int c = a.subject.compare(b.subject)) return c < 0;
+  return a.predicate < b.predicate;
 }
 
-// The stored statements that already begin the new sequence, in table order: how many, and the id of
-// the last of them (0 for none).
-std::pair<std::size_t, std::int64_t> debutCommun(Connexion& cx, const Quads& quads) {
-  auto st = cx.prepare(
-      "SELECT id, subject, predicate, object, objectTerm, datatype, lang, graph FROM rdf_quads ORDER BY id");
-  std::size_t n = 0;
-  std::int64_t dernier = 0;
-  while (n < quads.size() && st.step() && memeStatement(st, quads[n])) {
-    dernier = st.int64(0);
-    ++n;
+// Positions in `v` ordered by (subject, predicate), each group keeping its order in `v`.
+template <class T, class Q>
+std::vector<std::size_t> parGroupe(const std::vector<T>& v, Q quad) {
+  std::vector<std::size_t> ordre(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) ordre[i] = i;
+  auto avant = [&](std::size_t a, std::size_t b) { return groupeAvant(quad(v[a]), quad(v[b])); };
+  if (!std::is_sorted(ordre.begin(), ordre.end(), avant)) std::stable_sort(ordre.begin(), ordre.end(), avant);
+  return ordre;
+}
+
+// What changes between the stored statements and the new ones, by (subject, predicate): a group whose
+// statements are the same, in the same order, stays as it is; any other is deleted and written again
+// whole, so that each group keeps the text's order (reads follow it: a material's tags, a quote's
+// lines).
+struct Difference {
+  std::vector<std::int64_t> supprimes;
+  std::vector<bool> nouveaux;  // by position in the new statements
+  std::size_t ecritures = 0;
+};
+
+Difference comparer(const std::vector<LigneQuad>& stockees, const Quads& quads) {
+  Difference d;
+  d.nouveaux.assign(quads.size(), false);
+  const auto ancien = parGroupe(stockees, [](const LigneQuad& l) -> const Quad& { return l.quad; });
+  const auto nouveau = parGroupe(quads, [](const Quad& q) -> const Quad& { return q; });
+  std::size_t i = 0, j = 0;
+  while (i < ancien.size() || j < nouveau.size()) {
+    const Quad* a = i < ancien.size() ? &stockees[ancien[i]].quad : nullptr;
+    const Quad* n = j < nouveau.size() ? &quads[nouveau[j]] : nullptr;
+    const Quad& cle = !n || (a && groupeAvant(*a, *n)) ? *a : *n;
+    std::size_t fi = i, fj = j;
+    while (fi < ancien.size() && memeGroupe(stockees[ancien[fi]].quad, cle)) ++fi;
+    while (fj < nouveau.size() && memeGroupe(quads[nouveau[fj]], cle)) ++fj;
+    bool pareil = fi - i == fj - j;
+    for (std::size_t k = 0; pareil && k < fi - i; ++k) pareil = stockees[ancien[i + k]].quad == quads[nouveau[j + k]];
+    if (!pareil) {
+      for (std::size_t k = i; k < fi; ++k) d.supprimes.push_back(stockees[ancien[k]].id);
+      for (std::size_t k = j; k < fj; ++k) d.nouveaux[nouveau[k]] = true;
+      d.ecritures += (fi - i) + (fj - j);
+    }
+    i = fi;
+    j = fj;
   }
-  return {n, dernier};
+  return d;
 }
 
 ResultatRemplacement remplacer(Connexion& cx, Quads quads, const std::function<void(Connexion&)>& aussi) {
@@ -50,29 +83,28 @@ ResultatRemplacement remplacer(Connexion& cx, Quads quads, const std::function<v
       .bind(1, maintenant())
       .bind(2, static_cast<std::int64_t>(quads.size()))
       .run();
-  // Reads follow table order (the tags of a material, the lines of a quote), so the table must end up
-  // holding the statements in the text's order. The stored statements that already begin that order
-  // stay; only the rest is deleted and written again. Restoring the store's own latest copy writes
-  // next to nothing; when most of the table changes, its indexes are dropped and built once at the end.
-  const auto [communs, dernierCommun] = debutCommun(cx, quads);
-  const auto apres = [&] {
-    auto st = cx.prepare("SELECT count(*) FROM rdf_quads WHERE id > ?");
-    st.bind(1, dernierCommun).step();
-    return static_cast<std::size_t>(st.int64(0));
-  }();
-  const auto ecritures = apres + (quads.size() - communs);
-  const bool enMasse = ecritures > std::max<std::size_t>(10'000, quads.size() / 4);
+  // Restoring a copy of the store as it is, or as it was a while ago, changes few statements: only
+  // those are written. When most of the table changes, its indexes are dropped and built once at the end.
+  const auto difference = comparer(lireToutesLignes(cx), quads);
+  const bool enMasse = difference.ecritures > std::max<std::size_t>(10'000, quads.size() / 4);
   auto tables = tablesProjetees();
   if (enMasse) tables.push_back("rdf_quads");
   ResultatRemplacement r;
   db::sansIndexPendant(cx, tables, [&] {
-    const std::size_t gardes = enMasse ? 0 : communs;
-    if (enMasse)
+    if (enMasse) {
       cx.exec("DELETE FROM rdf_quads");
-    else
-      cx.prepare("DELETE FROM rdf_quads WHERE id > ?").bind(1, dernierCommun).run();
-    insererQuads(cx, std::span<const Quad>(quads).subspan(gardes));
-    // The table now holds exactly these statements, in this order: the rebuild reads them here.
+      insererQuads(cx, quads);
+    } else {
+      auto suppression = cx.prepare("DELETE FROM rdf_quads WHERE id = ?");
+      for (const auto id : difference.supprimes) {
+        suppression.bind(1, id).run();
+        suppression.reset();
+      }
+      EcrivainQuads ecrivain(cx);
+      for (std::size_t k = 0; k < quads.size(); ++k)
+        if (difference.nouveaux[k]) ecrivain.inserer({&quads[k], 1});
+    }
+    // The table now holds exactly these statements: the rebuild reads them here, in the text's order.
     IndexQuads idx(std::move(quads));
     r.comptes = reconstruireToutDepuisIndex(cx, idx);
     r.quads = std::move(idx).rendre();

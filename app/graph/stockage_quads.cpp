@@ -114,6 +114,14 @@ std::vector<Quad> lireToutesQuads(db::Connexion& cx) {
   return res;
 }
 
+std::vector<LigneQuad> lireToutesLignes(db::Connexion& cx) {
+  std::vector<LigneQuad> res;
+  res.reserve(static_cast<std::size_t>(compterQuads(cx)));
+  for (auto st = cx.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads ORDER BY id"); st.step();)
+    res.push_back({st.int64(0), quadDeLigne(st)});
+  return res;
+}
+
 std::int64_t compterQuads(db::Connexion& cx) {
   auto st = cx.prepare("SELECT count(*) FROM rdf_quads");
   st.step();

@@ -76,6 +76,8 @@ class MemoireSujets {
 };
 
 std::vector<Quad> lireToutesQuads(db::Connexion& cx);
+// The same with their ids.
+std::vector<LigneQuad> lireToutesLignes(db::Connexion& cx);
 std::int64_t compterQuads(db::Connexion& cx);
 
 // Gathers the statements of chosen subjects and subject prefixes, without repeats, in table order.
