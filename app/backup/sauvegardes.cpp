@@ -309,21 +309,18 @@ bool estExportDe(std::string_view section, const graph::Quads& quads) {
 
 }  // namespace
 
-std::string exporterQuads(const graph::Quads& quads) {
-  // Pointers are sorted, not the statements themselves.
-  std::vector<const graph::Quad*> ordre;
-  ordre.reserve(quads.size());
+namespace {
+
+// Pointers are sorted, not the statements themselves.
+std::string exporterOrdre(std::vector<const graph::Quad*> ordre) {
   std::size_t taille = 0;
-  for (const auto& q : quads) {
-    ordre.push_back(&q);
-    taille += q.subject.size() + q.predicate.size() + q.object.size() + 16;
-  }
+  for (const auto* q : ordre) taille += q->subject.size() + q->predicate.size() + q->object.size() + 16;
   auto parOrdre = [](const graph::Quad* a, const graph::Quad* b) { return avant(*a, *b); };
   // Statements restored from an export come in this order already.
   if (!std::is_sorted(ordre.begin(), ordre.end(), parOrdre)) std::sort(ordre.begin(), ordre.end(), parOrdre);
   std::string out;
   out.reserve(taille + 1024);
-  out += enteteExport(quads.empty());
+  out += enteteExport(ordre.empty());
   Empreinte empreinte;
   for (const auto* q : ordre) {
     const auto debut = out.size();
@@ -333,6 +330,15 @@ std::string exporterQuads(const graph::Quads& quads) {
   }
   out += ligneFin(empreinte.lignes(), empreinte.hex()) + "\n";
   return out;
+}
+
+}  // namespace
+
+std::string exporterQuads(const graph::Quads& quads) {
+  std::vector<const graph::Quad*> ordre;
+  ordre.reserve(quads.size());
+  for (const auto& q : quads) ordre.push_back(&q);
+  return exporterOrdre(std::move(ordre));
 }
 
 std::string exporterGrapheTurtleV2(db::Database& db) {
@@ -376,6 +382,33 @@ TexteSauvegarde construireSauvegardeInstantanee(db::Database& db) {
   lireInstantane(db, [&](db::Database& lecteur) { s = construireSauvegarde(lecteur); });
   return s;
 }
+
+namespace {
+
+// The copy of the store made before a restore, with the statements read for it and their ids: the
+// replacement compares the new statements with these rather than reading the store again.
+struct CopieAvant {
+  TexteSauvegarde sauvegarde;
+  std::vector<graph::LigneQuad> lignes;
+};
+
+CopieAvant copieAvantRestauration(db::Database& db) {
+  CopieAvant c;
+  lireInstantane(db, [&](db::Database& lecteur) {
+    lecteur.lire([&](db::Connexion& cx) {
+      c.lignes = graph::lireToutesLignes(cx);
+      std::vector<const graph::Quad*> ordre;
+      ordre.reserve(c.lignes.size());
+      for (const auto& l : c.lignes) ordre.push_back(&l.quad);
+      c.sauvegarde.texte = exporterOrdre(std::move(ordre));
+      c.sauvegarde.triples = static_cast<std::int64_t>(c.lignes.size());
+      ajouterFichiersEtPreferences(cx, lecteur, c.sauvegarde.texte);
+    });
+  });
+  return c;
+}
+
+}  // namespace
 
 std::string nomFichierSauvegarde(Horodatage quand) {
   std::time_t t = static_cast<std::time_t>(quand / 1000);
@@ -465,11 +498,11 @@ ResultatRestauration restaurer(graph::ServiceGraphe& graphe, std::string_view te
   auto lecture = std::async(std::launch::async, [texte] { return graph::lireGrapheComplet(texte); });
   // Every refusal that the text alone shows comes before the copy is stored: nothing at all changes.
   auto analyse = analyserTexte(texte, debut);
-  auto copie = construireSauvegardeInstantanee(db);
+  auto copie = copieAvantRestauration(db);
   auto quads = lecture.get();
   ResultatRestauration r;
   r.warnings = std::move(avertissementsFichiers);
-  const auto idCopie = *ecrireSauvegarde(db, "pre-restore", debut, {}, std::move(copie));
+  const auto idCopie = *ecrireSauvegarde(db, "pre-restore", debut, {}, std::move(copie.sauvegarde));
   graph::ResultatRemplacement remplacement;
   try {
     remplacement = graph::remplacerGrapheComplet(graphe, std::move(quads), [&](db::Connexion& cx) {
@@ -480,7 +513,7 @@ ResultatRestauration restaurer(graph::ServiceGraphe& graphe, std::string_view te
         st.run();
         st.reset();
       }
-    });
+    }, std::move(copie.lignes));
   } catch (...) {
     // The store is as it was: the copy of it would only stand in the way of "latest backup".
     db.ecrire([&](db::Connexion& cx) { cx.prepare("DELETE FROM local_backups WHERE id = ?").bind(1, idCopie).run(); });

@@ -78,14 +78,25 @@ Difference comparer(const std::vector<LigneQuad>& stockees, const Quads& quads) 
   return d;
 }
 
-ResultatRemplacement remplacer(Connexion& cx, Quads quads, const std::function<void(Connexion&)>& aussi) {
+// Ids grow and are never reused (AUTOINCREMENT) and statements are never changed in place: the same
+// count and the same largest id mean the same rows.
+bool toujoursStockees(Connexion& cx, const std::vector<LigneQuad>& lues) {
+  auto st = cx.prepare("SELECT count(*), ifnull(max(id), 0) FROM rdf_quads");
+  st.step();
+  return static_cast<std::size_t>(st.int64(0)) == lues.size() && st.int64(1) == (lues.empty() ? 0 : lues.back().id);
+}
+
+ResultatRemplacement remplacer(Connexion& cx, Quads quads, std::vector<LigneQuad> lues,
+                               const std::function<void(Connexion&)>& aussi) {
   cx.prepare("INSERT INTO rdf_change_log (at, kind, tripleCount) VALUES (?, 'graph_replace_rebuild', ?)")
       .bind(1, maintenant())
       .bind(2, static_cast<std::int64_t>(quads.size()))
       .run();
   // Restoring a copy of the store as it is, or as it was a while ago, changes few statements: only
   // those are written. When most of the table changes, its indexes are dropped and built once at the end.
-  const auto difference = comparer(lireToutesLignes(cx), quads);
+  if (!toujoursStockees(cx, lues)) lues = lireToutesLignes(cx);
+  const auto difference = comparer(lues, quads);
+  lues = {};
   const bool enMasse = difference.ecritures > std::max<std::size_t>(10'000, quads.size() / 4);
   auto tables = tablesProjetees();
   if (enMasse) tables.push_back("rdf_quads");
@@ -129,13 +140,14 @@ ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_
 }
 
 ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, Quads quads,
-                                            const std::function<void(Connexion&)>& aussi) {
+                                            const std::function<void(Connexion&)>& aussi,
+                                            std::vector<LigneQuad> lues) {
   auto& db = service.base();
   auto res = service.aSonTour([&] {
     // The larger cache spans the commit too, so that written pages are not spilled before it.
     return db.lire([&](Connexion& lien) {
       db::CacheMasse cache(lien);
-      return db.ecrire([&](Connexion& cx) { return remplacer(cx, std::move(quads), aussi); });
+      return db.ecrire([&](Connexion& cx) { return remplacer(cx, std::move(quads), std::move(lues), aussi); });
     });
   });
   service.signalerTables(tablesProjetees());

@@ -21,10 +21,12 @@ struct ResultatRemplacement {
 ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, std::string_view texte,
                                             const std::function<void(db::Connexion&)>& aussi = {});
 // Its two halves: the text's statements, checked (the same refusals; the store is not read), then the
-// replacement by them.
+// replacement by them. `lues`: the stored statements as the caller read them (`lireToutesLignes`),
+// used unless the table changed since.
 Quads lireGrapheComplet(std::string_view texte);
 ResultatRemplacement remplacerGrapheComplet(ServiceGraphe& service, Quads quads,
-                                            const std::function<void(db::Connexion&)>& aussi = {});
+                                            const std::function<void(db::Connexion&)>& aussi = {},
+                                            std::vector<LigneQuad> lues = {});
 
 // While the phase 5 flag is set: rewrites the graph from the tables (settings, clients, materials,
 // work packages, quotes; one commit each) and then clears the flag. On failure writes the console

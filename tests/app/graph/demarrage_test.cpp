@@ -128,9 +128,9 @@ Materiau materiauNumero(int i) {
   return m;
 }
 
-// Whatever was stored before, the table ends up with the text's statements in the text's order (reads
-// follow it: a material's tags), and the tables as a replacement of an empty store gives them. Rows
-// that already begin that order keep their ids.
+// Whatever was stored before, the table ends up with the text's statements, those of each subject and
+// predicate in the text's order (reads follow it: a material's tags), and the tables as a replacement
+// of an empty store gives them. Only the groups that differ are written again.
 TEST_F(Demarrage, LeRemplacementSuitLOrdreDuTexte) {
   std::vector<Materiau> base;
   for (int i = 0; i < 5; ++i) base.push_back(materiauNumero(i));
@@ -153,10 +153,10 @@ TEST_F(Demarrage, LeRemplacementSuitLOrdreDuTexte) {
       {"un sujet retiré", texteDe(varier([](auto& ms) { ms.erase(ms.begin() + 1); })), false},
       {"un sujet ajouté à la fin", texteDe(varier([](auto& ms) { ms.push_back(materiauNumero(9)); })), true},
       {"un sujet ajouté au début", texteDe(varier([](auto& ms) { ms.insert(ms.begin(), materiauNumero(9)); })),
-       false},
+       true},
       {"des étiquettes dans l'autre ordre",
        texteDe(varier([](auto& ms) { ms[4].tags = std::vector<std::string>{"a", "z4"}; })), false},
-      {"des triplets en double", doublon, true},
+      {"des triplets en double", doublon, false},
       {"presque tout changé, en masse", texteDe(beaucoup), false},
   };
   const auto contenu = [](db::Database& d) {
@@ -164,7 +164,7 @@ TEST_F(Demarrage, LeRemplacementSuitLOrdreDuTexte) {
       std::vector<std::string> res;
       auto st = cx.prepare(
           "SELECT id, subject, predicate, object, objectTerm, ifnull(datatype, '-'), ifnull(lang, '-') FROM "
-          "rdf_quads ORDER BY id");
+          "rdf_quads ORDER BY subject, predicate, id");
       while (st.step())
         res.push_back(st.text(1) + " " + st.text(2) + " " + st.text(3) + " " + st.text(4) + " " + st.text(5) +
                       " " + st.text(6));
@@ -199,8 +199,7 @@ TEST_F(Demarrage, LeRemplacementSuitLOrdreDuTexte) {
     remplacerGrapheComplet(serviceNeuf, c.texte);
     EXPECT_EQ(contenu(db), contenu(neuve));
     const auto idsApres = ids();
-    EXPECT_EQ(idsApres.size() >= idsAvant.size() && std::equal(idsAvant.begin(), idsAvant.end(), idsApres.begin()),
-              c.gardeTout);
+    EXPECT_EQ(std::includes(idsApres.begin(), idsApres.end(), idsAvant.begin(), idsAvant.end()), c.gardeTout);
     EXPECT_EQ(index(), indexAvant);
   }
 }
