@@ -493,13 +493,17 @@ ResultatRestauration restaurer(graph::ServiceGraphe& graphe, std::string_view te
     texte = complet;
   }
   const auto debut = maintenant();
-  // The statements are read and checked on a second thread while the copy of the store is made; the
-  // store is not touched there.
-  auto lecture = std::async(std::launch::async, [texte] { return graph::lireGrapheComplet(texte); });
-  // Every refusal that the text alone shows comes before the copy is stored: nothing at all changes.
-  auto analyse = analyserTexte(texte, debut);
+  // The text is read and checked on a second thread while the copy of the store is made; the store is
+  // not touched there. Every refusal that the text alone shows comes before the copy is stored: nothing
+  // at all changes. The end line and the plan files are checked before the statements, as always.
+  auto lecture = std::async(std::launch::async, [texte, debut] {
+    auto analyse = analyserTexte(texte, debut);
+    return std::pair(std::move(analyse), graph::lireGrapheComplet(texte));
+  });
   auto copie = copieAvantRestauration(db);
-  auto quads = lecture.get();
+  auto lu = lecture.get();
+  const auto& analyse = lu.first;
+  auto& quads = lu.second;
   ResultatRestauration r;
   r.warnings = std::move(avertissementsFichiers);
   const auto idCopie = *ecrireSauvegarde(db, "pre-restore", debut, {}, std::move(copie.sauvegarde));

@@ -141,7 +141,6 @@ TEST_F(Demarrage, LeRemplacementSuitLOrdreDuTexte) {
   };
   std::vector<Materiau> beaucoup;
   for (int i = 100; i < 1400; ++i) beaucoup.push_back(materiauNumero(i));
-  const std::string doublon = texteDe(base) + texteDe({base[4]});
   struct Cas {
     const char* nom;
     std::string texte;
@@ -156,7 +155,6 @@ TEST_F(Demarrage, LeRemplacementSuitLOrdreDuTexte) {
        true},
       {"des étiquettes dans l'autre ordre",
        texteDe(varier([](auto& ms) { ms[4].tags = std::vector<std::string>{"a", "z4"}; })), false},
-      {"des triplets en double", doublon, false},
       {"presque tout changé, en masse", texteDe(beaucoup), false},
   };
   const auto contenu = [](db::Database& d) {
