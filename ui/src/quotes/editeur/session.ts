@@ -173,6 +173,11 @@ export class ClientSession {
     });
   }
 
+  /** Resolves once the host has every operation sent so far (what a command naming the quote then reads). */
+  apresEnvois(): Promise<void> {
+    return this.attendreFile();
+  }
+
   /** Leaves the session once the operations under way are sent. */
   fermer(): void {
     if (this.ferme) return;
@@ -285,8 +290,11 @@ export class ClientSession {
       for (const id of p.supprimees ?? []) suivantes.delete(id);
       let nouvelles = false;
       for (const entree of p.lignes ?? []) {
-        if (!suivantes.has(entree.ligne.id)) nouvelles = true;
-        suivantes.set(entree.ligne.id, this.recouvrir(entree));
+        const avant = suivantes.get(entree.ligne.id);
+        if (!avant) nouvelles = true;
+        // An answer that leaves a line as the page already shows it keeps the same object: its row is not drawn again.
+        const apres = this.recouvrir(entree);
+        suivantes.set(entree.ligne.id, avant ? garder(avant, apres) : apres);
       }
       if (nouvelles || p.supprimees?.length) {
         const supprimees = new Set(p.supprimees ?? []);
@@ -299,11 +307,11 @@ export class ClientSession {
     this.etat = {
       version: p.version,
       modifie: p.modifie || this.file.length > 0 || this.enVolSaisies(),
-      entete: p.entete ? this.recouvrirEntete(p.entete) : e.entete,
+      entete: p.entete ? garder(e.entete, this.recouvrirEntete(p.entete)) : e.entete,
       ordre,
       lignes,
       rangees: p.rangees ?? e.rangees,
-      derives: p.derives ?? e.derives,
+      derives: p.derives ? partager(e.derives, p.derives) : e.derives,
       besoinsVersion: p.besoinsVersion ?? e.besoinsVersion,
       revision: e.revision + 1,
       editions: e.editions,
@@ -375,6 +383,30 @@ export const lireBesoins = (id: string) => invoke<{ version: number; besoins: Be
 export function champsRecette(l: LigneDevis, composants: Composant[]): Record<string, unknown> {
   if (l.ouvrage_snapshot) return { ouvrage_snapshot: { ...l.ouvrage_snapshot, composants } };
   return { manuel_recette: composants.length ? composants : null };
+}
+
+/** Same JSON value: records and figures as the host sends them (no cycles, no functions). */
+export function egaux(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  const ca = Object.keys(a);
+  if (ca.length !== Object.keys(b).length) return false;
+  return ca.every((c) => Object.hasOwn(b, c) && egaux((a as Record<string, unknown>)[c], (b as Record<string, unknown>)[c]));
+}
+
+const garder = <T>(avant: T, apres: T): T => (egaux(avant, apres) ? avant : apres);
+
+/** The new figures, keeping each part (and the whole) that did not change, so that what shows it is not drawn again. */
+function partager(avant: Derives, apres: Derives): Derives {
+  let change = false;
+  const r = { ...apres } as Record<string, unknown>;
+  for (const [c, v] of Object.entries(apres)) {
+    const ancien = (avant as unknown as Record<string, unknown>)[c];
+    if (egaux(ancien, v)) r[c] = ancien;
+    else change = true;
+  }
+  return change || Object.keys(avant).length !== Object.keys(apres).length ? (r as unknown as Derives) : avant;
 }
 
 /** The record with the given fields set; null or undefined clears a field. */

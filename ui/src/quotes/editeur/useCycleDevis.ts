@@ -133,6 +133,8 @@ export function useCycleDevis(id: string | null) {
     return c.envoyer(operation).catch(() => null);
   }, []);
 
+  const synchroniser = useCallback(() => clientRef.current?.apresEnvois() ?? Promise.resolve(), []);
+
   const boucle = useMemo(
     () =>
       new BoucleSauvegarde({
@@ -248,6 +250,7 @@ export function useCycleDevis(id: string | null) {
     projetRef,
     session: etatSession,
     envoyer,
+    synchroniser,
     chargementErreur,
     dirty,
     statutSave,
