@@ -289,12 +289,14 @@ export class ClientSession {
       const suivantes = new Map(lignes);
       for (const id of p.supprimees ?? []) suivantes.delete(id);
       let nouvelles = false;
+      let changees = (p.supprimees?.length ?? 0) > 0;
       for (const entree of p.lignes ?? []) {
         const avant = suivantes.get(entree.ligne.id);
         if (!avant) nouvelles = true;
         // An answer that leaves a line as the page already shows it keeps the same object: its row is not drawn again.
-        const apres = this.recouvrir(entree);
-        suivantes.set(entree.ligne.id, avant ? garder(avant, apres) : apres);
+        const apres = avant ? garder(avant, this.recouvrir(entree)) : this.recouvrir(entree);
+        if (apres !== avant) changees = true;
+        suivantes.set(entree.ligne.id, apres);
       }
       if (nouvelles || p.supprimees?.length) {
         const supprimees = new Set(p.supprimees ?? []);
@@ -302,9 +304,9 @@ export class ClientSession {
         const vues = new Set(connues);
         ordre = [...connues, ...(p.lignes ?? []).map((x) => x.ligne.id).filter((id) => !vues.has(id))];
       }
-      lignes = suivantes;
+      if (changees) lignes = suivantes;
     }
-    this.etat = {
+    const suivant: EtatSession = {
       version: p.version,
       modifie: p.modifie || this.file.length > 0 || this.enVolSaisies(),
       entete: p.entete ? garder(e.entete, this.recouvrirEntete(p.entete)) : e.entete,
@@ -316,7 +318,10 @@ export class ClientSession {
       revision: e.revision + 1,
       editions: e.editions,
     };
-    this.signaler();
+    this.etat = suivant;
+    // Only the version moved (the answer to a keystroke already shown): nothing to draw again.
+    const visibles: (keyof EtatSession)[] = ["modifie", "entete", "ordre", "lignes", "rangees", "derives", "besoinsVersion"];
+    if (visibles.some((c) => suivant[c] !== e[c])) this.signaler();
   }
 
   private enVolSaisies(): boolean {
