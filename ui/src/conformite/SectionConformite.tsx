@@ -1,20 +1,20 @@
 // The editor's collapsible section "Accessibilité & conformité (optionnel)", closed by default; the
 // panel is mounted only while it is open, so a closed section asks the host nothing and builds nothing.
-import { useCallback, useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState, useSyncExternalStore } from "react";
 import type { Devis, PointConformite } from "../core/records";
-import type { EtatSession } from "../quotes/editeur/session";
+import type { EtatSession, SourceLignes } from "../quotes/editeur/session";
 import { suggererPoints } from "./commandes";
 import { PanneauConformite } from "./PanneauConformite";
 
 interface Props {
-  session: EtatSession;
+  source: SourceLignes;
   /** Resolves once the host has the edits sent so far. */
   synchroniser: () => Promise<void>;
   setPoints: (points: PointConformite[] | undefined) => void;
   lectureSeule?: boolean;
 }
 
-export function SectionConformite({ session, synchroniser, setPoints, lectureSeule }: Props) {
+export const SectionConformite = memo(function SectionConformite({ source, synchroniser, setPoints, lectureSeule }: Props) {
   const [ouverte, setOuverte] = useState(false);
   return (
     <details
@@ -25,15 +25,21 @@ export function SectionConformite({ session, synchroniser, setPoints, lectureSeu
       <summary className="cursor-pointer px-4 py-3 text-sm font-medium text-slate-800">Accessibilité &amp; conformité (optionnel)</summary>
       {ouverte && (
         <div className="border-t border-slate-200 p-4">
-          <PanneauOuvert session={session} synchroniser={synchroniser} setPoints={setPoints} lectureSeule={lectureSeule} />
+          <PanneauOuvert source={source} synchroniser={synchroniser} setPoints={setPoints} lectureSeule={lectureSeule} />
         </div>
       )}
     </details>
   );
+});
+
+/** Follows the whole copy, lines included, while the section is open. */
+function PanneauOuvert({ source, synchroniser, setPoints, lectureSeule }: Props) {
+  const copie = useSyncExternalStore(source.ecouter, source.lire);
+  if (!copie) return null;
+  return <Panneau entete={copie.entete} ordre={copie.ordre} lignes={copie.lignes} synchroniser={synchroniser} setPoints={setPoints} lectureSeule={lectureSeule} />;
 }
 
-function PanneauOuvert({ session, synchroniser, setPoints, lectureSeule }: Props) {
-  const { entete, ordre, lignes } = session;
+function Panneau({ entete, ordre, lignes, synchroniser, setPoints, lectureSeule }: Omit<Props, "source"> & Pick<EtatSession, "entete" | "ordre" | "lignes">) {
   const projet = useMemo<Devis>(() => ({ ...entete, lignes: ordre.map((id) => lignes.get(id)!.ligne) }), [entete, ordre, lignes]);
   // The host reads its own working copy, once the edits sent before have reached it.
   const demander = useCallback(() => synchroniser().then(() => suggererPoints({ projetId: entete.id })), [synchroniser, entete.id]);

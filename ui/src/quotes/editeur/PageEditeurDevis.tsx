@@ -127,7 +127,7 @@ export default function PageEditeurDevis() {
   const surTvaPct = useCallback((v: number | undefined) => setField("tva_pct", v), [setField]);
 
   if (cycle.chargementErreur) return <PageErreur message={cycle.chargementErreur} />;
-  if (!projet || !session || !catalogue.params) {
+  if (!projet || !session || !cycle.source || !catalogue.params) {
     return <div className="flex min-h-[40vh] items-center justify-center text-sm text-slate-500">Chargement du devis…</div>;
   }
 
@@ -191,7 +191,7 @@ export default function PageEditeurDevis() {
         />
       </fieldset>
 
-      <SectionConformite session={session} synchroniser={cycle.synchroniser} setPoints={surPoints} lectureSeule={lectureSeule} />
+      <SectionConformite source={cycle.source} synchroniser={cycle.synchroniser} setPoints={surPoints} lectureSeule={lectureSeule} />
 
       <div className="rounded-xl border border-slate-200 bg-white shadow-sm">
         <div role="tablist" className="flex flex-wrap items-center gap-1 border-b border-slate-200 px-3">
@@ -211,7 +211,7 @@ export default function PageEditeurDevis() {
         </div>
         <fieldset disabled={lectureSeule} className="min-w-0 p-4">
           {onglet === "lignes" ? (
-            <OngletLignes cycle={cycle} projet={projet} session={session} afficherMessage={setMessage} setTvaPct={surTvaPct} />
+            <OngletLignes cycle={cycle} projet={projet} session={session} source={cycle.source} afficherMessage={setMessage} setTvaPct={surTvaPct} />
           ) : onglet === "dashboard" ? (
             <DashboardChantier derives={derives} sessionId={projet.id} besoinsVersion={session.besoinsVersion} />
           ) : (

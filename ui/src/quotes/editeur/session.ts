@@ -106,6 +106,13 @@ export interface EtatSession {
   editions: number;
 }
 
+/** What the page around the line table shows: it does not change while the user types in a line. */
+export type VuePage = Pick<EtatSession, "modifie" | "entete" | "ordre" | "rangees" | "derives" | "besoinsVersion">;
+const CHAMPS_PAGE = ["modifie", "entete", "ordre", "rangees", "derives", "besoinsVersion"] as const;
+
+/** Where a row reads its own line, and hears that the copy changed. */
+export type SourceLignes = Pick<ClientSession, "ecouter" | "entree" | "lire">;
+
 export type Operation = { op: string } & Record<string, unknown>;
 
 interface Envoi {
@@ -125,6 +132,7 @@ const ENTETE = "";
 
 export class ClientSession {
   private etat: EtatSession | null = null;
+  private vue: VuePage | null = null;
   private readonly ecouteurs = new Set<() => void>();
   private file: Envoi[] = [];
   private enVol = false;
@@ -147,6 +155,11 @@ export class ClientSession {
   }
 
   lire = (): EtatSession | null => this.etat;
+
+  /** The same object until a field the page shows changes. */
+  lirePage = (): VuePage | null => this.vue;
+
+  entree = (id: string): EntreeLigne | undefined => this.etat?.lignes.get(id);
 
   ecouter = (f: () => void): (() => void) => {
     this.ecouteurs.add(f);
@@ -320,8 +333,7 @@ export class ClientSession {
     };
     this.etat = suivant;
     // Only the version moved (the answer to a keystroke already shown): nothing to draw again.
-    const visibles: (keyof EtatSession)[] = ["modifie", "entete", "ordre", "lignes", "rangees", "derives", "besoinsVersion"];
-    if (visibles.some((c) => suivant[c] !== e[c])) this.signaler();
+    if (suivant.lignes !== e.lignes || CHAMPS_PAGE.some((c) => suivant[c] !== e[c])) this.signaler();
   }
 
   private enVolSaisies(): boolean {
@@ -377,6 +389,12 @@ export class ClientSession {
   }
 
   private signaler(): void {
+    const e = this.etat;
+    const v = this.vue;
+    if (!e) this.vue = null;
+    else if (!v || CHAMPS_PAGE.some((c) => v[c] !== e[c])) {
+      this.vue = { modifie: e.modifie, entete: e.entete, ordre: e.ordre, rangees: e.rangees, derives: e.derives, besoinsVersion: e.besoinsVersion };
+    }
     for (const f of [...this.ecouteurs]) f();
   }
 }

@@ -12,10 +12,10 @@ const ICONES: Record<string, LucideIcon> = {
   finitions: Paintbrush,
 };
 
-export function IconeCategorie({ id, couleur }: { id: string | undefined; couleur: string | null }) {
+export const IconeCategorie = memo(function IconeCategorie({ id, couleur }: { id: string | undefined; couleur: string | null }) {
   const Icone = (id && ICONES[id]) || Tag;
   return <Icone size={16} aria-hidden="true" style={{ color: couleur ?? "#94a3b8" }} className="shrink-0" />;
-}
+});
 
 let parDefaut: Promise<CategorieDevis[]> | null = null;
 

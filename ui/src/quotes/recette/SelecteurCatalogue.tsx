@@ -141,7 +141,7 @@ export const SelecteurCatalogue = memo(function SelecteurCatalogue() {
 });
 
 /** The compact form beside a price line's designation: applies a work package to that line. */
-export function SelecteurCompact({ ligneId }: { ligneId: string }) {
+export const SelecteurCompact = memo(function SelecteurCompact({ ligneId }: { ligneId: string }) {
   const actions = useActionsRecette();
   const { ouvrages } = useDevisCatalogue();
   const [ouvert, setOuvert] = useState(false);
@@ -162,4 +162,4 @@ export function SelecteurCompact({ ligneId }: { ligneId: string }) {
       {ouvert && <Liste compact zone={zone} onChoisir={(id) => void actions.rattacherOuvrageALigne(ligneId, id)} onFermer={() => setOuvert(false)} />}
     </span>
   );
-}
+});
