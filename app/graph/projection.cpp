@@ -77,8 +77,10 @@ struct Cibles {
 
   // A quote's statements name the same few thousand IRIs many times over: each is classed once.
   void toucherQuads(const Quads& quads) {
+    const std::string* dernier = nullptr;
     for (const auto& q : quads) {
-      if (sujetsVus.insert(q.subject).second) classer(q.subject, false);
+      if ((!dernier || q.subject != *dernier) && sujetsVus.insert(q.subject).second) classer(q.subject, false);
+      dernier = &q.subject;
       if (q.objectTerm == TermeObjet::iri && !sujetsVus.contains(q.object) && objetsVus.insert(q.object).second)
         classer(q.object, false, false);
     }

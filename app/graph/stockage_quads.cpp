@@ -84,19 +84,31 @@ std::vector<std::string> LecteurObjets::operator()(std::string_view sujet, std::
 
 void MemoireSujets::lirePrefixe(db::Connexion& cx, const std::string& prefixe) {
   if (couvrePrefixe(prefixe)) return;
-  auto st = cx.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject >= ? AND subject < ?");
+  // The subject index gives the statements subject after subject (no sort for the ORDER BY), each
+  // subject's by predicate: one subject is gathered at a time, then put back in table order.
+  auto st = cx.prepare("SELECT " + std::string(kColonnes) +
+                       " FROM rdf_quads WHERE subject >= ? AND subject < ? ORDER BY subject");
   st.bind(1, prefixe).bind(2, bornePrefixe(prefixe));
-  std::map<std::string, std::vector<LigneQuad>, std::less<>> lus;
+  std::vector<LigneQuad> lus;
+  std::vector<std::pair<std::int64_t, std::size_t>> ordre;
+  auto ranger = [&] {
+    if (lus.empty()) return;
+    ordre.clear();
+    for (std::size_t i = 0; i < lus.size(); ++i) ordre.emplace_back(lus[i].id, i);
+    std::sort(ordre.begin(), ordre.end());
+    std::vector<LigneQuad> lignes;
+    lignes.reserve(lus.size());
+    for (const auto& [_, i] : ordre) lignes.push_back(std::move(lus[i]));
+    const std::string sujet = lignes.front().quad.subject;
+    sujets_.insert_or_assign(sujet, std::move(lignes));
+    lus.clear();
+  };
   while (st.step()) {
     Quad q = quadDeLigne(st);
-    auto& lignes = lus[q.subject];
-    lignes.push_back({st.int64(0), std::move(q)});
+    if (!lus.empty() && q.subject != lus.front().quad.subject) ranger();
+    lus.push_back({st.int64(0), std::move(q)});
   }
-  // The index gives each subject's statements by predicate: back to table order.
-  for (auto& [sujet, lignes] : lus) {
-    std::sort(lignes.begin(), lignes.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    sujets_.insert_or_assign(sujet, std::move(lignes));
-  }
+  ranger();
   prefixes_.push_back(prefixe);
 }
 

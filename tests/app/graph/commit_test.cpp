@@ -325,7 +325,7 @@ TEST(ServiceGrapheSeul, UneSauvegardeApresCommitQuiEchoueNeDefaitPasLeCommit) {
   EXPECT_NO_THROW(synchroniserClientVersRdf(service, test::clientExemple()));
   EXPECT_EQ(appels, 1);
   EXPECT_EQ(db.lire([](Connexion& cx) { return db::lireTable<Client>(cx); }).size(), 1u);
-  graphCommit(service, {});  // empty: no commit, no backup
+  graphCommit(service, Operations{});  // empty: no commit, no backup
   EXPECT_EQ(appels, 1);
 }
 
