@@ -3,6 +3,7 @@
 #include "app/accessibility/regles.hpp"
 #include "app/core/arguments.hpp"
 #include "host/application.hpp"
+#include "host/routes/devis_demande.hpp"
 #include "host/routes/routes.hpp"
 
 namespace merovak::host {
@@ -14,11 +15,12 @@ void enregistrerRoutesConformite(Application& app) {
   pont.enregistrer("conformite/checklist", [](const json& a) -> Reponse {
     return json(accessibilite::listeConstats(Arguments(a).requis<std::string>("accat")));
   });
-  pont.enregistrer("conformite/choisirAnnexe", [](const json& a) -> Reponse {
-    return json(accessibilite::choisirAnnexe(Arguments(a).requis<Devis>("devis")));
+  // The editor names its quote by `projetId`: the host reads the working copy it already holds.
+  pont.enregistrer("conformite/choisirAnnexe", [&app](const json& a) -> Reponse {
+    return json(accessibilite::choisirAnnexe(devisDemande(app, Arguments(a))));
   });
-  pont.enregistrer("conformite/suggerer", [](const json& a) -> Reponse {
-    return json(accessibilite::suggerer(Arguments(a).requis<Devis>("devis")));
+  pont.enregistrer("conformite/suggerer", [&app](const json& a) -> Reponse {
+    return json(accessibilite::suggerer(devisDemande(app, Arguments(a))));
   });
 }
 

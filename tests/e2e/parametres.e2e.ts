@@ -148,6 +148,14 @@ describe("paramètres de l’entreprise", () => {
 
   it("réinitialiser demande confirmation : refusée rien ne change, acceptée tout est effacé", async () => {
     await commande("repo/clients/upsert", { client: { nom: "Client à effacer" } });
+    // The dashboard welcome and the quote guide come back after a reset; other preferences stay.
+    const drapeaux = ["merovak-onboarding-dismissed", "merovak-guide-devis-v2-seen"];
+    for (const cle of drapeaux) await commande("prefs/set", { cle, valeur: "1" });
+    await commande("prefs/set", { cle: "merovak-tip-save-base-dismissed", valeur: "1" });
+    const prefs = async () => {
+      const r = await fetch(`${fichier.hote.origine}/api/prefs`, { headers: { Authorization: `Bearer ${fichier.hote.jeton}` } });
+      return ((await r.json()) as { result: Record<string, string> }).result;
+    };
     const { page, fermer } = await ouvrir("/parametres");
     try {
       const bouton = page.getByRole("button", { name: "Réinitialiser toutes les données" });
@@ -171,6 +179,9 @@ describe("paramètres de l’entreprise", () => {
       const p = await commande<Record<string, unknown>>("repo/parametres/get");
       assert.equal(p.nom_entreprise ?? "", "");
       assert.equal(p.frais_chantier_pct_defaut, 12);
+      const apres = await prefs();
+      for (const cle of drapeaux) assert.equal(apres[cle], undefined, cle);
+      assert.equal(apres["merovak-tip-save-base-dismissed"], "1");
     } finally {
       await fermer();
     }

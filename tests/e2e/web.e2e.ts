@@ -41,6 +41,29 @@ describe("mode web", () => {
     }
   });
 
+  it("paramètres et page légale : pas de mise à jour, les données « dans ce navigateur »", async () => {
+    const { contexte, page } = await ouvrirSession(navigateur, hote, "/parametres");
+    const misesAJour: string[] = [];
+    contexte.on("request", (r) => {
+      if (new URL(r.url()).pathname.startsWith("/api/miseajour/")) misesAJour.push(r.url());
+    });
+    try {
+      await page.getByRole("heading", { name: "Sauvegarde locale" }).waitFor();
+      await page.getByText("Vos données restent dans ce navigateur.", { exact: false }).waitFor();
+      await page.getByText("Supprime toutes les données stockées localement dans ce navigateur", { exact: false }).waitFor();
+      assert.equal(await page.getByText("Mise à jour de l’application").count(), 0);
+      // Past the banner's 4 s delay: still no check.
+      await new Promise((ok) => setTimeout(ok, 5000));
+      assert.equal(await page.getByText(/^Mise à jour .+ disponible/).count(), 0);
+      assert.deepEqual(misesAJour, []);
+
+      await page.goto(`${hote.origine}/#/confidentialite`);
+      await page.getByText("uniquement dans votre navigateur").waitFor();
+    } finally {
+      await contexte.close();
+    }
+  });
+
   it("le cache hors ligne pré-charge l’interface et la sert sans réseau", async () => {
     const { contexte, page } = await ouvrirSession(navigateur, hote, "/");
     try {

@@ -58,6 +58,26 @@ TEST(Conformite, Commandes) {
   }
 }
 
+// The editor names its quote: the suggestions follow the working copy, typed lines included.
+TEST(Conformite, ParIdentifiantLaCopieDeTravail) {
+  HoteTest h;
+  auto d = devisRestaurant();
+  d["lignes"] = json::array({{{"id", "l1"}, {"designation", "Peinture"}, {"unite", "u"}, {"quantite", 1}}});
+  const auto id = resultat(h.commande("repo/projets/upsert", {{"devis", d}}))["id"];
+  auto lieeA = [&](const char* ligne) {
+    auto s = resultat(h.commande("conformite/suggerer", {{"projetId", id}}));
+    return std::any_of(s.begin(), s.end(), [&](const json& p) { return p.value("triggered_by_ligne_id", "") == ligne; });
+  };
+  EXPECT_FALSE(lieeA("l1"));
+  resultat(h.commande("sessions/ouvrir", {{"id", id}, {"page", "p"}}));
+  resultat(h.commande("sessions/appliquer",
+                      {{"id", id}, {"page", "p"},
+                       {"operations", {{{"op", "champsLigne"}, {"id", "l1"}, {"champs", {{"designation", "WC PMR avec barre d'appui"}}}}}}}));
+  EXPECT_TRUE(lieeA("l1"));
+  EXPECT_EQ(resultat(h.commande("conformite/choisirAnnexe", {{"projetId", id}})), "ACCAT1");
+  EXPECT_EQ(h.commande("conformite/suggerer", {{"projetId", "inconnu"}}).second["error"]["message"], "Devis introuvable.");
+}
+
 TEST(Conformite, PointsAttachesGardesParEnregistrementRechargementEtSauvegarde) {
   HoteTest h;
   auto d = devisRestaurant();

@@ -1,12 +1,12 @@
 // The editor's collapsible "Assistant IA" section, closed by default: the panel is loaded and mounted
 // only while it is open.
 import { ChevronDown, ChevronRight } from "lucide-react";
-import { lazy, Suspense, useState } from "react";
+import { lazy, memo, Suspense, useState } from "react";
 import type { AssistantIAProps } from "./AssistantIA";
 
 const AssistantIA = lazy(() => import("./AssistantIA"));
 
-export function SectionAssistant(props: AssistantIAProps) {
+export const SectionAssistant = memo(function SectionAssistant(props: AssistantIAProps) {
   const [ouverte, setOuverte] = useState(false);
   const Chevron = ouverte ? ChevronDown : ChevronRight;
   return (
@@ -29,4 +29,4 @@ export function SectionAssistant(props: AssistantIAProps) {
       )}
     </div>
   );
-}
+});

@@ -14,45 +14,41 @@ const devis = (designation: string, conformite_points?: PointConformite[]): Devi
   remise_globale_pct: 0, lignes: [{ id: "l1", designation } as Devis["lignes"][number]], ...(conformite_points ? { conformite_points } : {}),
 });
 
-/** Each host call waits until the test answers it, in any order. */
+/** Each request waits until the test answers it, in any order; `projet` is what the panel showed when it asked. */
 function hoteManuel() {
-  const appels: { designation: string; repondre: (r: Response) => void }[] = [];
-  vi.stubGlobal(
-    "fetch",
-    vi.fn(
-      (_url: string, init: RequestInit) =>
-        new Promise<Response>((repondre) => {
-          const corps = JSON.parse(String(init.body)) as { devis: Devis };
-          appels.push({ designation: corps.devis.lignes[0]!.designation, repondre });
-        }),
-    ),
+  const appels: { designation: string; repondre: (r: PointConformite[]) => void; echouer: (e: Error) => void }[] = [];
+  let affiche = "";
+  const demander = vi.fn(
+    () => new Promise<PointConformite[]>((repondre, echouer) => appels.push({ designation: affiche, repondre, echouer })),
   );
-  return appels;
+  const panneau = (projet: Devis, setPoints = vi.fn()) => {
+    affiche = projet.lignes[0]!.designation;
+    return <PanneauConformite projet={projet} demander={demander} setPoints={setPoints} />;
+  };
+  return { appels, demander, panneau };
 }
-const ok = (result: unknown) => new Response(JSON.stringify({ result }), { status: 200 });
 
 let rendu: Rendu | null = null;
 afterEach(() => {
   rendu?.demonter();
   rendu = null;
-  vi.unstubAllGlobals();
 });
 
 describe("PanneauConformite", () => {
   it("un calcul rendu obsolète par un plus récent est ignoré, même s'il répond après", async () => {
-    const appels = hoteManuel();
+    const { appels, panneau } = hoteManuel();
     const conteneur = document.createElement("div");
     document.body.append(conteneur);
     const racine = createRoot(conteneur);
     try {
-      await act(async () => racine.render(<PanneauConformite projet={devis("Rampe")} setPoints={vi.fn()} />));
+      await act(async () => racine.render(panneau(devis("Rampe"))));
       expect(conteneur.textContent).toContain("Analyse des points applicables…");
       // The quote changes: a second computation starts before the first answers.
-      await act(async () => racine.render(<PanneauConformite projet={devis("WC PMR")} setPoints={vi.fn()} />));
+      await act(async () => racine.render(panneau(devis("WC PMR"))));
       const [ancien, recent] = appels;
       expect([ancien!.designation, recent!.designation]).toEqual(["Rampe", "WC PMR"]);
-      await act(async () => recent!.repondre(ok([point("12.1")])));
-      await act(async () => ancien!.repondre(ok([point("2.2"), point("2.4")])));
+      await act(async () => recent!.repondre([point("12.1")]));
+      await act(async () => ancien!.repondre([point("2.2"), point("2.4")]));
       expect(conteneur.textContent).toContain("1 point(s) suggéré(s)");
       expect(conteneur.textContent).toContain("12.1 Exigence 12.1");
       expect(conteneur.textContent).not.toContain("Exigence 2.2");
@@ -63,10 +59,10 @@ describe("PanneauConformite", () => {
   });
 
   it("douze points listés, le reste compté ; les points déjà attachés ne sont plus proposés", async () => {
-    const appels = hoteManuel();
+    const { appels, panneau } = hoteManuel();
     const suggestions = Array.from({ length: 15 }, (_, i) => point(`2.${i + 1}`));
-    rendu = await rendre(<PanneauConformite projet={devis("Rampe", [point("2.1")])} setPoints={vi.fn()} />);
-    await act(async () => appels[0]!.repondre(ok(suggestions)));
+    rendu = await rendre(panneau(devis("Rampe", [point("2.1")])));
+    await act(async () => appels[0]!.repondre(suggestions));
     const texte = rendu.conteneur.textContent!;
     expect(texte).toContain("14 point(s) suggéré(s)");
     expect(rendu.conteneur.querySelectorAll("li")).toHaveLength(12 + 1);
@@ -75,22 +71,19 @@ describe("PanneauConformite", () => {
   });
 
   it("un échec de l'hôte s'affiche en rouge ; le devis n'est pas touché", async () => {
-    vi.stubGlobal(
-      "fetch",
-      vi.fn(async () => new Response(JSON.stringify({ error: { name: "Erreur", message: "Liste de constats ACCAT1 illisible : JSON invalide." } }), { status: 422 })),
-    );
+    const { appels, panneau } = hoteManuel();
     const setPoints = vi.fn();
-    rendu = await rendre(<PanneauConformite projet={devis("Rampe")} setPoints={setPoints} />);
-    await act(async () => {});
+    rendu = await rendre(panneau(devis("Rampe"), setPoints));
+    await act(async () => appels[0]!.echouer(new Error("Liste de constats ACCAT1 illisible : JSON invalide.")));
     const erreur = rendu.conteneur.querySelector(".text-red-600");
     expect(erreur?.textContent).toBe("Liste de constats ACCAT1 illisible : JSON invalide.");
     expect(setPoints).not.toHaveBeenCalled();
   });
 
   it("sans désignation, rien n'est demandé à l'hôte", async () => {
-    const appels = hoteManuel();
-    rendu = await rendre(<PanneauConformite projet={devis("  ")} setPoints={vi.fn()} />);
+    const { demander, panneau } = hoteManuel();
+    rendu = await rendre(panneau(devis("  ")));
     expect(rendu.conteneur.textContent).toContain("Ajoutez des lignes au devis pour voir les points pertinents.");
-    expect(appels).toHaveLength(0);
+    expect(demander).not.toHaveBeenCalled();
   });
 });

@@ -1,13 +1,14 @@
 // The quote's conformity panel: the host's suggested points, the attached points and their verdicts.
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { Devis, PointConformite } from "../core/records";
-import { suggererPoints } from "./commandes";
 import { attacher, changerVerdict, nonAttaches, retirer, VERDICTS } from "./points";
 
 const LISTE_MAX = 12;
 
 interface Props {
   projet: Devis;
+  /** Asks the host for the suggested points of the quote as it now stands. */
+  demander: () => Promise<PointConformite[]>;
   /** The new attached list; `undefined` when it becomes empty (the field is then removed). */
   setPoints: (points: PointConformite[] | undefined) => void;
   lectureSeule?: boolean;
@@ -15,7 +16,7 @@ interface Props {
 
 type Etat = { nom: "vide" } | { nom: "calcul" } | { nom: "erreur"; message: string } | { nom: "pret"; suggestions: PointConformite[] };
 
-export function PanneauConformite({ projet, setPoints, lectureSeule = false }: Props) {
+export function PanneauConformite({ projet, demander, setPoints, lectureSeule = false }: Props) {
   const [etat, setEtat] = useState<Etat>({ nom: "vide" });
   const dernierCalcul = useRef(0);
   const attaches = useMemo(() => projet.conformite_points ?? [], [projet.conformite_points]);
@@ -28,8 +29,8 @@ export function PanneauConformite({ projet, setPoints, lectureSeule = false }: P
     projet.type_client ?? "",
     projet.lignes.map((l) => [l.id, l.designation]),
   ]);
-  const projetRef = useRef(projet);
-  projetRef.current = projet;
+  const demanderRef = useRef(demander);
+  demanderRef.current = demander;
 
   useEffect(() => {
     const numero = ++dernierCalcul.current;
@@ -38,7 +39,7 @@ export function PanneauConformite({ projet, setPoints, lectureSeule = false }: P
       return;
     }
     setEtat({ nom: "calcul" });
-    suggererPoints(projetRef.current).then(
+    demanderRef.current().then(
       (suggestions) => {
         if (numero === dernierCalcul.current) setEtat({ nom: "pret", suggestions });
       },

@@ -2,7 +2,7 @@
 import { invoke } from "../bridge";
 import type { Devis, PointConformite } from "../core/records";
 
-/** The points the host suggests for the quote, on the annex it chooses (sorted, at most 35). */
-export function suggererPoints(devis: Devis): Promise<PointConformite[]> {
-  return invoke<PointConformite[]>("conformite/suggerer", { devis });
+/** The points the host suggests for the quote, sent whole or named by id (the editor's working copy). */
+export function suggererPoints(cible: { devis: Devis } | { projetId: string }): Promise<PointConformite[]> {
+  return invoke<PointConformite[]>("conformite/suggerer", cible);
 }

@@ -1,5 +1,5 @@
 // A decimal field that accepts a comma and commits when it loses focus (Enter leaves it).
-import { useState, type CSSProperties } from "react";
+import { memo, useState, type CSSProperties } from "react";
 import { lireNombreSaisi, texteNombre } from "./nombreSaisi";
 import { CLASSE_CHAMP } from "./styles";
 
@@ -18,7 +18,7 @@ export interface NumericInputProps {
   "aria-label"?: string;
 }
 
-export function NumericInput({ value, onCommit, emptyOnZero = false, min, className, ...presentation }: NumericInputProps) {
+export const NumericInput = memo(function NumericInput({ value, onCommit, emptyOnZero = false, min, className, ...presentation }: NumericInputProps) {
   // The typed text while the user is in the field; null shows the value itself.
   const [saisie, setSaisie] = useState<string | null>(null);
 
@@ -44,4 +44,4 @@ export function NumericInput({ value, onCommit, emptyOnZero = false, min, classN
       }}
     />
   );
-}
+});

@@ -1,5 +1,5 @@
 // The unit field: free text, with the unit list of its mode offered as suggestions.
-import { useEffect, useId, useState, type CSSProperties } from "react";
+import { memo, useEffect, useId, useState, type CSSProperties } from "react";
 import { invoke } from "../bridge";
 import { journaliserErreur } from "../core/erreurs";
 import { CLASSE_CHAMP } from "./styles";
@@ -37,7 +37,7 @@ export interface UniteSelectProps {
   "aria-label"?: string;
 }
 
-export function UniteSelect({ value, onChange, mode = "ligne", className, ...presentation }: UniteSelectProps) {
+export const UniteSelect = memo(function UniteSelect({ value, onChange, mode = "ligne", className, ...presentation }: UniteSelectProps) {
   const idListe = useId();
   const [unites, setUnites] = useState<Unite[]>([]);
 
@@ -70,4 +70,4 @@ export function UniteSelect({ value, onChange, mode = "ligne", className, ...pre
       </datalist>
     </>
   );
-}
+});

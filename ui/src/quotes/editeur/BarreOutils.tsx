@@ -1,6 +1,6 @@
 // The editor's toolbar: back, save status, documents and save.
 import { ArrowLeft, Compass, FileDown, FileText, FileUp, Map as IconePlan, Save, ShoppingCart } from "lucide-react";
-import { useRef } from "react";
+import { memo, useRef } from "react";
 import { Link } from "react-router";
 
 export function texteStatut(statutSave: string, dirty: boolean, lectureSeule: boolean): { texte: string; couleur: string } | null {
@@ -16,7 +16,7 @@ export function texteStatut(statutSave: string, dirty: boolean, lectureSeule: bo
 const BOUTON =
   "inline-flex items-center gap-1.5 rounded-lg border border-slate-300 bg-white px-3 py-1.5 text-sm font-medium text-slate-700 hover:bg-slate-50 disabled:cursor-not-allowed disabled:opacity-50";
 
-export function BarreOutils(props: {
+export const BarreOutils = memo(function BarreOutils(props: {
   statutSave: string;
   dirty: boolean;
   lectureSeule: boolean;
@@ -90,4 +90,4 @@ export function BarreOutils(props: {
       </span>
     </div>
   );
-}
+});

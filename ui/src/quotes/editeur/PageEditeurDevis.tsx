@@ -1,11 +1,11 @@
 // The quote editor page at /devis/nouveau and /devis/:id.
 import { AlertTriangle } from "lucide-react";
-import { useCallback, useMemo, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { Link, useNavigate, useParams } from "react-router";
 import { messageTelechargement, telecharger } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import { Montant } from "../../core/formats";
-import type { Client, ParametresMarge } from "../../core/records";
+import type { Client, ParametresMarge, PointConformite } from "../../core/records";
 import { ouvrirPlan } from "../../plans/ouvrirPlan";
 import { upsertClient } from "../projets";
 import { BarreOutils } from "./BarreOutils";
@@ -93,8 +93,41 @@ export default function PageEditeurDevis() {
     );
   }, []);
 
+  // The sections keep the same callbacks while the user types, so that a keystroke in a line draws
+  // that line again and not the toolbar, the assistant or the totals. They read the cycle when run.
+  const cycleRef = useRef(cycle);
+  cycleRef.current = cycle;
+  const idProjet = projet?.id ?? "";
+  const surBordereau = useCallback(() => exporter("documents/genererPdfListeCourses", { projetId: idProjet }), [exporter, idProjet]);
+  const surPdf = useCallback(() => exporter("documents/genererPdfDevisClient", { projetId: idProjet }), [exporter, idProjet]);
+  const surExporterExcel = useCallback(() => exporter("documents/exporterClasseurXlsx", { projetId: idProjet }), [exporter, idProjet]);
+  const surImporterExcel = useCallback((fichier: File) => {
+    const c = cycleRef.current;
+    if (!c.projet) return;
+    void importerClasseurExcel(fichier, {
+      projet: c.projet,
+      catalogue: c.catalogue,
+      remplacerLignes: (lignes) => c.envoyer({ op: "remplacerLignes", lignes }),
+      deplier: c.setOuvertes,
+      afficher: setMessage,
+    });
+  }, []);
+  const surEnregistrer = useCallback(() => void cycleRef.current.sauvegarder("manual"), []);
+  const surGuide = useCallback(() => setGuideOuvert(true), []);
+  const surPlan = useCallback(() => {
+    const c = cycleRef.current;
+    void ouvrirPlan({ projetId: idProjet, dirty: c.dirty, sauvegarder: () => c.sauvegarder("manual"), naviguer: navigate });
+  }, [idProjet, navigate]);
+  const surDescription = useCallback((t: string) => setField("description_initiale", t || undefined), [setField]);
+  const surAjouterLignes = useCallback(
+    (lignes: Parameters<typeof ajouterLignesDepuisIa>[1]) => ajouterLignesDepuisIa(cycleRef.current, lignes).catch((e: unknown) => journaliserErreur(e)),
+    [],
+  );
+  const surPoints = useCallback((p: PointConformite[] | undefined) => setField("conformite_points", p), [setField]);
+  const surTvaPct = useCallback((v: number | undefined) => setField("tva_pct", v), [setField]);
+
   if (cycle.chargementErreur) return <PageErreur message={cycle.chargementErreur} />;
-  if (!projet || !session || !catalogue.params) {
+  if (!projet || !session || !cycle.source || !catalogue.params) {
     return <div className="flex min-h-[40vh] items-center justify-center text-sm text-slate-500">Chargement du devis…</div>;
   }
 
@@ -118,23 +151,13 @@ export default function PageEditeurDevis() {
         dirty={cycle.dirty}
         lectureSeule={lectureSeule}
         bordereauVide={derives.nbBesoins === 0}
-        onBordereau={() => exporter("documents/genererPdfListeCourses", { projetId: projet.id })}
-        onPdf={() => exporter("documents/genererPdfDevisClient", { projetId: projet.id })}
-        onExporterExcel={() => exporter("documents/exporterClasseurXlsx", { projetId: projet.id })}
-        onImporterExcel={(fichier) =>
-          void importerClasseurExcel(fichier, {
-            projet,
-            catalogue,
-            remplacerLignes: (lignes) => envoyer({ op: "remplacerLignes", lignes }),
-            deplier: cycle.setOuvertes,
-            afficher: setMessage,
-          })
-        }
-        onEnregistrer={() => void cycle.sauvegarder("manual")}
-        onGuide={() => setGuideOuvert(true)}
-        onPlan={() =>
-          void ouvrirPlan({ projetId: projet.id, dirty: cycle.dirty, sauvegarder: () => cycle.sauvegarder("manual"), naviguer: navigate })
-        }
+        onBordereau={surBordereau}
+        onPdf={surPdf}
+        onExporterExcel={surExporterExcel}
+        onImporterExcel={surImporterExcel}
+        onEnregistrer={surEnregistrer}
+        onGuide={surGuide}
+        onPlan={surPlan}
       />
 
       {lectureSeule && (
@@ -161,14 +184,14 @@ export default function PageEditeurDevis() {
       <fieldset disabled={lectureSeule} className="min-w-0">
         <SectionAssistant
           description={typeof (projet as { description_initiale?: unknown }).description_initiale === "string" ? String((projet as { description_initiale?: unknown }).description_initiale) : ""}
-          onDescription={(t) => setField("description_initiale", t || undefined)}
+          onDescription={surDescription}
           ouvrages={catalogue.ouvrages}
           tauxHoraire={derives.tauxHoraire}
-          onAjouterLignes={(lignes) => ajouterLignesDepuisIa(cycle, lignes).catch((e: unknown) => journaliserErreur(e))}
+          onAjouterLignes={surAjouterLignes}
         />
       </fieldset>
 
-      <SectionConformite projet={cycle.projetRef.current ?? projet} setPoints={(p) => setField("conformite_points", p)} lectureSeule={lectureSeule} />
+      <SectionConformite source={cycle.source} synchroniser={cycle.synchroniser} setPoints={surPoints} lectureSeule={lectureSeule} />
 
       <div className="rounded-xl border border-slate-200 bg-white shadow-sm">
         <div role="tablist" className="flex flex-wrap items-center gap-1 border-b border-slate-200 px-3">
@@ -188,7 +211,7 @@ export default function PageEditeurDevis() {
         </div>
         <fieldset disabled={lectureSeule} className="min-w-0 p-4">
           {onglet === "lignes" ? (
-            <OngletLignes cycle={cycle} projet={projet} session={session} afficherMessage={setMessage} setTvaPct={(v) => setField("tva_pct", v)} />
+            <OngletLignes cycle={cycle} projet={projet} session={session} source={cycle.source} afficherMessage={setMessage} setTvaPct={surTvaPct} />
           ) : onglet === "dashboard" ? (
             <DashboardChantier derives={derives} sessionId={projet.id} besoinsVersion={session.besoinsVersion} />
           ) : (

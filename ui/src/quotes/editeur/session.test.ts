@@ -89,4 +89,25 @@ describe("session d’édition côté page", () => {
     expect(affichee(c)).toBe(attendu);
     expect(appels.filter((a) => a.commande === "sessions/copie")).toHaveLength(copies);
   });
+
+  it("une réponse qui ne change rien garde les mêmes objets ; une valeur changée les remplace", async () => {
+    const c = await ouverte();
+    const totaux = { total_pv_ht: 10 };
+    surSession!({ ...patch(2, "Mur"), derives: { totaux, nbPrestations: 1 } });
+    const avant = c.lire()!;
+    // The same line and figures again, as new objects from the host.
+    surSession!({ ...patch(3, "Mur"), derives: { totaux: { ...totaux }, nbPrestations: 1 } });
+    const apres = c.lire()!;
+    expect(apres.version).toBe(3);
+    expect(apres.lignes.get("a")).toBe(avant.lignes.get("a"));
+    expect(apres.derives).toBe(avant.derives);
+    surSession!({ ...patch(4, "Mur"), derives: { totaux: { total_pv_ht: 12 }, nbPrestations: 1 } });
+    const change = c.lire()!;
+    expect(change.derives).not.toBe(avant.derives);
+    expect(change.derives.totaux.total_pv_ht).toBe(12);
+    expect(change.derives.nbPrestations).toBe(1);
+    surSession!(patch(5, "Mur porteur"));
+    expect(c.lire()!.lignes.get("a")).not.toBe(avant.lignes.get("a"));
+    expect(affichee(c)).toBe("Mur porteur");
+  });
 });

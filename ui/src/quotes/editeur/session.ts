@@ -106,6 +106,13 @@ export interface EtatSession {
   editions: number;
 }
 
+/** What the page around the line table shows: it does not change while the user types in a line. */
+export type VuePage = Pick<EtatSession, "modifie" | "entete" | "ordre" | "rangees" | "derives" | "besoinsVersion">;
+const CHAMPS_PAGE = ["modifie", "entete", "ordre", "rangees", "derives", "besoinsVersion"] as const;
+
+/** Where a row reads its own line, and hears that the copy changed. */
+export type SourceLignes = Pick<ClientSession, "ecouter" | "entree" | "lire">;
+
 export type Operation = { op: string } & Record<string, unknown>;
 
 interface Envoi {
@@ -125,6 +132,7 @@ const ENTETE = "";
 
 export class ClientSession {
   private etat: EtatSession | null = null;
+  private vue: VuePage | null = null;
   private readonly ecouteurs = new Set<() => void>();
   private file: Envoi[] = [];
   private enVol = false;
@@ -147,6 +155,11 @@ export class ClientSession {
   }
 
   lire = (): EtatSession | null => this.etat;
+
+  /** The same object until a field the page shows changes. */
+  lirePage = (): VuePage | null => this.vue;
+
+  entree = (id: string): EntreeLigne | undefined => this.etat?.lignes.get(id);
 
   ecouter = (f: () => void): (() => void) => {
     this.ecouteurs.add(f);
@@ -171,6 +184,11 @@ export class ClientSession {
       this.appliquer(r.patch);
       return { statut: r.statut };
     });
+  }
+
+  /** Resolves once the host has every operation sent so far (what a command naming the quote then reads). */
+  apresEnvois(): Promise<void> {
+    return this.attendreFile();
   }
 
   /** Leaves the session once the operations under way are sent. */
@@ -284,9 +302,14 @@ export class ClientSession {
       const suivantes = new Map(lignes);
       for (const id of p.supprimees ?? []) suivantes.delete(id);
       let nouvelles = false;
+      let changees = (p.supprimees?.length ?? 0) > 0;
       for (const entree of p.lignes ?? []) {
-        if (!suivantes.has(entree.ligne.id)) nouvelles = true;
-        suivantes.set(entree.ligne.id, this.recouvrir(entree));
+        const avant = suivantes.get(entree.ligne.id);
+        if (!avant) nouvelles = true;
+        // An answer that leaves a line as the page already shows it keeps the same object: its row is not drawn again.
+        const apres = avant ? garder(avant, this.recouvrir(entree)) : this.recouvrir(entree);
+        if (apres !== avant) changees = true;
+        suivantes.set(entree.ligne.id, apres);
       }
       if (nouvelles || p.supprimees?.length) {
         const supprimees = new Set(p.supprimees ?? []);
@@ -294,21 +317,23 @@ export class ClientSession {
         const vues = new Set(connues);
         ordre = [...connues, ...(p.lignes ?? []).map((x) => x.ligne.id).filter((id) => !vues.has(id))];
       }
-      lignes = suivantes;
+      if (changees) lignes = suivantes;
     }
-    this.etat = {
+    const suivant: EtatSession = {
       version: p.version,
       modifie: p.modifie || this.file.length > 0 || this.enVolSaisies(),
-      entete: p.entete ? this.recouvrirEntete(p.entete) : e.entete,
+      entete: p.entete ? garder(e.entete, this.recouvrirEntete(p.entete)) : e.entete,
       ordre,
       lignes,
       rangees: p.rangees ?? e.rangees,
-      derives: p.derives ?? e.derives,
+      derives: p.derives ? partager(e.derives, p.derives) : e.derives,
       besoinsVersion: p.besoinsVersion ?? e.besoinsVersion,
       revision: e.revision + 1,
       editions: e.editions,
     };
-    this.signaler();
+    this.etat = suivant;
+    // Only the version moved (the answer to a keystroke already shown): nothing to draw again.
+    if (suivant.lignes !== e.lignes || CHAMPS_PAGE.some((c) => suivant[c] !== e[c])) this.signaler();
   }
 
   private enVolSaisies(): boolean {
@@ -364,6 +389,12 @@ export class ClientSession {
   }
 
   private signaler(): void {
+    const e = this.etat;
+    const v = this.vue;
+    if (!e) this.vue = null;
+    else if (!v || CHAMPS_PAGE.some((c) => v[c] !== e[c])) {
+      this.vue = { modifie: e.modifie, entete: e.entete, ordre: e.ordre, rangees: e.rangees, derives: e.derives, besoinsVersion: e.besoinsVersion };
+    }
     for (const f of [...this.ecouteurs]) f();
   }
 }
@@ -375,6 +406,30 @@ export const lireBesoins = (id: string) => invoke<{ version: number; besoins: Be
 export function champsRecette(l: LigneDevis, composants: Composant[]): Record<string, unknown> {
   if (l.ouvrage_snapshot) return { ouvrage_snapshot: { ...l.ouvrage_snapshot, composants } };
   return { manuel_recette: composants.length ? composants : null };
+}
+
+/** Same JSON value: records and figures as the host sends them (no cycles, no functions). */
+export function egaux(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null) return false;
+  if (Array.isArray(a) !== Array.isArray(b)) return false;
+  const ca = Object.keys(a);
+  if (ca.length !== Object.keys(b).length) return false;
+  return ca.every((c) => Object.hasOwn(b, c) && egaux((a as Record<string, unknown>)[c], (b as Record<string, unknown>)[c]));
+}
+
+const garder = <T>(avant: T, apres: T): T => (egaux(avant, apres) ? avant : apres);
+
+/** The new figures, keeping each part (and the whole) that did not change, so that what shows it is not drawn again. */
+function partager(avant: Derives, apres: Derives): Derives {
+  let change = false;
+  const r = { ...apres } as Record<string, unknown>;
+  for (const [c, v] of Object.entries(apres)) {
+    const ancien = (avant as unknown as Record<string, unknown>)[c];
+    if (egaux(ancien, v)) r[c] = ancien;
+    else change = true;
+  }
+  return change || Object.keys(avant).length !== Object.keys(apres).length ? (r as unknown as Derives) : avant;
 }
 
 /** The record with the given fields set; null or undefined clears a field. */

@@ -11,7 +11,7 @@ import { CANAL_TOMBSTONES } from "../projets";
 import { BoucleSauvegarde, type ModeSauvegarde } from "./boucleSauvegarde";
 import { contribuerAuCorpus } from "./corpus";
 import { creationPartagee } from "./creation";
-import { ClientSession, type EtatSession, type Operation, type Patch } from "./session";
+import { ClientSession, type Operation, type Patch, type VuePage } from "./session";
 import { creerVerrouOnglet, type EtatVerrou, type VerrouOnglet } from "./verrouOnglet";
 
 export const ATTENTE_AUTOSAVE_MS = 3000;
@@ -59,7 +59,8 @@ function useVerrou(id: string | null): { etat: EtatVerrou; verrou: VerrouOnglet 
 
 const AUCUN = () => () => {};
 
-/** The session of quote `id`: its client and the copy it holds (null until opened). */
+/** The session of quote `id`: its client and what the page shows of its copy (null until opened). The
+ * rows read their own lines from the client, so typing in a line does not draw the page again. */
 function useSession(id: string | null, setErreur: (t: string) => void, surErreur: (e: unknown) => void) {
   const [client, setClient] = useState<ClientSession | null>(null);
   useEffect(() => {
@@ -79,7 +80,7 @@ function useSession(id: string | null, setErreur: (t: string) => void, surErreur
       setClient(null);
     };
   }, [id, setErreur, surErreur]);
-  const etat = useSyncExternalStore(client?.ecouter ?? AUCUN, client?.lire ?? (() => null));
+  const etat = useSyncExternalStore(client?.ecouter ?? AUCUN, client?.lirePage ?? (() => null));
   return { client, etat };
 }
 
@@ -114,7 +115,9 @@ export function useCycleDevis(id: string | null) {
   const { client, etat } = useSession(abandonne ? null : id, setChargementErreur, surErreurSession);
   const clientRef = useRef(client);
   clientRef.current = client;
-  const etatSession: EtatSession | null = abandonne ? null : etat;
+  const etatSession: VuePage | null = abandonne ? null : etat;
+  /** The whole copy as it is now, lines included (for actions; not for drawing). */
+  const lireSession = useCallback(() => clientRef.current?.lire() ?? null, []);
 
   const { etat: etatVerrou, verrou } = useVerrou(id);
   const proprietaire = etatVerrou.estProprietaire;
@@ -132,6 +135,8 @@ export function useCycleDevis(id: string | null) {
     if (!c) return Promise.resolve(null);
     return c.envoyer(operation).catch(() => null);
   }, []);
+
+  const synchroniser = useCallback(() => clientRef.current?.apresEnvois() ?? Promise.resolve(), []);
 
   const boucle = useMemo(
     () =>
@@ -186,11 +191,11 @@ export function useCycleDevis(id: string | null) {
   // The first lot at the root opens with the quote.
   const ouverte = useRef<string | null>(null);
   useEffect(() => {
-    if (!etatSession || ouverte.current === id) return;
+    if (!etatSession || !client || ouverte.current === id) return;
     ouverte.current = id;
-    const lot = etatSession.rangees.find((r) => r.profondeur === 0 && etatSession.lignes.get(r.id)?.ligne.type_ligne === "section");
+    const lot = etatSession.rangees.find((r) => r.profondeur === 0 && client.entree(r.id)?.ligne.type_ligne === "section");
     if (lot) setOuvertes(new Set([lot.id]));
-  }, [etatSession, id]);
+  }, [etatSession, client, id]);
 
   // Deleted quotes, announced by the host on the tombstone channel.
   useEffect(
@@ -210,13 +215,24 @@ export function useCycleDevis(id: string | null) {
   const params = catalogue.params;
 
   // Automatic save 3 s after the last change of an unsaved, owned copy (the host's answers to it do not
-  // restart the wait).
-  const editions = etatSession?.editions ?? 0;
+  // restart the wait). Heard from the client: a keystroke does not draw the page.
   useEffect(() => {
-    if (!dirty || !params || !proprietaire) return;
-    const minuteur = setTimeout(() => void boucle.sauvegarder("auto"), ATTENTE_AUTOSAVE_MS);
-    return () => clearTimeout(minuteur);
-  }, [editions, dirty, params, proprietaire, boucle]);
+    if (!client || !dirty || !params || !proprietaire) return;
+    const sauver = () => void boucle.sauvegarder("auto");
+    let minuteur = setTimeout(sauver, ATTENTE_AUTOSAVE_MS);
+    let editions = client.lire()?.editions ?? 0;
+    const arreter = client.ecouter(() => {
+      const e = client.lire()?.editions ?? 0;
+      if (e === editions) return;
+      editions = e;
+      clearTimeout(minuteur);
+      minuteur = setTimeout(sauver, ATTENTE_AUTOSAVE_MS);
+    });
+    return () => {
+      arreter();
+      clearTimeout(minuteur);
+    };
+  }, [client, dirty, params, proprietaire, boucle]);
 
   // Unload guard, and a save when the page is hidden.
   useEffect(() => {
@@ -247,7 +263,11 @@ export function useCycleDevis(id: string | null) {
     projet,
     projetRef,
     session: etatSession,
+    /** The client the rows read their lines from (null until opened). */
+    source: abandonne ? null : client,
+    lireSession,
     envoyer,
+    synchroniser,
     chargementErreur,
     dirty,
     statutSave,

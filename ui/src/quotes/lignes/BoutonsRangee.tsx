@@ -1,10 +1,11 @@
 // "Haut", "Bas", "Suppr.": the move and delete buttons every row ends with.
+import { memo } from "react";
 import { ChevronDown, ChevronUp, Trash2 } from "lucide-react";
 import type { Rangee } from "../editeur/session";
 import type { ActionsLignes } from "./useActionsLignes";
 import { BOUTON_ICONE_PETIT } from "./cellules";
 
-export function BoutonsRangee({ id, rangee, actions }: { id: string; rangee: Rangee; actions: ActionsLignes }) {
+export const BoutonsRangee = memo(function BoutonsRangee({ id, rangee, actions }: { id: string; rangee: Rangee; actions: ActionsLignes }) {
   return (
     <span className="inline-flex items-center gap-0.5" role="group">
       <button type="button" aria-label="Monter la ligne" title="Haut" disabled={!rangee.peutMonter} onClick={() => actions.monterLigne(id)} className={BOUTON_ICONE_PETIT}>
@@ -18,4 +19,4 @@ export function BoutonsRangee({ id, rangee, actions }: { id: string; rangee: Ran
       </button>
     </span>
   );
-}
+});

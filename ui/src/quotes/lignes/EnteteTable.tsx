@@ -1,4 +1,5 @@
 // The table's header, kept in view while the rows scroll; grouped headings for the cost columns.
+import { memo } from "react";
 import type { Vue } from "./proprietesRangee";
 
 const TH = "border-b border-slate-200 px-2 py-1.5 text-xs font-semibold uppercase tracking-wide text-slate-500 whitespace-nowrap";
@@ -14,7 +15,7 @@ const GROUPES_COMPLET: [string, string[]][] = [
 ];
 const GROUPES_SIMPLE: [string, string[]][] = [["Totaux ligne", ["D.S total", "PV total"]]];
 
-export function EnteteTable({ vue }: { vue: Vue }) {
+export const EnteteTable = memo(function EnteteTable({ vue }: { vue: Vue }) {
   const groupes = vue === "simple" ? GROUPES_SIMPLE : GROUPES_COMPLET;
   return (
     <thead className="sticky top-0 z-10 bg-slate-50">
@@ -44,4 +45,4 @@ export function EnteteTable({ vue }: { vue: Vue }) {
       </tr>
     </thead>
   );
-}
+});

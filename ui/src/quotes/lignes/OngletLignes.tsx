@@ -1,6 +1,6 @@
 // The "Lignes" tab: the line table with its actions, then the totals area.
 import type { Devis } from "../../core/records";
-import type { EtatSession } from "../editeur/session";
+import type { SourceLignes, VuePage } from "../editeur/session";
 import type { CycleDevis } from "../editeur/useCycleDevis";
 import { ZoneTotaux } from "../totaux/ZoneTotaux";
 import type { CategorieDevis } from "./commandes";
@@ -12,7 +12,8 @@ import { ContexteRecette, useActionsCatalogue } from "../recette/useActionsCatal
 export function OngletLignes(props: {
   cycle: CycleDevis;
   projet: Devis;
-  session: EtatSession;
+  session: VuePage;
+  source: SourceLignes;
   afficherMessage: (texte: string) => void;
   setTvaPct: (v: number | undefined) => void;
 }) {
@@ -23,7 +24,8 @@ export function OngletLignes(props: {
   return (
     <ContexteRecette.Provider value={actionsCatalogue}>
       <TableLignes
-        session={session}
+        rangees={session.rangees}
+        source={props.source}
         ouvertes={cycle.ouvertes}
         categories={categories}
         actions={actions}

@@ -1,6 +1,6 @@
 // The quote's trade categories: colour, name, add and remove; the list is stored on the quote.
 import { BrickWall, Building2, Droplets, Paintbrush, Tag, Zap, type LucideIcon } from "lucide-react";
-import { useEffect, useState } from "react";
+import { memo, useEffect, useState } from "react";
 import { journaliserErreur } from "../../core/erreurs";
 import { quotes, type CategorieDevis } from "./commandes";
 
@@ -12,10 +12,10 @@ const ICONES: Record<string, LucideIcon> = {
   finitions: Paintbrush,
 };
 
-export function IconeCategorie({ id, couleur }: { id: string | undefined; couleur: string | null }) {
+export const IconeCategorie = memo(function IconeCategorie({ id, couleur }: { id: string | undefined; couleur: string | null }) {
   const Icone = (id && ICONES[id]) || Tag;
   return <Icone size={16} aria-hidden="true" style={{ color: couleur ?? "#94a3b8" }} className="shrink-0" />;
-}
+});
 
 let parDefaut: Promise<CategorieDevis[]> | null = null;
 
@@ -39,7 +39,7 @@ export function useCategories(propres: CategorieDevis[] | undefined): CategorieD
   return propres && propres.length > 0 ? propres : defaut;
 }
 
-export function PanneauCategories({ categories, onChange }: { categories: CategorieDevis[]; onChange: (c: CategorieDevis[]) => void }) {
+export const PanneauCategories = memo(function PanneauCategories({ categories, onChange }: { categories: CategorieDevis[]; onChange: (c: CategorieDevis[]) => void }) {
   const modifier = (id: string, champs: Partial<CategorieDevis>) =>
     onChange(categories.map((c) => (c.id === id ? { ...c, ...champs } : c)));
   const appliquer = (p: Promise<CategorieDevis[]>) => p.then(onChange, (e: unknown) => journaliserErreur(e));
@@ -87,4 +87,4 @@ export function PanneauCategories({ categories, onChange }: { categories: Catego
       </button>
     </details>
   );
-}
+});

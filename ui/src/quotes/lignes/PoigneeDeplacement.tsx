@@ -1,6 +1,6 @@
 // The drag handle cell, and the drop events every row carries.
 import { GripVertical } from "lucide-react";
-import { useState, type DragEvent } from "react";
+import { memo, useState, type DragEvent } from "react";
 import type { Glisser } from "./proprietesRangee";
 
 export function useCibleDepot(id: string, glisser: Glisser) {
@@ -23,7 +23,7 @@ export function useCibleDepot(id: string, glisser: Glisser) {
   };
 }
 
-export function PoigneeDeplacement({ id, glisser }: { id: string; glisser: Glisser }) {
+export const PoigneeDeplacement = memo(function PoigneeDeplacement({ id, glisser }: { id: string; glisser: Glisser }) {
   return (
     <td className="w-8 px-1 py-1.5 align-top">
       <span
@@ -43,4 +43,4 @@ export function PoigneeDeplacement({ id, glisser }: { id: string; glisser: Gliss
       </span>
     </td>
   );
-}
+});

@@ -1,6 +1,6 @@
 // A price line or phase row: designation with its badges, quantity, unit, unit summary, actions and
 // the cost columns, with direct entry of the per-unit amounts in the detailed view.
-import { memo } from "react";
+import { memo, useCallback } from "react";
 import { Link } from "react-router";
 import { Montant, Nombre } from "../../core/formats";
 import { NumericInput } from "../../ui/NumericInput";
@@ -58,13 +58,17 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
   const fige = !!(ligne.ouvrage_snapshot || ligne.ouvrage_id);
   const s = figures.sommes;
   const saisissable = !regroupement;
-  const montant = (poste: Poste, libelle: string) => (
-    <ChampUnitaire
-      valeur={figures.postes[poste]}
-      modifiable={saisissable && !fige}
-      libelle={libelle}
-      onCommit={(v) => actions.saisirMontant(ligne.id, poste, v)}
-    />
+  // The same callbacks while the line is the same line: a keystroke in one field draws that field
+  // again, not every cell of the row.
+  const id = ligne.id;
+  const surQuantite = useCallback((quantite: number) => actions.modifierLigne(id, { quantite }), [actions, id]);
+  const surUnite = useCallback((unite: string) => actions.modifierUniteLigne(id, unite), [actions, id]);
+  const surHeures = useCallback((v: number) => actions.saisirHeures(id, v), [actions, id]);
+  const surSousTraitance = useCallback((v: number) => actions.saisirMontant(id, "cout_sous_traitance_ht", v), [actions, id]);
+  const surMateriel = useCallback((v: number) => actions.saisirMontant(id, "cout_materiel_ht", v), [actions, id]);
+  const surMatieres = useCallback((v: number) => actions.saisirMontant(id, "cout_matieres_ht", v), [actions, id]);
+  const montant = (poste: Poste, libelle: string, onCommit: (v: number) => void) => (
+    <ChampUnitaire valeur={figures.postes[poste]} modifiable={saisissable && !fige} libelle={libelle} onCommit={onCommit} />
   );
 
   return (
@@ -135,7 +139,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
           value={ligne.quantite}
           min={0}
           aria-label="Quantité"
-          onCommit={(quantite) => actions.modifierLigne(ligne.id, { quantite })}
+          onCommit={surQuantite}
           className={`${CHAMP} w-20 text-right`}
         />
         {!!ligne.quantite_pilotee_par_plan && <LienPlanLigne />}
@@ -146,7 +150,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
           mode="ligne"
           aria-label="Unité"
           title={noteFoisonnement ?? undefined}
-          onChange={(unite) => actions.modifierUniteLigne(ligne.id, unite)}
+          onChange={surUnite}
           className={`${CHAMP} w-24`}
         />
       </td>
@@ -207,15 +211,15 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
               valeur={figures.heures}
               modifiable={saisissable && !fige}
               libelle="H / u"
-              onCommit={(v) => actions.saisirHeures(ligne.id, v)}
+              onCommit={surHeures}
             />
           </td>
           <td className={CELLULE} data-colonne="h-total">{deuxDecimales(s.heuresTotal)}</td>
-          <td className={CELLULE} data-colonne="st-u">{montant("cout_sous_traitance_ht", "ST / u")}</td>
+          <td className={CELLULE} data-colonne="st-u">{montant("cout_sous_traitance_ht", "ST / u", surSousTraitance)}</td>
           <td className={CELLULE} data-colonne="st-total"><Euros valeur={s.sousTraitanceTotal} /></td>
-          <td className={CELLULE} data-colonne="mtl-u">{montant("cout_materiel_ht", "Mtl / u")}</td>
+          <td className={CELLULE} data-colonne="mtl-u">{montant("cout_materiel_ht", "Mtl / u", surMateriel)}</td>
           <td className={CELLULE} data-colonne="mtl-total"><Euros valeur={s.materielTotal} /></td>
-          <td className={CELLULE} data-colonne="mat-u">{montant("cout_matieres_ht", "Mat / u")}</td>
+          <td className={CELLULE} data-colonne="mat-u">{montant("cout_matieres_ht", "Mat / u", surMatieres)}</td>
           <td className={CELLULE} data-colonne="mat-total"><Euros valeur={s.matieresTotal} /></td>
           <td className={CELLULE} data-colonne="ds-u"><Euros valeur={coutUnitaire} /></td>
           <td className={CELLULE} data-colonne="ds-total"><Euros valeur={s.dsTotal} /></td>

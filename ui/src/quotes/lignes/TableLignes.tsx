@@ -1,8 +1,8 @@
 // The quote's line table: toolbar, both column sets, rows in tree order from the host, drag and
 // drop, and virtualised rendering from 40 rows on.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useCallback, useMemo, useRef, useState } from "react";
-import type { EtatSession, Rangee } from "../editeur/session";
+import { memo, useCallback, useMemo, useRef, useState, useSyncExternalStore, type Ref } from "react";
+import type { Rangee, SourceLignes } from "../editeur/session";
 import type { CategorieDevis } from "./commandes";
 import { EnteteTable } from "./EnteteTable";
 import { PanneauCategories } from "./PanneauCategories";
@@ -33,7 +33,10 @@ function rangeesVisibles(rangees: readonly Rangee[], ouvertes: ReadonlySet<strin
 }
 
 export interface TableLignesProps {
-  session: EtatSession;
+  /** The host's rows in tree order. */
+  rangees: readonly Rangee[];
+  /** Where each row reads its own line: typing in a line draws that row, not the table. */
+  source: SourceLignes;
   ouvertes: ReadonlySet<string>;
   categories: CategorieDevis[];
   actions: ActionsLignes;
@@ -42,9 +45,9 @@ export interface TableLignesProps {
 }
 
 export function TableLignes(props: TableLignesProps) {
-  const { session, ouvertes, categories, actions } = props;
+  const { source, ouvertes, categories, actions } = props;
   const [vue, setVue] = useState<Vue>("simple");
-  const rangees = useMemo(() => rangeesVisibles(session.rangees, ouvertes), [session.rangees, ouvertes]);
+  const rangees = useMemo(() => rangeesVisibles(props.rangees, ouvertes), [props.rangees, ouvertes]);
 
   const glisse = useRef<string | null>(null);
   const glisser = useMemo<Glisser>(
@@ -67,7 +70,7 @@ export function TableLignes(props: TableLignesProps) {
     getScrollElement: () => conteneur.current,
     estimateSize: (i) => {
       const r = rangees[i]!;
-      const type = session.lignes.get(r.id)?.ligne.type_ligne;
+      const type = source.entree(r.id)?.ligne.type_ligne;
       return (type === "section" || type === "sous_section" ? 96 : 56) + (props.recette === r.id ? 220 : 0);
     },
     overscan: MARGE_RANGEES,
@@ -135,26 +138,23 @@ export function TableLignes(props: TableLignesProps) {
             )}
             {visibles.map(({ index }) => {
               const r = rangees[index]!;
-              const entree = session.lignes.get(r.id);
-              if (!entree) return null;
-              const p: ProprietesRangee = {
-                ligne: entree.ligne,
-                figures: entree.figures,
-                rangee: r,
-                ouverte: ouvertes.has(r.id),
-                recetteOuverte: props.recette === r.id,
-                animation: props.animations.get(r.id),
-                categories,
-                vue,
-                actions,
-                glisser,
-              };
-              const type = entree.ligne.type_ligne;
-              const structure = type === "section" || type === "sous_section";
-              const Composant = structure ? RangeeStructure : RangeePrix;
-              const rangee = <Composant key={r.id} {...p} ref={mesurer} data-index={index} />;
-              if (structure || !p.recetteOuverte || entree.ligne.est_ligne_regroupement) return rangee;
-              return [rangee, <PanneauRecette key={`${r.id}:recette`} ligne={entree.ligne} catalogue={entree.figures.catalogue} colonnes={colonnes} />];
+              return (
+                <LigneTable
+                  key={r.id}
+                  source={source}
+                  rangee={r}
+                  ouverte={ouvertes.has(r.id)}
+                  recetteOuverte={props.recette === r.id}
+                  animation={props.animations.get(r.id)}
+                  categories={categories}
+                  vue={vue}
+                  actions={actions}
+                  glisser={glisser}
+                  mesurer={mesurer}
+                  index={index}
+                  colonnes={colonnes}
+                />
+              );
             })}
             {apres > 0 && (
               <tr aria-hidden="true">
@@ -167,3 +167,28 @@ export function TableLignes(props: TableLignesProps) {
     </div>
   );
 }
+
+type ProprietesLigneTable = Omit<ProprietesRangee, "ligne" | "figures" | "ref" | "data-index"> & {
+  source: SourceLignes;
+  mesurer: Ref<HTMLTableRowElement>;
+  index: number;
+  colonnes: number;
+};
+
+/** One row, following its own line in the copy (and its recipe panel when open). */
+const LigneTable = memo(function LigneTable({ source, mesurer, index, colonnes, ...p }: ProprietesLigneTable) {
+  const id = p.rangee.id;
+  const entree = useSyncExternalStore(source.ecouter, () => source.entree(id));
+  if (!entree) return null;
+  const type = entree.ligne.type_ligne;
+  const structure = type === "section" || type === "sous_section";
+  const Composant = structure ? RangeeStructure : RangeePrix;
+  const rangee = <Composant {...p} ligne={entree.ligne} figures={entree.figures} ref={mesurer} data-index={index} />;
+  if (structure || !p.recetteOuverte || entree.ligne.est_ligne_regroupement) return rangee;
+  return (
+    <>
+      {rangee}
+      <PanneauRecette ligne={entree.ligne} catalogue={entree.figures.catalogue} colonnes={colonnes} />
+    </>
+  );
+});

@@ -1,11 +1,12 @@
 // Cells shared by the table's rows: whole-euro figures, fixed-decimal figures, direct-entry fields.
+import { memo } from "react";
 import { Nombre } from "../../core/formats";
 import { NumericInput } from "../../ui/NumericInput";
 
 export const CELLULE = "px-2 py-1.5 align-top text-right tabular-nums text-slate-700 whitespace-nowrap";
 
 /** Whole euros in the French format; "—" for nothing. */
-export function Euros({ valeur, sigma = false }: { valeur: number | undefined; sigma?: boolean }) {
+export const Euros = memo(function Euros({ valeur, sigma = false }: { valeur: number | undefined; sigma?: boolean }) {
   if (!valeur) return <>—</>;
   return (
     <>
@@ -13,13 +14,13 @@ export function Euros({ valeur, sigma = false }: { valeur: number | undefined; s
       <Nombre valeur={valeur} decimales={0} />
     </>
   );
-}
+});
 
 /** Two decimals with a decimal point; "—" for nothing. */
 export const deuxDecimales = (valeur: number | undefined) => (valeur ? valeur.toFixed(2) : "—");
 
 /** A per-unit figure (the host's, in cents): a field where the line takes direct entry, else its value. */
-export function ChampUnitaire(props: { valeur: number; modifiable: boolean; libelle: string; onCommit: (v: number) => void }) {
+export const ChampUnitaire = memo(function ChampUnitaire(props: { valeur: number; modifiable: boolean; libelle: string; onCommit: (v: number) => void }) {
   if (!props.modifiable) return <>{deuxDecimales(props.valeur)}</>;
   return (
     <NumericInput
@@ -30,7 +31,7 @@ export function ChampUnitaire(props: { valeur: number; modifiable: boolean; libe
       className="w-20 rounded border border-slate-300 px-1.5 py-1 text-right text-sm focus:border-blue-500 focus:outline-none"
     />
   );
-}
+});
 
 /** The line's colour at a given opacity, as #rrggbbaa. */
 export function teinte(couleur: string | null, opacite: number): string | undefined {

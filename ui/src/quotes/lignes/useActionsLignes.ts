@@ -14,12 +14,10 @@ const ATTENTE_SUPPRESSION_MS = 280;
 const DUREE_MESSAGE_MS = 4000;
 
 export function useActionsLignes(cycle: CycleDevis, afficherMessage: (texte: string, dureeMs?: number) => void) {
-  const { envoyer, setOuvertes } = cycle;
+  const { envoyer, setOuvertes, lireSession } = cycle;
   const [animations, setAnimations] = useState<ReadonlyMap<string, Animation>>(() => new Map());
   const [recette, setRecette] = useState<string | null>(null);
   const enSuppression = useRef(new Set<string>());
-  const sessionRef = useRef(cycle.session);
-  sessionRef.current = cycle.session;
 
   const animer = useCallback((id: string, a: Animation) => {
     setAnimations((m) => new Map(m).set(id, a));
@@ -60,11 +58,11 @@ export function useActionsLignes(cycle: CycleDevis, afficherMessage: (texte: str
   );
 
   const ajouterSousLigne = useCallback((id: string) => {
-    const type = sessionRef.current?.lignes.get(id)?.ligne.type_ligne;
+    const type = lireSession()?.lignes.get(id)?.ligne.type_ligne;
     const prix = type !== "section" && type !== "sous_section";
     void envoyer({ op: "ajouterSousLigne", id }).then((p) => accueillir(p, { recette: type !== "section", parent: id }));
     if (prix) ouvrir(id);
-  }, [accueillir, envoyer, ouvrir]);
+  }, [accueillir, envoyer, ouvrir, lireSession]);
 
   const modifierLigne = useCallback((id: string, champs: Partial<LigneDevis>) => {
     const corps: Record<string, unknown> = {};

@@ -1,7 +1,7 @@
 // The "Enregistrer dans ma base" tip under a hand-priced line: saves the line as a catalogue work
 // package; "×" hides it on every line for good (a key-value setting).
 import { X } from "lucide-react";
-import { useEffect, useSyncExternalStore } from "react";
+import { memo, useEffect, useSyncExternalStore } from "react";
 import { chargerPrefs, ecrirePref, lirePref } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import { useActionsRecette } from "./useActionsCatalogue";
@@ -26,7 +26,7 @@ function masquer(): void {
   for (const f of [...ecouteurs]) f();
 }
 
-export function AstuceBase({ ligneId }: { ligneId: string }) {
+export const AstuceBase = memo(function AstuceBase({ ligneId }: { ligneId: string }) {
   const actions = useActionsRecette();
   const cachee = useSyncExternalStore(ecouter, masquee);
   useEffect(attendrePrefs, []);
@@ -41,4 +41,4 @@ export function AstuceBase({ ligneId }: { ligneId: string }) {
       </button>
     </span>
   );
-}
+});

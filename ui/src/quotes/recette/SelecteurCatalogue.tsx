@@ -2,7 +2,7 @@
 // or the starter loader while the catalogue is empty); beside a line's designation, in compact form, it
 // applies one to that line. The host's search index finds and ranks the matches.
 import { BookOpen, Loader2 } from "lucide-react";
-import { useEffect, useRef, useState, type RefObject } from "react";
+import { memo, useEffect, useRef, useState, type RefObject } from "react";
 import { Link } from "react-router";
 import { chargerCatalogueDemarrage, ouvragesRecents, rechercherOuvrages, type OuvrageCatalogue } from "../../catalogues/ouvrages/depot";
 import { useDevisCatalogue } from "../../core/catalogue/DevisCatalogueProvider";
@@ -101,7 +101,7 @@ function Liste(props: { compact: boolean; zone: RefObject<HTMLElement | null>; o
 }
 
 /** The toolbar form: "Depuis le catalogue", or the starter loader when the catalogue is empty. */
-export function SelecteurCatalogue() {
+export const SelecteurCatalogue = memo(function SelecteurCatalogue() {
   const actions = useActionsRecette();
   const { ouvrages } = useDevisCatalogue();
   const [ouvert, setOuvert] = useState(false);
@@ -138,10 +138,10 @@ export function SelecteurCatalogue() {
       {ouvert && <Liste compact={false} zone={zone} onChoisir={(id) => void actions.ajouterDepuisCatalogue(id)} onFermer={() => setOuvert(false)} />}
     </span>
   );
-}
+});
 
 /** The compact form beside a price line's designation: applies a work package to that line. */
-export function SelecteurCompact({ ligneId }: { ligneId: string }) {
+export const SelecteurCompact = memo(function SelecteurCompact({ ligneId }: { ligneId: string }) {
   const actions = useActionsRecette();
   const { ouvrages } = useDevisCatalogue();
   const [ouvert, setOuvert] = useState(false);
@@ -162,4 +162,4 @@ export function SelecteurCompact({ ligneId }: { ligneId: string }) {
       {ouvert && <Liste compact zone={zone} onChoisir={(id) => void actions.rattacherOuvrageALigne(ligneId, id)} onFermer={() => setOuvert(false)} />}
     </span>
   );
-}
+});

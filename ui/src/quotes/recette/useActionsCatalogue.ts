@@ -2,7 +2,7 @@
 // catalogue links with their confirmations. Each is one operation of the host's editing session; the
 // host stores the work packages and prices the line. The links that write the catalogue also store the
 // quote at once when this tab owns it.
-import { createContext, useCallback, useContext, useMemo, useRef } from "react";
+import { createContext, useCallback, useContext, useMemo } from "react";
 import { utilisationsOuvrage } from "../../catalogues/ouvrages/depot";
 import type { Composant, LigneDevis } from "../../core/records";
 import type { Patch } from "../editeur/session";
@@ -29,11 +29,8 @@ function nomFige(l: LigneDevis | undefined): string {
 
 export function useActionsCatalogue(b: BranchementEditeur) {
   const { cycle, accueillir, ouvrirRecette, afficherMessage } = b;
-  const { envoyer, sauvegarder, estProprietaireOnglet } = cycle;
-  // Read when a link runs, so the actions stay the same object between the host's patches.
-  const sessionRef = useRef(cycle.session);
-  sessionRef.current = cycle.session;
-  const ligne = useCallback((id: string) => cycle.projetRef.current?.lignes.find((l) => l.id === id), [cycle.projetRef]);
+  const { envoyer, sauvegarder, estProprietaireOnglet, lireSession } = cycle;
+  const ligne = useCallback((id: string) => lireSession()?.lignes.get(id)?.ligne, [lireSession]);
 
   /** A link that wrote the catalogue: its message, and the quote stored at once by the owning tab. */
   const apresLien = useCallback(
@@ -92,7 +89,7 @@ export function useActionsCatalogue(b: BranchementEditeur) {
   const mettreAJourOuvrageCatalogueDepuisLigne = useCallback(
     async (id: string) => {
       const l = ligne(id);
-      const cible = sessionRef.current?.lignes.get(id)?.figures.catalogue;
+      const cible = lireSession()?.lignes.get(id)?.figures.catalogue;
       if (!l || !cible) return;
       const n = await utilisationsOuvrage(cible);
       const question =
@@ -101,7 +98,7 @@ export function useActionsCatalogue(b: BranchementEditeur) {
       if (!window.confirm(question)) return;
       apresLien(await envoyer({ op: "mettreAJourOuvrage", id }));
     },
-    [apresLien, envoyer, ligne],
+    [apresLien, envoyer, ligne, lireSession],
   );
 
   return useMemo(

@@ -1,11 +1,12 @@
 // Under the line table: estimated labour hours, the price chain, then the quote's VAT rate.
+import { memo } from "react";
 import { Nombre } from "../../core/formats";
 import type { Derives } from "../editeur/session";
 import { TermeBtp } from "../../ui/TermeBtp";
 import { ChampNombre } from "../editeur/champs";
 import { ChainePrix } from "./ChainePrix";
 
-export function ZoneTotaux(props: {
+export const ZoneTotaux = memo(function ZoneTotaux(props: {
   derives: Derives;
   remisePct: number;
   tvaPct: number | undefined;
@@ -32,4 +33,4 @@ export function ZoneTotaux(props: {
       </label>
     </div>
   );
-}
+});
