@@ -34,9 +34,8 @@ struct Comptes {
 // statements come out identical, in the same order, is not written at all. A save that changes one
 // line of a large quote thus rewrites that line only. A changed subject is rewritten whole, so the
 // table order of its statements is the order the operations gave. `memoire` ends holding every
-// touched subject as written, for the projection.
-// `memoire` comes holding the subjects under the prefixes the caller named (a quote's ~2,000 subjects
-// in two range scans); the other subjects are read one by one.
+// touched subject as written, for the projection; it comes holding the subjects under the prefixes
+// the caller named (a quote's ~2,000 subjects in two range scans), the others are read one by one.
 Comptes appliquer(db::Connexion& cx, const Operations& operations, MemoireSujets& memoire) {
   Comptes c;
   // A subject's stored statements are copied only when an operation keeps some of them (most are
