@@ -1,10 +1,12 @@
 // Commands `assistant/*`: the quote assistant's analysis, recipe resolution, the user's corrections
-// and the lines of "Ajouter au devis". The page holds the proposals; every command reads the
-// catalogue and the settings from the host's own tables.
+// and the lines of "Ajouter au devis" (inserted into the quote's editing session when the call names
+// it). The page holds the proposals; every command reads the catalogue and the settings from the
+// host's own tables.
 #include "app/ai/assistant.hpp"
 #include "app/core/arguments.hpp"
 #include "app/repo/depots.hpp"
 #include "app/repo/parametres.hpp"
+#include "app/sessions/operations.hpp"
 #include "host/application.hpp"
 #include "host/routes/recherche.hpp"
 #include "host/routes/routes.hpp"
@@ -14,6 +16,9 @@ namespace merovak::host {
 using nlohmann::json;
 
 namespace {
+
+// The sessions' own answer for a quote no editor holds any more.
+constexpr const char* kDevisFerme = "Ce devis n'est plus ouvert : rechargez la page.";
 
 ai::PropositionIa proposition(const json& args) { return Arguments(args).requis<ai::PropositionIa>("proposition"); }
 
@@ -81,11 +86,23 @@ void enregistrerRoutesAssistant(Application& app) {
     const Arguments a(args);
     const auto propositions = a.requis<std::vector<ai::PropositionIa>>("propositions");
     const Parametres parametres = a.ou<Parametres>("parametres", repo::lireParametres(app.base()));
+    // Checked before any work package is stored: lines meant for a quote no editor holds would be lost.
+    const auto projetId = a.optionnel<std::string>("projetId");
+    if (projetId && !app.sessions().estOuverte(*projetId)) throw Erreur(kDevisFerme);
     const auto index = indexCatalogue(app);
     const ai::ContexteLignes contexte{parametres, index, [&app](Ouvrage o) {
                                         return repo::enregistrer<Ouvrage>(app.graphe(), std::move(o));
                                       }};
-    return json{{"lignes", ai::ajouterAuDevis(propositions, contexte)}};
+    auto lignes = ai::ajouterAuDevis(propositions, contexte);
+    json reponse{{"lignes", lignes}};
+    if (projetId) {
+      // Every page showing the quote gets the patch on the event stream.
+      const sessions::InsererLignes insertion{std::move(lignes), std::nullopt};
+      auto patch = app.sessions().appliquerSiOuverte(app.base(), *projetId, {insertion});
+      if (!patch) throw Erreur(kDevisFerme);
+      reponse["patch"] = std::move(*patch);
+    }
+    return reponse;
   });
 }
 

@@ -61,4 +61,38 @@ TEST(CommandesAssistant, AnalyseEtAjoutAuDevis) {
   EXPECT_EQ(h.commande("assistant/ajouterAuDevis", {{"propositions", {{{"intention", 3}}}}}).first, 422);
 }
 
+TEST(CommandesAssistant, AjoutDansLaSessionNommee) {
+  HoteTest h;
+  const json devis = h.commande("repo/projets/upsert", {{"devis", {{"nom_chantier", "Cuisine"}, {"statut", "brouillon"}}}})
+                         .second["result"];
+  const std::string id = devis["id"];
+  const json manuelle = {{"id", "p1"},
+                         {"intention", {{"description_libre", "Dépose cuisine"}, {"quantite", 2}, {"unite", "u"}}},
+                         {"mode", "manuel"},
+                         {"manuel", {{"designation", "Dépose cuisine"}, {"unite", "u"}, {"heures_mo", 3},
+                                     {"ajouter_au_catalogue", true}}}};
+
+  // No editor holds the quote: refused before the work package is stored.
+  auto ferme = h.commande("assistant/ajouterAuDevis", {{"propositions", {manuelle}}, {"projetId", id}});
+  EXPECT_EQ(ferme.first, 422);
+  EXPECT_EQ(ferme.second["error"]["message"], "Ce devis n'est plus ouvert : rechargez la page.");
+  EXPECT_TRUE(h.commande("repo/ouvrages/list").second["result"].empty());
+
+  ASSERT_EQ(h.commande("sessions/ouvrir", {{"id", id}, {"page", "editeur"}}).first, 200);
+  auto [statut, corps] = h.commande("assistant/ajouterAuDevis", {{"propositions", {manuelle}}, {"projetId", id}});
+  ASSERT_EQ(statut, 200) << corps;
+  ASSERT_EQ(corps["result"]["lignes"].size(), 1u);
+  EXPECT_TRUE(corps["result"]["patch"]["modifie"].get<bool>());
+  // The session's copy holds the line under a lot, priced.
+  const json copie = h.commande("sessions/copie", {{"id", id}}).second["result"];
+  const json* insere = nullptr;
+  for (const auto& l : copie["lignes"])
+    if (l["ligne"]["designation"] == "Dépose cuisine") insere = &l["ligne"];
+  ASSERT_NE(insere, nullptr) << copie.dump();
+  EXPECT_EQ((*insere)["type_ligne"], "prestation");
+  EXPECT_TRUE(insere->contains("ligne_parent_id"));
+  EXPECT_GT((*insere)["prix_unitaire_ht"].get<double>(), 0);
+  EXPECT_EQ(h.commande("repo/ouvrages/list").second["result"].size(), 1u);
+}
+
 }  // namespace merovak::test

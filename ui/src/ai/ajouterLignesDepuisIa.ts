@@ -1,9 +1,19 @@
 // The editor action that receives the assistant's priced lines: the editing session inserts each as a
-// price line at the insertion point (a lot is created when the quote has none), prices and renumbers.
+// price line at the insertion point (a lot is created when the quote has none), prices and renumbers;
+// the page then unfolds their parents and any lot made for them, so the lines are in view.
 import type { LigneDevis } from "../core/records";
 import type { CycleDevis } from "../quotes/editeur/useCycleDevis";
 
-export async function ajouterLignesDepuisIa(cycle: CycleDevis, nouvelles: LigneDevis[]): Promise<void> {
+export async function ajouterLignesDepuisIa(
+  cycle: Pick<CycleDevis, "envoyer" | "setOuvertes">,
+  nouvelles: LigneDevis[],
+): Promise<void> {
   if (nouvelles.length === 0) return;
-  await cycle.envoyer({ op: "insererLignes", lignes: nouvelles });
+  const patch = await cycle.envoyer({ op: "insererLignes", lignes: nouvelles });
+  if (!patch) return;
+  // `nouvelles` of the patch: the inserted lines and the lot created for them, if any.
+  const ids = patch.nouvelles ?? [];
+  const parents = ids.map((id) => patch.lignes?.find((e) => e.ligne.id === id)?.ligne.ligne_parent_id);
+  const aOuvrir = [...ids, ...parents].filter((id): id is string => !!id);
+  cycle.setOuvertes((o) => new Set([...o, ...aOuvrir]));
 }
