@@ -101,7 +101,7 @@ Database::Database(const std::filesystem::path& fichier) : fichier_(fichier) {
   sqlite3_busy_timeout(db_, 5000);
   cx_ = Connexion(db_);
   try {
-    cx_.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");
+    cx_.exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-32768;");
   } catch (...) {
     // A file that is not a database fails here; the destructor will not run to close it.
     sqlite3_close_v2(db_);

@@ -34,18 +34,15 @@ struct Comptes {
 // statements come out identical, in the same order, is not written at all. A save that changes one
 // line of a large quote thus rewrites that line only. A changed subject is rewritten whole, so the
 // table order of its statements is the order the operations gave. `memoire` ends holding every
-// touched subject as written, for the projection.
-Comptes appliquer(db::Connexion& cx, const Operations& operations, const std::vector<std::string>& prefixes,
-                  MemoireSujets& memoire) {
+// touched subject as written, for the projection; it comes holding the subjects under the prefixes
+// the caller named (a quote's ~2,000 subjects in two range scans), the others are read one by one.
+Comptes appliquer(db::Connexion& cx, const Operations& operations, MemoireSujets& memoire) {
   Comptes c;
-  // Range scans for the prefixes the caller names (a quote's ~2,000 subjects in two reads), then
-  // point lookups for the other subjects.
-  for (const auto& p : prefixes) memoire.lirePrefixe(cx, p);
   // A subject's stored statements are copied only when an operation keeps some of them (most are
   // replaced whole); `change` marks the subjects an operation went through.
   struct Sujet {
     std::vector<LigneQuad>* anciennes;
-    std::vector<Quad> quads;
+    std::vector<const Quad*> quads;  // into `anciennes` or the operations, both alive until written
     bool change = false;
   };
   std::unordered_map<std::string, Sujet> etat;
@@ -70,9 +67,9 @@ Comptes appliquer(db::Connexion& cx, const Operations& operations, const std::ve
     ordre.push_back(s);
     return etat.emplace(s, Sujet{&lignes, {}}).first->second;
   };
-  auto quads = [](Sujet& e) -> std::vector<Quad>& {
+  auto quads = [](Sujet& e) -> std::vector<const Quad*>& {
     if (!e.change) {
-      for (const auto& l : *e.anciennes) e.quads.push_back(l.quad);
+      for (const auto& l : *e.anciennes) e.quads.push_back(&l.quad);
       e.change = true;
     }
     return e.quads;
@@ -83,7 +80,16 @@ Comptes appliquer(db::Connexion& cx, const Operations& operations, const std::ve
     e.change = true;
   };
   auto ajouter = [&](const Quads& qs) {
-    for (const auto& q : qs) quads(sujet(q.subject)).push_back(q);
+    // An operation's statements come grouped by subject: one lookup per run of a subject.
+    const std::string* dernier = nullptr;
+    std::vector<const Quad*>* cible = nullptr;
+    for (const auto& q : qs) {
+      if (!dernier || q.subject != *dernier) {
+        cible = &quads(sujet(q.subject));
+        dernier = &q.subject;
+      }
+      cible->push_back(&q);
+    }
     c.ajoutes += static_cast<std::int64_t>(qs.size());
   };
   for (const auto& op : operations)
@@ -95,14 +101,14 @@ Comptes appliquer(db::Connexion& cx, const Operations& operations, const std::ve
                         [&](const AddQuads& a) { ajouter(a.quads); },
                         [&](const DeleteWhere& d) {
                           c.retires += static_cast<std::int64_t>(std::erase_if(
-                              quads(sujet(d.subject)), [&](const Quad& q) { return q.predicate == d.predicate; }));
+                              quads(sujet(d.subject)), [&](const Quad* q) { return q->predicate == d.predicate; }));
                         }},
                op);
   EcrivainQuads ecrivain(cx);
   auto suppression = cx.prepare("DELETE FROM rdf_quads WHERE id = ?");
-  auto identiques = [](const std::vector<Quad>& a, const std::vector<LigneQuad>& b) {
+  auto identiques = [](const std::vector<const Quad*>& a, const std::vector<LigneQuad>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const Quad& x, const LigneQuad& y) { return x == y.quad; });
+                      [](const Quad* x, const LigneQuad& y) { return *x == y.quad; });
   };
   for (const auto& s : ordre) {
     auto& e = etat.at(s);
@@ -165,17 +171,23 @@ void ServiceGraphe::signalerApresCommit() const {
   }
 }
 
-ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations,
-                           const OptionsCommit& options) {
-  if (operations.empty()) return {};
+namespace {
+
+// Runs one commit in its turn and transaction; `construire` gives the operations once the prefixes
+// are read.
+template <class Construire>
+ResultatCommit executer(ServiceGraphe& service, const OptionsCommit& options, Construire&& construire) {
   ResultatCommit res = service.aSonTour([&]() -> ResultatCommit {
     if (options.abortIfProjetSupprime && service.estProjetSupprime(*options.abortIfProjetSupprime)) return {};
-    valider(operations);
-    return service.base().ecrire([&](db::Connexion& cx) {
+    return service.base().ecrire([&](db::Connexion& cx) -> ResultatCommit {
+      MemoireSujets memoire;
+      for (const auto& p : options.prefixesLus) memoire.lirePrefixe(cx, p);
+      const Operations& operations = construire(cx, memoire);
+      if (operations.empty()) return {};
+      valider(operations);
       ResultatCommit r;
       r.applique = true;
-      MemoireSujets memoire;
-      const Comptes c = appliquer(cx, operations, options.prefixesLus, memoire);
+      const Comptes c = appliquer(cx, operations, memoire);
       cx.prepare("INSERT INTO rdf_change_log (at, kind, tripleCount, note) VALUES (?, 'graph_commit', ?, ?)")
           .bind(1, maintenant())
           .bind(2, c.ajoutes)
@@ -201,6 +213,24 @@ ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations,
     service.signalerApresCommit();
   }
   return res;
+}
+
+}  // namespace
+
+ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations,
+                           const OptionsCommit& options) {
+  if (operations.empty()) return {};
+  return executer(service, options,
+                  [&](db::Connexion&, MemoireSujets&) -> const Operations& { return operations; });
+}
+
+ResultatCommit graphCommit(ServiceGraphe& service, const ConstructionOperations& construire,
+                           const OptionsCommit& options) {
+  Operations operations;
+  return executer(service, options, [&](db::Connexion& cx, MemoireSujets& memoire) -> const Operations& {
+    operations = construire(cx, memoire);
+    return operations;
+  });
 }
 
 }  // namespace merovak::graph

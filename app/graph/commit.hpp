@@ -21,6 +21,7 @@
 
 #include "app/graph/lecture.hpp"
 #include "app/graph/mapping.hpp"
+#include "app/graph/stockage_quads.hpp"
 #include "app/db/database.hpp"
 
 namespace merovak::graph {
@@ -103,6 +104,12 @@ class ServiceGraphe {
 
 // Raises `GraphValidationError` when an operation fails validation, or the storage error.
 ResultatCommit graphCommit(ServiceGraphe& service, const Operations& operations,
+                           const OptionsCommit& options = {});
+// The same, with the operations built inside the commit's transaction by `construire`, which gets the
+// subjects under `options.prefixesLus` already read (as they stand before the operations) and may
+// read more into it. No operation: nothing is applied.
+using ConstructionOperations = std::function<Operations(db::Connexion& cx, MemoireSujets& memoire)>;
+ResultatCommit graphCommit(ServiceGraphe& service, const ConstructionOperations& construire,
                            const OptionsCommit& options = {});
 
 }  // namespace merovak::graph

@@ -1,5 +1,6 @@
 #include "app/graph/index_quads.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -17,16 +18,42 @@ std::optional<double> lireNombre(std::string_view texte) {
   return v;
 }
 
+namespace {
+
+bool avantPredicat(const Quad* a, const Quad* b) { return a->predicate < b->predicate; }
+
+// Stable; a subject holds a few dozen statements, so an insertion sort needs no buffer.
+void trierParPredicat(std::vector<const Quad*>::iterator debut, std::vector<const Quad*>::iterator fin) {
+  if (fin - debut > 64) {
+    std::stable_sort(debut, fin, avantPredicat);
+    return;
+  }
+  for (auto i = debut; i != fin; ++i)
+    for (auto j = i; j != debut && avantPredicat(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
+}
+
+}  // namespace
+
 IndexQuads::IndexQuads(std::vector<Quad> quads) : quads_(std::move(quads)) {
-  // Views point into quads_, which never changes after this.
-  for (const auto& q : quads_) {
+  // Views point into quads_, which never changes after this. Each subject gets a number in the
+  // order first seen, then one range of `rangees_` (flat: no allocation per subject or predicate).
+  std::vector<std::size_t> numero(quads_.size());
+  std::vector<Plage*> plages;
+  for (std::size_t i = 0; i < quads_.size(); ++i) {
+    const auto& q = quads_[i];
     auto [it, nouveau] = parSujet_.try_emplace(q.subject);
-    if (nouveau) sujets_.push_back(it->first);
-    it->second[q.predicate].push_back(&q);
+    if (nouveau) {
+      it->second.debut = plages.size();
+      sujets_.push_back(it->first);
+      plages.push_back(&it->second);
+    }
+    numero[i] = it->second.debut;
+    ++it->second.fin;  // count for now
     if (q.objectTerm != TermeObjet::iri) continue;
     if (q.predicate == btp::belongsToQuote) appartenance_[q.object].push_back(q.subject);
     if (q.predicate == btp::bundlePrecedes) precedence_[q.object].push_back(q.subject);
   }
+<<<<<<< HEAD
   // Subjects by class, in index order, once: asking every subject for each class took longer.
   for (auto s : sujets_)
     if (auto* types = trouver(s, rdf::type))
@@ -35,10 +62,24 @@ IndexQuads::IndexQuads(std::vector<Quad> quads) : quads_(std::move(quads)) {
         auto& liste = parClasse_[q->object];
         if (liste.empty() || liste.back() != s) liste.push_back(s);
       }
+=======
+  std::size_t debut = 0;
+  for (auto* p : plages) {
+    const auto n = p->fin;
+    *p = {debut, debut};
+    debut += n;
+  }
+  rangees_.resize(quads_.size());
+  for (std::size_t i = 0; i < quads_.size(); ++i) rangees_[plages[numero[i]]->fin++] = &quads_[i];
+  for (auto* p : plages)
+    trierParPredicat(rangees_.begin() + static_cast<std::ptrdiff_t>(p->debut),
+                     rangees_.begin() + static_cast<std::ptrdiff_t>(p->fin));
+>>>>>>> main
 }
 
 std::vector<Quad> IndexQuads::rendre() && {
   sujets_.clear();
+  rangees_.clear();
   parSujet_.clear();
   appartenance_.clear();
   precedence_.clear();
@@ -46,40 +87,39 @@ std::vector<Quad> IndexQuads::rendre() && {
   return std::move(quads_);
 }
 
-const std::vector<const Quad*>* IndexQuads::trouver(std::string_view s, const std::string& p) const {
+std::span<const Quad* const> IndexQuads::trouver(std::string_view s, std::string_view p) const {
   auto it = parSujet_.find(s);
-  if (it == parSujet_.end()) return nullptr;
-  auto jt = it->second.find(p);
-  return jt == it->second.end() ? nullptr : &jt->second;
+  if (it == parSujet_.end()) return {};
+  const auto debut = rangees_.begin() + static_cast<std::ptrdiff_t>(it->second.debut);
+  const auto fin = rangees_.begin() + static_cast<std::ptrdiff_t>(it->second.fin);
+  auto bas = std::lower_bound(debut, fin, p, [](const Quad* q, std::string_view v) { return q->predicate < v; });
+  auto haut = std::upper_bound(bas, fin, p, [](std::string_view v, const Quad* q) { return v < q->predicate; });
+  return {bas, haut};
 }
 
 std::optional<std::string_view> IndexQuads::litteral(std::string_view s, const std::string& p) const {
-  if (auto* l = trouver(s, p))
-    for (auto* q : *l)
-      if (q->objectTerm == TermeObjet::literal) return q->object;
+  for (const auto* q : trouver(s, p))
+    if (q->objectTerm == TermeObjet::literal) return q->object;
   return std::nullopt;
 }
 
 std::optional<std::string_view> IndexQuads::iri(std::string_view s, const std::string& p) const {
-  if (auto* l = trouver(s, p))
-    for (auto* q : *l)
-      if (q->objectTerm == TermeObjet::iri) return q->object;
+  for (const auto* q : trouver(s, p))
+    if (q->objectTerm == TermeObjet::iri) return q->object;
   return std::nullopt;
 }
 
 std::vector<std::string_view> IndexQuads::iris(std::string_view s, const std::string& p) const {
   std::vector<std::string_view> res;
-  if (auto* l = trouver(s, p))
-    for (auto* q : *l)
-      if (q->objectTerm == TermeObjet::iri) res.push_back(q->object);
+  for (const auto* q : trouver(s, p))
+    if (q->objectTerm == TermeObjet::iri) res.push_back(q->object);
   return res;
 }
 
 std::vector<std::string_view> IndexQuads::litteraux(std::string_view s, const std::string& p) const {
   std::vector<std::string_view> res;
-  if (auto* l = trouver(s, p))
-    for (auto* q : *l)
-      if (q->objectTerm == TermeObjet::literal) res.push_back(q->object);
+  for (const auto* q : trouver(s, p))
+    if (q->objectTerm == TermeObjet::literal) res.push_back(q->object);
   return res;
 }
 
@@ -99,9 +139,8 @@ std::optional<bool> IndexQuads::booleen(std::string_view s, const std::string& p
 }
 
 bool IndexQuads::aType(std::string_view s, const std::string& classe) const {
-  if (auto* l = trouver(s, rdf::type))
-    for (auto* q : *l)
-      if (q->objectTerm == TermeObjet::iri && q->object == classe) return true;
+  for (const auto* q : trouver(s, rdf::type))
+    if (q->objectTerm == TermeObjet::iri && q->object == classe) return true;
   return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Statements indexed by subject then predicate, in table order, with the lookups the readers use.
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,12 +42,16 @@ class IndexQuads {
   std::vector<std::string_view> precedant(std::string_view objet) const;
 
  private:
-  using ParPredicat = std::unordered_map<std::string_view, std::vector<const Quad*>>;
-  const std::vector<const Quad*>* trouver(std::string_view s, const std::string& p) const;
+  // A subject's statements in `rangees_`: sorted by predicate, in table order for each predicate.
+  struct Plage {
+    std::size_t debut = 0, fin = 0;
+  };
+  std::span<const Quad* const> trouver(std::string_view s, std::string_view p) const;
 
   std::vector<Quad> quads_;
   std::vector<std::string_view> sujets_;
-  std::unordered_map<std::string_view, ParPredicat> parSujet_;
+  std::vector<const Quad*> rangees_;
+  std::unordered_map<std::string_view, Plage> parSujet_;
   std::unordered_map<std::string_view, std::vector<std::string_view>> appartenance_;
   std::unordered_map<std::string_view, std::vector<std::string_view>> precedence_;
   std::unordered_map<std::string_view, std::vector<std::string_view>> parClasse_;

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "app/graph/iri.hpp"
 #include "app/graph/stockage_quads.hpp"
@@ -73,12 +75,17 @@ struct Cibles {
     }
   }
 
+  // A quote's statements name the same few thousand IRIs many times over: each is classed once.
   void toucherQuads(const Quads& quads) {
+    const std::string* dernier = nullptr;
     for (const auto& q : quads) {
-      classer(q.subject, false);
-      if (q.objectTerm == TermeObjet::iri) classer(q.object, false, false);
+      if ((!dernier || q.subject != *dernier) && sujetsVus.insert(q.subject).second) classer(q.subject, false);
+      dernier = &q.subject;
+      if (q.objectTerm == TermeObjet::iri && !sujetsVus.contains(q.object) && objetsVus.insert(q.object).second)
+        classer(q.object, false, false);
     }
   }
+  std::unordered_set<std::string_view> sujetsVus, objetsVus;  // views into the operations
 
   bool vide() const {
     auto v = [](const Ensemble& e) { return e.rafraichir.empty() && e.supprimer.empty(); };

@@ -41,12 +41,12 @@ void EcrivainQuads::inserer(std::span<const Quad> quads) {
   }
 }
 
-std::vector<LigneQuad> EcrivainQuads::insererAvecIds(std::span<const Quad> quads) {
+std::vector<LigneQuad> EcrivainQuads::insererAvecIds(std::span<const Quad* const> quads) {
   std::vector<LigneQuad> res;
   res.reserve(quads.size());
-  for (const auto& q : quads) {
-    inserer({&q, 1});
-    res.push_back({cx_.lastInsertRowid(), q});
+  for (const auto* q : quads) {
+    inserer({q, 1});
+    res.push_back({cx_.lastInsertRowid(), *q});
   }
   return res;
 }
@@ -63,33 +63,52 @@ std::int64_t EcrivainQuads::supprimerSujetPredicat(std::string_view sujet, std::
   return cx_.changes();
 }
 
-LecteurObjets::LecteurObjets(db::Connexion& cx)
-    : st_(cx.prepare("SELECT object FROM rdf_quads WHERE subject = ? AND predicate = ? AND objectTerm = "
-                     "'iri' ORDER BY id")) {}
+LecteurObjets::LecteurObjets(db::Connexion& cx, MemoireSujets* memoire) : cx_(cx), memoire_(memoire) {}
 
 std::vector<std::string> LecteurObjets::operator()(std::string_view sujet, std::string_view predicat) {
   std::vector<std::string> res;
-  st_.bind(1, sujet).bind(2, predicat);
-  while (st_.step()) res.push_back(st_.text(0));
-  st_.reset();
+  if (memoire_ && memoire_->connait(sujet)) {
+    if (const auto* lignes = memoire_->trouver(sujet))
+      for (const auto& l : *lignes)
+        if (l.quad.predicate == predicat && l.quad.objectTerm == TermeObjet::iri) res.push_back(l.quad.object);
+    return res;
+  }
+  if (!st_)
+    st_.emplace(cx_.prepare("SELECT object FROM rdf_quads WHERE subject = ? AND predicate = ? AND objectTerm = "
+                            "'iri' ORDER BY id"));
+  st_->bind(1, sujet).bind(2, predicat);
+  while (st_->step()) res.push_back(st_->text(0));
+  st_->reset();
   return res;
 }
 
 void MemoireSujets::lirePrefixe(db::Connexion& cx, const std::string& prefixe) {
   if (couvrePrefixe(prefixe)) return;
-  auto st = cx.prepare("SELECT " + std::string(kColonnes) + " FROM rdf_quads WHERE subject >= ? AND subject < ?");
+  // The subject index gives the statements subject after subject (no sort for the ORDER BY), each
+  // subject's by predicate: one subject is gathered at a time, then put back in table order.
+  auto st = cx.prepare("SELECT " + std::string(kColonnes) +
+                       " FROM rdf_quads WHERE subject >= ? AND subject < ? ORDER BY subject");
   st.bind(1, prefixe).bind(2, bornePrefixe(prefixe));
-  std::map<std::string, std::vector<LigneQuad>, std::less<>> lus;
+  std::vector<LigneQuad> lus;
+  std::vector<std::pair<std::int64_t, std::size_t>> ordre;
+  auto ranger = [&] {
+    if (lus.empty()) return;
+    ordre.clear();
+    for (std::size_t i = 0; i < lus.size(); ++i) ordre.emplace_back(lus[i].id, i);
+    std::sort(ordre.begin(), ordre.end());
+    std::vector<LigneQuad> lignes;
+    lignes.reserve(lus.size());
+    for (const auto& [_, i] : ordre) lignes.push_back(std::move(lus[i]));
+    const std::string sujet = lignes.front().quad.subject;
+    sujets_.insert_or_assign(sujet, std::move(lignes));
+    lus.clear();
+  };
   while (st.step()) {
     Quad q = quadDeLigne(st);
-    auto& lignes = lus[q.subject];
-    lignes.push_back({st.int64(0), std::move(q)});
+    if (!lus.empty() && q.subject != lus.front().quad.subject) ranger();
+    lus.push_back({st.int64(0), std::move(q)});
   }
-  // The index gives each subject's statements by predicate: back to table order.
-  for (auto& [sujet, lignes] : lus) {
-    std::sort(lignes.begin(), lignes.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-    sujets_.insert_or_assign(sujet, std::move(lignes));
-  }
+  ranger();
   prefixes_.push_back(prefixe);
 }
 
@@ -140,11 +159,10 @@ void SelectionQuads::lire(db::Statement& st) {
 }
 
 void SelectionQuads::prendre(std::vector<LigneQuad>& lignes) {
-  for (auto& l : lignes) {
-    if (!ids_.insert(l.id).second) continue;
-    sujets_.insert(l.quad.subject);
-    lignes_.push_back({l.id, std::move(l.quad)});
-  }
+  // One subject's statements: its name is kept once.
+  if (!lignes.empty()) sujets_.insert(lignes.front().quad.subject);
+  for (auto& l : lignes)
+    if (ids_.insert(l.id).second) lignes_.push_back({l.id, std::move(l.quad)});
 }
 
 void SelectionQuads::sujet(std::string_view s) {
@@ -188,10 +206,14 @@ std::vector<std::string> SelectionQuads::objetsDe(std::string_view predicat) con
 bool SelectionQuads::aSujet(std::string_view s) const { return sujets_.contains(std::string(s)); }
 
 std::vector<Quad> SelectionQuads::resultat() && {
-  std::sort(lignes_.begin(), lignes_.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+  // Sorting (id, position) pairs moves no statement around.
+  std::vector<std::pair<std::int64_t, std::size_t>> ordre;
+  ordre.reserve(lignes_.size());
+  for (std::size_t i = 0; i < lignes_.size(); ++i) ordre.emplace_back(lignes_[i].id, i);
+  std::sort(ordre.begin(), ordre.end());
   std::vector<Quad> res;
   res.reserve(lignes_.size());
-  for (auto& l : lignes_) res.push_back(std::move(l.quad));
+  for (const auto& [_, i] : ordre) res.push_back(std::move(lignes_[i].quad));
   return res;
 }
 

@@ -30,7 +30,7 @@ class EcrivainQuads {
   explicit EcrivainQuads(db::Connexion& cx);
   void inserer(std::span<const Quad> quads);
   // The same, answering each statement with the id it was given.
-  std::vector<LigneQuad> insererAvecIds(std::span<const Quad> quads);
+  std::vector<LigneQuad> insererAvecIds(std::span<const Quad* const> quads);
   // Statements removed.
   std::int64_t supprimerSujet(std::string_view sujet);
   std::int64_t supprimerSujetPredicat(std::string_view sujet, std::string_view predicat);
@@ -40,14 +40,19 @@ class EcrivainQuads {
   db::Statement insertion_, parSujet_, parSujetPredicat_;
 };
 
-// IRI objects of (subject, predicate) in table order, through the compound index.
+class MemoireSujets;
+
+// IRI objects of (subject, predicate) in table order, through the compound index; with `memoire`, a
+// subject it knows is answered from it.
 class LecteurObjets {
  public:
-  explicit LecteurObjets(db::Connexion& cx);
+  explicit LecteurObjets(db::Connexion& cx, MemoireSujets* memoire = nullptr);
   std::vector<std::string> operator()(std::string_view sujet, std::string_view predicat);
 
  private:
-  db::Statement st_;
+  db::Connexion& cx_;
+  MemoireSujets* memoire_;
+  std::optional<db::Statement> st_;
 };
 
 // Some subjects' statements as the table holds them, with their ids: those a commit touched and every

@@ -49,64 +49,63 @@ void synchroniserOuvrageVersRdf(ServiceGraphe& service, const Ouvrage& o) {
 
 void synchroniserProjetVersRdf(ServiceGraphe& service, const Devis& d) {
   if (service.estProjetSupprime(d.id)) return;
-  // The operations are built from the graph as it stands when this commit gets its turn.
-  service.aSonTour([&] {
-    Operations ops = service.base().lire([&](Connexion& cx) {
-      Operations ops;
-      LecteurObjets objets(cx);
-      const auto iriQ = iriDevis(d.id);
-      std::set<std::string> lignes;
-      for (const auto& l : d.lignes) lignes.insert(l.id);
-      for (const auto& s : sujetsVers(cx, btp::belongsToQuote, iriQ)) {
-        auto ids = idsLigne(s);
-        if (!ids || ids->devis != d.id || s != iriLigne(ids->devis, ids->autre) || lignes.contains(ids->autre))
-          continue;
-        retirerDependancesLigne(objets, ids->devis, ids->autre, ops);
+  // The operations are built in the commit's transaction, from the quote's statements it reads whole
+  // first: what the lines own is found there, not statement by statement.
+  auto construire = [&](Connexion& cx, MemoireSujets& memoire) {
+    Operations ops;
+    LecteurObjets objets(cx, &memoire);
+    const auto iriQ = iriDevis(d.id);
+    std::set<std::string> lignes;
+    for (const auto& l : d.lignes) lignes.insert(l.id);
+    for (const auto& s : sujetsVers(cx, btp::belongsToQuote, iriQ)) {
+      auto ids = idsLigne(s);
+      if (!ids || ids->devis != d.id || s != iriLigne(ids->devis, ids->autre) || lignes.contains(ids->autre))
+        continue;
+      retirerDependancesLigne(objets, ids->devis, ids->autre, ops);
+      ops.push_back(DeleteSubject{s});
+    }
+    if (d.client_snapshot)
+      ops.push_back(
+          ReplaceResource{iriClientSnapshot(d.id), quadsClientSnapshot(d.id, *d.client_snapshot)});
+    else
+      ops.push_back(DeleteSubject{iriClientSnapshot(d.id)});
+    for (const auto& l : d.lignes) {
+      retirerDependancesLigne(objets, d.id, l.id, ops);
+      ops.push_back(ReplaceResource{iriLigne(d.id, l.id), quadsLigne(d.id, l)});
+      if (l.prix_decompose) ops.push_back(AddQuads{quadsNoeudsCout(d.id, l.id, *l.prix_decompose)});
+      if (l.manuel_recette)
+        ops.push_back(AddQuads{quadsComposants(contexteRecetteLigne(d.id, l.id), *l.manuel_recette)});
+      if (l.ouvrage_snapshot) ops.push_back(AddQuads{quadsSnapshotLigne(d.id, l.id, *l.ouvrage_snapshot)});
+    }
+    // Zones and bundles no longer in the quote.
+    std::set<std::string> gardes, lotsDuDevis;
+    for (const auto& z : d.zones_chantier.value_or(std::vector<ZoneChantier>{}))
+      gardes.insert(iriZone(d.id, z.id));
+    for (const auto& b : d.lots_travaux.value_or(std::vector<LotTravaux>{}))
+      gardes.insert(iriLotTravaux(d.id, b.id));
+    for (const auto& s : sujetsCommencantPar(cx, iriQ + "/")) {
+      auto z = idsZone(s);
+      auto b = idsLotTravaux(s);
+      if (b && b->devis == d.id) lotsDuDevis.insert(s);
+      if (((z && z->devis == d.id) || (b && b->devis == d.id)) && !gardes.contains(s))
         ops.push_back(DeleteSubject{s});
-      }
-      if (d.client_snapshot)
-        ops.push_back(
-            ReplaceResource{iriClientSnapshot(d.id), quadsClientSnapshot(d.id, *d.client_snapshot)});
-      else
-        ops.push_back(DeleteSubject{iriClientSnapshot(d.id)});
-      for (const auto& l : d.lignes) {
-        retirerDependancesLigne(objets, d.id, l.id, ops);
-        ops.push_back(ReplaceResource{iriLigne(d.id, l.id), quadsLigne(d.id, l)});
-        if (l.prix_decompose) ops.push_back(AddQuads{quadsNoeudsCout(d.id, l.id, *l.prix_decompose)});
-        if (l.manuel_recette)
-          ops.push_back(AddQuads{quadsComposants(contexteRecetteLigne(d.id, l.id), *l.manuel_recette)});
-        if (l.ouvrage_snapshot) ops.push_back(AddQuads{quadsSnapshotLigne(d.id, l.id, *l.ouvrage_snapshot)});
-      }
-      // Zones and bundles no longer in the quote.
-      std::set<std::string> gardes, lotsDuDevis;
-      for (const auto& z : d.zones_chantier.value_or(std::vector<ZoneChantier>{}))
-        gardes.insert(iriZone(d.id, z.id));
-      for (const auto& b : d.lots_travaux.value_or(std::vector<LotTravaux>{}))
-        gardes.insert(iriLotTravaux(d.id, b.id));
-      for (const auto& s : sujetsCommencantPar(cx, iriQ + "/")) {
-        auto z = idsZone(s);
-        auto b = idsLotTravaux(s);
-        if (b && b->devis == d.id) lotsDuDevis.insert(s);
-        if (((z && z->devis == d.id) || (b && b->devis == d.id)) && !gardes.contains(s))
-          ops.push_back(DeleteSubject{s});
-      }
-      for (const auto& g : gardes)
-        if (idsLotTravaux(g)) lotsDuDevis.insert(g);
-      retirerLiensDesLots(cx, lotsDuDevis, ops);
-      for (const auto& z : d.zones_chantier.value_or(std::vector<ZoneChantier>{}))
-        ops.push_back(ReplaceResource{iriZone(d.id, z.id), quadsZone(d.id, z)});
-      if (d.lots_travaux) {
-        for (const auto& b : *d.lots_travaux)
-          ops.push_back(ReplaceResource{iriLotTravaux(d.id, b.id), quadsLotTravaux(d.id, b)});
-        if (auto prec = quadsPrecedences(d.id, *d.lots_travaux); !prec.empty())
-          ops.push_back(AddQuads{std::move(prec)});
-      }
-      ops.push_back(ReplaceResource{iriQ, quadsDevis(d)});
-      return ops;
-    });
-    graphCommit(service, ops,
-                OptionsCommit{d.id, true, ModeProjection::incremental, {iriDevis(d.id) + "/", prefixeLignesDevis(d.id)}});
-  });
+    }
+    for (const auto& g : gardes)
+      if (idsLotTravaux(g)) lotsDuDevis.insert(g);
+    retirerLiensDesLots(cx, lotsDuDevis, ops);
+    for (const auto& z : d.zones_chantier.value_or(std::vector<ZoneChantier>{}))
+      ops.push_back(ReplaceResource{iriZone(d.id, z.id), quadsZone(d.id, z)});
+    if (d.lots_travaux) {
+      for (const auto& b : *d.lots_travaux)
+        ops.push_back(ReplaceResource{iriLotTravaux(d.id, b.id), quadsLotTravaux(d.id, b)});
+      if (auto prec = quadsPrecedences(d.id, *d.lots_travaux); !prec.empty())
+        ops.push_back(AddQuads{std::move(prec)});
+    }
+    ops.push_back(ReplaceResource{iriQ, quadsDevis(d)});
+    return ops;
+  };
+  graphCommit(service, construire,
+              OptionsCommit{d.id, true, ModeProjection::incremental, {iriDevis(d.id) + "/", prefixeLignesDevis(d.id)}});
 }
 
 void assurerReglesChiffrageRdf(ServiceGraphe& service) {

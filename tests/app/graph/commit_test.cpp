@@ -54,13 +54,13 @@ class Graphe : public ::testing::Test {
             {"ouvrages", table<Ouvrage>()}, {"devis", table<Devis>()},
             {"plans", table<Plan>()}};
   }
-  void remplirCatalogue() {
-    synchroniserMateriauVersRdf(service, test::materiauExemple());
-    graphCommit(service, {ReplaceResource{iriEngin("e1"), quadsEngin(test::enginExemple())},
-                          ReplaceResource{iriMaterielReutilisable("t1"),
-                                          quadsMaterielReutilisable(test::outilExemple())}});
-    synchroniserClientVersRdf(service, test::clientExemple());
-    synchroniserOuvrageVersRdf(service, test::ouvrageExemple());
+  void remplirCatalogue() { remplirCatalogue(service); }
+  static void remplirCatalogue(ServiceGraphe& s) {
+    synchroniserMateriauVersRdf(s, test::materiauExemple());
+    graphCommit(s, {ReplaceResource{iriEngin("e1"), quadsEngin(test::enginExemple())},
+                    ReplaceResource{iriMaterielReutilisable("t1"), quadsMaterielReutilisable(test::outilExemple())}});
+    synchroniserClientVersRdf(s, test::clientExemple());
+    synchroniserOuvrageVersRdf(s, test::ouvrageExemple());
   }
 
   test::DossierTemp dir;
@@ -262,6 +262,51 @@ TEST_F(Graphe, LesLecteursParIndexDonnentCeQueDonneLaTableEntiere) {
   EXPECT_EQ(parIndex["clients"], json(e.clients));
 }
 
+// A save finds what the lines own in the statements it read at its start. What a later save drops (a
+// recipe component, free labour and equipment, a frozen work package, a whole line) must leave the
+// store, which then holds what saving that version alone into an empty store holds.
+TEST_F(Graphe, CeQuUneSauvegardeRetireQuitteLeGraphe) {
+  remplirCatalogue();
+  auto composant = [](TypeComposant type, std::optional<std::string> ref, std::string nom) {
+    Composant c;
+    c.type = type;
+    c.ref_id = std::move(ref);
+    c.nom = std::move(nom);
+    c.quantite = 2;
+    return c;
+  };
+  Devis complet = test::devisExemple();
+  complet.lignes[1].manuel_recette = std::vector<Composant>{
+      composant(TypeComposant::materiau, test::materiauExemple().id, test::materiauExemple().nom),
+      composant(TypeComposant::main_oeuvre, std::nullopt, "Poseur"),
+      composant(TypeComposant::materiel, std::nullopt, "Échafaudage")};
+  Devis reduit = complet;
+  reduit.lignes[1].manuel_recette->resize(1);
+  reduit.lignes[1].ouvrage_snapshot.reset();
+  Devis uneLigne = reduit;
+  uneLigne.lignes.erase(uneLigne.lignes.begin() + 1);
+
+  auto enTexte = [](const std::vector<Quad>& quads) {
+    std::vector<std::string> res;
+    for (const auto& q : quads)
+      res.push_back(json{q.subject, q.predicate, q.object, texteTerme(q.objectTerm), q.datatype.value_or("-")}.dump());
+    std::sort(res.begin(), res.end());
+    return res;
+  };
+  int n = 0;
+  for (const Devis* d : {&complet, &reduit, &uneLigne, &complet}) {
+    SCOPED_TRACE(++n);
+    synchroniserProjetVersRdf(service, *d);
+    db::Database temoin{dir / ("temoin" + std::to_string(n) + ".sqlite3")};
+    db::preparerSchema(temoin);
+    ServiceGraphe seul{temoin};
+    remplirCatalogue(seul);
+    synchroniserProjetVersRdf(seul, *d);
+    EXPECT_EQ(enTexte(quads()), enTexte(temoin.lire([](Connexion& cx) { return lireToutesQuads(cx); })));
+    EXPECT_EQ(json(table<Devis>()), json(temoin.lire([](Connexion& cx) { return db::lireTable<Devis>(cx); })));
+  }
+}
+
 }  // namespace
 }  // namespace merovak::graph
 
@@ -280,7 +325,7 @@ TEST(ServiceGrapheSeul, UneSauvegardeApresCommitQuiEchoueNeDefaitPasLeCommit) {
   EXPECT_NO_THROW(synchroniserClientVersRdf(service, test::clientExemple()));
   EXPECT_EQ(appels, 1);
   EXPECT_EQ(db.lire([](Connexion& cx) { return db::lireTable<Client>(cx); }).size(), 1u);
-  graphCommit(service, {});  // empty: no commit, no backup
+  graphCommit(service, Operations{});  // empty: no commit, no backup
   EXPECT_EQ(appels, 1);
 }
 
