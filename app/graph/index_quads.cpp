@@ -53,16 +53,6 @@ IndexQuads::IndexQuads(std::vector<Quad> quads) : quads_(std::move(quads)) {
     if (q.predicate == btp::belongsToQuote) appartenance_[q.object].push_back(q.subject);
     if (q.predicate == btp::bundlePrecedes) precedence_[q.object].push_back(q.subject);
   }
-<<<<<<< HEAD
-  // Subjects by class, in index order, once: asking every subject for each class took longer.
-  for (auto s : sujets_)
-    if (auto* types = trouver(s, rdf::type))
-      for (auto* q : *types) {
-        if (q->objectTerm != TermeObjet::iri) continue;
-        auto& liste = parClasse_[q->object];
-        if (liste.empty() || liste.back() != s) liste.push_back(s);
-      }
-=======
   std::size_t debut = 0;
   for (auto* p : plages) {
     const auto n = p->fin;
@@ -74,7 +64,13 @@ IndexQuads::IndexQuads(std::vector<Quad> quads) : quads_(std::move(quads)) {
   for (auto* p : plages)
     trierParPredicat(rangees_.begin() + static_cast<std::ptrdiff_t>(p->debut),
                      rangees_.begin() + static_cast<std::ptrdiff_t>(p->fin));
->>>>>>> main
+  // Subjects by class, in index order, once: asking every subject for each class took longer.
+  for (auto s : sujets_)
+    for (const auto* q : trouver(s, rdf::type)) {
+      if (q->objectTerm != TermeObjet::iri) continue;
+      auto& liste = parClasse_[q->object];
+      if (liste.empty() || liste.back() != s) liste.push_back(s);
+    }
 }
 
 std::vector<Quad> IndexQuads::rendre() && {
