@@ -16,7 +16,6 @@ namespace {
 
 const char* const kTexteIntrouvable =
     "Ce devis est introuvable. Il a peut-être été supprimé ou la sauvegarde locale a été effacée.";
-const char* const kTexteSansSession = "Ce devis n'est plus ouvert : rechargez la page.";
 
 std::set<std::string> cles(const Devis& d) {
   std::set<std::string> s;

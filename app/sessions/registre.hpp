@@ -26,6 +26,9 @@
 
 namespace merovak::sessions {
 
+// The answer for a quote whose editing session has ended (every page closed it).
+inline constexpr const char* kTexteSansSession = "Ce devis n'est plus ouvert : rechargez la page.";
+
 class RegistreSessions {
  public:
   // `publier(patch, pageExclue)`: sends a patch to every page but `pageExclue` (empty: to all).

@@ -7,6 +7,7 @@
 #include "app/repo/depots.hpp"
 #include "app/repo/parametres.hpp"
 #include "app/sessions/operations.hpp"
+#include "app/sessions/registre.hpp"
 #include "host/application.hpp"
 #include "host/routes/recherche.hpp"
 #include "host/routes/routes.hpp"
@@ -16,9 +17,6 @@ namespace merovak::host {
 using nlohmann::json;
 
 namespace {
-
-// The sessions' own answer for a quote no editor holds any more.
-constexpr const char* kDevisFerme = "Ce devis n'est plus ouvert : rechargez la page.";
 
 ai::PropositionIa proposition(const json& args) { return Arguments(args).requis<ai::PropositionIa>("proposition"); }
 
@@ -88,7 +86,7 @@ void enregistrerRoutesAssistant(Application& app) {
     const Parametres parametres = a.ou<Parametres>("parametres", repo::lireParametres(app.base()));
     // Checked before any work package is stored: lines meant for a quote no editor holds would be lost.
     const auto projetId = a.optionnel<std::string>("projetId");
-    if (projetId && !app.sessions().estOuverte(*projetId)) throw Erreur(kDevisFerme);
+    if (projetId && !app.sessions().estOuverte(*projetId)) throw Erreur(sessions::kTexteSansSession);
     const auto index = indexCatalogue(app);
     const ai::ContexteLignes contexte{parametres, index, [&app](Ouvrage o) {
                                         return repo::enregistrer<Ouvrage>(app.graphe(), std::move(o));
@@ -99,7 +97,7 @@ void enregistrerRoutesAssistant(Application& app) {
       // Every page showing the quote gets the patch on the event stream.
       const sessions::InsererLignes insertion{std::move(lignes), std::nullopt};
       auto patch = app.sessions().appliquerSiOuverte(app.base(), *projetId, {insertion});
-      if (!patch) throw Erreur(kDevisFerme);
+      if (!patch) throw Erreur(sessions::kTexteSansSession);
       reponse["patch"] = std::move(*patch);
     }
     return reponse;

@@ -2,6 +2,7 @@
 // price line at the insertion point (a lot is created when the quote has none), prices and renumbers;
 // the page then unfolds their parents and any lot made for them, so the lines are in view.
 import type { LigneDevis } from "../core/records";
+import { nouvellesEtParents } from "../quotes/editeur/session";
 import type { CycleDevis } from "../quotes/editeur/useCycleDevis";
 
 export async function ajouterLignesDepuisIa(
@@ -11,9 +12,6 @@ export async function ajouterLignesDepuisIa(
   if (nouvelles.length === 0) return;
   const patch = await cycle.envoyer({ op: "insererLignes", lignes: nouvelles });
   if (!patch) return;
-  // `nouvelles` of the patch: the inserted lines and the lot created for them, if any.
-  const ids = patch.nouvelles ?? [];
-  const parents = ids.map((id) => patch.lignes?.find((e) => e.ligne.id === id)?.ligne.ligne_parent_id);
-  const aOuvrir = [...ids, ...parents].filter((id): id is string => !!id);
+  const aOuvrir = nouvellesEtParents(patch);
   cycle.setOuvertes((o) => new Set([...o, ...aOuvrir]));
 }

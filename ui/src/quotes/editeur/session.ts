@@ -408,6 +408,13 @@ export function champsRecette(l: LigneDevis, composants: Composant[]): Record<st
   return { manuel_recette: composants.length ? composants : null };
 }
 
+/** The lines a patch created (a lot made for them included) and their parents: what the table unfolds. */
+export function nouvellesEtParents(p: Patch): string[] {
+  const nouvelles = p.nouvelles ?? [];
+  const parents = nouvelles.map((id) => p.lignes?.find((e) => e.ligne.id === id)?.ligne.ligne_parent_id);
+  return [...nouvelles, ...parents].filter((id): id is string => !!id);
+}
+
 /** Same JSON value: records and figures as the host sends them (no cycles, no functions). */
 export function egaux(a: unknown, b: unknown): boolean {
   if (a === b) return true;

@@ -2,7 +2,7 @@
 // answer tells which lines were created, so the page opens, animates and shows what it must.
 import { useCallback, useMemo, useRef, useState } from "react";
 import type { LigneDevis } from "../../core/records";
-import type { Patch, Poste } from "../editeur/session";
+import { nouvellesEtParents, type Patch, type Poste } from "../editeur/session";
 import type { CycleDevis } from "../editeur/useCycleDevis";
 import type { CategorieDevis } from "./commandes";
 
@@ -41,8 +41,7 @@ export function useActionsLignes(cycle: CycleDevis, afficherMessage: (texte: str
   const accueillir = useCallback((p: Patch | null, { recette: ouvrirRecette = false, parent }: { recette?: boolean; parent?: string } = {}) => {
     if (!p) return;
     const nouvelles = p.nouvelles ?? [];
-    const parents = nouvelles.map((id) => p.lignes?.find((e) => e.ligne.id === id)?.ligne.ligne_parent_id);
-    ouvrir(parent, ...nouvelles, ...parents);
+    ouvrir(parent, ...nouvellesEtParents(p));
     for (const id of nouvelles) animer(id, "enter");
     const derniere = nouvelles.at(-1);
     if (ouvrirRecette && derniere) setRecette(derniere);
