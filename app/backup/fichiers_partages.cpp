@@ -96,11 +96,11 @@ bool contientReferences(std::string_view texte) {
   return texte.starts_with(kDebutReference) || texte.find("\n" + std::string(kDebutReference)) != std::string_view::npos;
 }
 
-std::string remplacerFichiersParReferences(db::Connexion& cx, std::string_view texte) {
+std::optional<std::string> remplacerFichiersParReferences(db::Connexion& cx, std::string_view texte) {
   creerTable(cx);
   // Most backups carry no plan file: no need to go through their lines.
   if (!texte.starts_with(kDebutFichier) && texte.find("\n" + std::string(kDebutFichier)) == std::string_view::npos)
-    return std::string(texte);
+    return std::nullopt;
   auto inserer = cx.prepare("INSERT OR IGNORE INTO local_backup_files (empreinte, contenu) VALUES (?, ?)");
   return transformerLignes(texte, [&](std::string_view ligne) -> std::string {
     if (!ligne.starts_with(kDebutFichier)) return std::string(ligne);

@@ -10,6 +10,7 @@
 // The backup text is read on a connection of its own inside one read transaction: a consistent
 // snapshot of the last commit, taken while writers go on.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,9 @@ namespace merovak::backup {
 void lireInstantane(db::Database& db, const std::function<void(db::Database&)>& lire);
 
 // Inside a write transaction: stores the content of every `#BLOB` line of `texte` once and answers
-// the text with `#BLOBREF` lines in their place.
-std::string remplacerFichiersParReferences(db::Connexion& cx, std::string_view texte);
+// the text with `#BLOBREF` lines in their place; nothing when it has no such line (it is stored as it
+// is, without a copy of a text that can weigh a hundred megabytes).
+std::optional<std::string> remplacerFichiersParReferences(db::Connexion& cx, std::string_view texte);
 
 // The text with every `#BLOBREF` line replaced by the `#BLOB` line it stands for. A reference whose
 // content is gone is dropped and reported in `avertissements`.

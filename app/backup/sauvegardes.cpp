@@ -17,6 +17,7 @@
 #include "app/core/horloge.hpp"
 #include "app/core/texte.hpp"
 #include "app/graph/demarrage.hpp"
+#include "app/graph/ordre_quads.hpp"
 #include "app/graph/stockage_quads.hpp"
 #include "app/graph/vocabulaire.hpp"
 #include "app/db/app_meta.hpp"
@@ -317,7 +318,19 @@ std::string exporterOrdre(std::vector<const graph::Quad*> ordre) {
   for (const auto* q : ordre) taille += q->subject.size() + q->predicate.size() + q->object.size() + 16;
   auto parOrdre = [](const graph::Quad* a, const graph::Quad* b) { return avant(*a, *b); };
   // Statements restored from an export come in this order already.
-  if (!std::is_sorted(ordre.begin(), ordre.end(), parOrdre)) std::sort(ordre.begin(), ordre.end(), parOrdre);
+  if (!std::is_sorted(ordre.begin(), ordre.end(), parOrdre)) {
+    const auto positions = graph::ordreParSujet(
+        ordre.size(), [&](std::size_t i) -> const graph::Quad& { return *ordre[i]; },
+        [](const graph::Quad& a, const graph::Quad& b) {
+          if (int c = a.predicate.compare(b.predicate)) return c < 0;
+          return a.object < b.object;
+        },
+        false);
+    std::vector<const graph::Quad*> triees;
+    triees.reserve(ordre.size());
+    for (const auto i : positions) triees.push_back(ordre[i]);
+    ordre = std::move(triees);
+  }
   std::string out;
   out.reserve(taille + 1024);
   out += enteteExport(ordre.empty());
@@ -436,21 +449,19 @@ bool sauvegardeAutoDue(db::Connexion& cx, Horodatage intervalle, Horodatage quan
   return quand - derniere >= intervalle;
 }
 
-// The text is read from a snapshot first, without the store's lock; only storing the row (with its
-// plan files kept once) takes the write transaction. `encoreDue` is checked again in that transaction.
-// Answers the new row's id, or nothing when it was no longer due.
-// `deja`: the text when the caller has it already.
-std::optional<std::int64_t> ecrireSauvegarde(db::Database& db, std::string_view origine, Horodatage quand,
-                                             const std::function<bool(db::Connexion&)>& encoreDue,
-                                             std::optional<TexteSauvegarde> deja = std::nullopt) {
-  auto s = deja ? std::move(*deja) : construireSauvegardeInstantanee(db);
+// Stores `texte` as a row of `origine` (with its plan files kept once), in the write transaction where
+// `encoreDue` is checked. Answers the new row's id, or nothing when it was no longer due.
+std::optional<std::int64_t> stockerSauvegarde(db::Database& db, std::string_view origine, Horodatage quand,
+                                              std::string_view texte, std::int64_t triples,
+                                              const std::function<bool(db::Connexion&)>& encoreDue = {}) {
   return db.ecrire([&](db::Connexion& cx) -> std::optional<std::int64_t> {
     if (encoreDue && !encoreDue(cx)) return std::nullopt;
+    const auto avecReferences = remplacerFichiersParReferences(cx, texte);
     cx.prepare("INSERT INTO local_backups (cree_le, origine, triples, contenu) VALUES (?, ?, ?, ?)")
         .bind(1, quand)
         .bind(2, origine)
-        .bind(3, s.triples)
-        .bind(4, remplacerFichiersParReferences(cx, s.texte))
+        .bind(3, triples)
+        .bindSansCopie(4, avecReferences ? std::string_view(*avecReferences) : texte)
         .run();
     const std::int64_t id = cx.lastInsertRowid();
     if (origine == "auto") db::ecrireMeta(cx, db::kMetaDerniereSauvegardeAuto, quand);
@@ -465,6 +476,14 @@ std::optional<std::int64_t> ecrireSauvegarde(db::Database& db, std::string_view 
     purgerFichiersOrphelins(cx);
     return id;
   });
+}
+
+// The text is read from a snapshot first, without the store's lock; only storing the row takes the
+// write transaction.
+std::optional<std::int64_t> ecrireSauvegarde(db::Database& db, std::string_view origine, Horodatage quand,
+                                             const std::function<bool(db::Connexion&)>& encoreDue) {
+  const auto s = construireSauvegardeInstantanee(db);
+  return stockerSauvegarde(db, origine, quand, s.texte, s.triples, encoreDue);
 }
 
 }  // namespace
@@ -506,7 +525,9 @@ ResultatRestauration restaurer(graph::ServiceGraphe& graphe, std::string_view te
   auto& quads = lu.second;
   ResultatRestauration r;
   r.warnings = std::move(avertissementsFichiers);
-  const auto idCopie = *ecrireSauvegarde(db, "pre-restore", debut, {}, std::move(copie.sauvegarde));
+  const auto idCopie =
+      *stockerSauvegarde(db, "pre-restore", debut, copie.sauvegarde.texte, copie.sauvegarde.triples);
+  copie.sauvegarde = {};
   graph::ResultatRemplacement remplacement;
   try {
     remplacement = graph::remplacerGrapheComplet(graphe, std::move(quads), [&](db::Connexion& cx) {
@@ -534,13 +555,23 @@ ResultatRestauration restaurer(graph::ServiceGraphe& graphe, std::string_view te
   }
   try {
     // The statements just stored are in memory: exported from there rather than read back. When the text
-    // was this program's export of exactly them, its statement section is that export already.
-    TexteSauvegarde apres{{}, static_cast<std::int64_t>(remplacement.quads.size())};
+    // was this program's export of exactly them, its statement section is that export already, and
+    // the text itself is the copy when it ends with the plan files and preferences now stored.
+    std::string queue;
+    db.lire([&](db::Connexion& cx) { ajouterFichiersEtPreferences(cx, db, queue); });
     const auto section = texte.substr(0, analyse.finExport.value_or(0));
-    apres.texte = analyse.finExport && estExportDe(section, remplacement.quads) ? std::string(section)
-                                                                                : exporterQuads(remplacement.quads);
-    db.lire([&](db::Connexion& cx) { ajouterFichiersEtPreferences(cx, db, apres.texte); });
-    ecrireSauvegarde(db, "auto", maintenant(), {}, std::move(apres));
+    std::string construit;
+    std::string_view copieApres = texte;
+    if (!analyse.finExport || !estExportDe(section, remplacement.quads)) {
+      construit = exporterQuads(remplacement.quads);
+      construit += queue;
+      copieApres = construit;
+    } else if (texte.substr(section.size()) != queue) {
+      construit.reserve(section.size() + queue.size());
+      construit.append(section).append(queue);
+      copieApres = construit;
+    }
+    stockerSauvegarde(db, "auto", maintenant(), copieApres, static_cast<std::int64_t>(remplacement.quads.size()));
   } catch (const std::exception& e) {
     std::cerr << "[merovak] sauvegarde post-restore " << e.what() << std::endl;
   }

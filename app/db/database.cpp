@@ -35,6 +35,11 @@ Statement& Statement::bind(int i, std::string_view v) {
     echec(db_, "paramètre");
   return *this;
 }
+Statement& Statement::bindSansCopie(int i, std::string_view v) {
+  if (sqlite3_bind_text64(stmt_, i, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8) != SQLITE_OK)
+    echec(db_, "paramètre");
+  return *this;
+}
 Statement& Statement::bindNull(int i) {
   if (sqlite3_bind_null(stmt_, i) != SQLITE_OK) echec(db_, "paramètre");
   return *this;

@@ -33,6 +33,8 @@ class Statement {
   Statement& bind(int i, int v) { return bind(i, static_cast<std::int64_t>(v)); }
   Statement& bind(int i, double v);
   Statement& bind(int i, std::string_view v);
+  // Without SQLite's own copy, for large texts: `v` must outlive the statement's next `reset`.
+  Statement& bindSansCopie(int i, std::string_view v);
   Statement& bind(int i, const char* v) { return bind(i, std::string_view(v)); }
   Statement& bind(int i, const std::string& v) { return bind(i, std::string_view(v)); }
   Statement& bindNull(int i);

@@ -1,13 +1,13 @@
 #include "app/graph/demarrage.hpp"
 
 #include <algorithm>
-#include <algorithm>
 #include <iostream>
 
 #include "app/core/erreurs.hpp"
 #include "app/core/horloge.hpp"
 #include "app/graph/iri.hpp"
 #include "app/graph/lecture_lignes.hpp"
+#include "app/graph/ordre_quads.hpp"
 #include "app/graph/stockage_quads.hpp"
 #include "app/graph/synchronisation.hpp"
 #include "app/graph/validation.hpp"
@@ -38,8 +38,10 @@ std::vector<std::size_t> parGroupe(const std::vector<T>& v, Q quad) {
   std::vector<std::size_t> ordre(v.size());
   for (std::size_t i = 0; i < v.size(); ++i) ordre[i] = i;
   auto avant = [&](std::size_t a, std::size_t b) { return groupeAvant(quad(v[a]), quad(v[b])); };
-  if (!std::is_sorted(ordre.begin(), ordre.end(), avant)) std::stable_sort(ordre.begin(), ordre.end(), avant);
-  return ordre;
+  if (std::is_sorted(ordre.begin(), ordre.end(), avant)) return ordre;
+  return ordreParSujet(
+      v.size(), [&](std::size_t i) -> const Quad& { return quad(v[i]); },
+      [](const Quad& a, const Quad& b) { return a.predicate < b.predicate; }, true);
 }
 
 // What changes between the stored statements and the new ones, by (subject, predicate): a group whose
