@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "app/backup/forme_stockee.hpp"
 #include "app/core/erreurs.hpp"
 
 namespace merovak::backup {
@@ -149,11 +150,16 @@ void purgerFichiersOrphelins(db::Connexion& cx) {
   // Reading every backup row through is only worth it when there is something to purge.
   if (!cx.prepare("SELECT 1 FROM local_backup_files LIMIT 1").step()) return;
   std::set<std::string> nommees;
-  auto st = cx.prepare("SELECT contenu FROM local_backups WHERE instr(contenu, ?) > 0");
+  auto st = cx.prepare("SELECT contenu FROM local_backups WHERE typeof(contenu) = 'blob' OR instr(contenu, ?) > 0");
   st.bind(1, kDebutReference);
   while (st.step()) {
-    const std::string texte = st.text(0);
-    transformerLignes(texte, [&](std::string_view ligne) {
+    std::string_view enClair;
+    try {
+      enClair = partieEnClair(st.octets(0), st.estBlob(0));
+    } catch (const Erreur&) {
+      continue;  // a damaged row restores nothing: it keeps no file, and must not stop new backups
+    }
+    transformerLignes(enClair, [&](std::string_view ligne) {
       if (ligne.starts_with(kDebutReference)) {
         const auto p = debutContenu(ligne, kDebutReference);
         if (p != std::string_view::npos) nommees.emplace(ligne.substr(p));

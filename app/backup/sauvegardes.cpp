@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 
 #include "app/backup/fichiers_partages.hpp"
+#include "app/backup/forme_stockee.hpp"
 #include "app/core/base64.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/horloge.hpp"
@@ -432,12 +433,13 @@ std::string nomFichierSauvegarde(Horodatage quand) {
   return texte;
 }
 
-std::optional<SauvegardeInterne> dernierBackupInterne(db::Database& db) {
-  return db.lire([](db::Connexion& cx) -> std::optional<SauvegardeInterne> {
-    auto st = cx.prepare(
-        "SELECT id, cree_le, origine, triples, contenu FROM local_backups ORDER BY cree_le DESC, id DESC LIMIT 1");
+std::optional<SauvegardeInterne> dernierBackupInterne(db::Database& db, bool avecContenu) {
+  return db.lire([&](db::Connexion& cx) -> std::optional<SauvegardeInterne> {
+    auto st = cx.prepare(std::string("SELECT id, cree_le, origine, triples") + (avecContenu ? ", contenu" : "") +
+                         " FROM local_backups ORDER BY cree_le DESC, id DESC LIMIT 1");
     if (!st.step()) return std::nullopt;
-    return SauvegardeInterne{st.int64(0), st.int64(1), st.text(2), st.int64(3), developperReferences(cx, st.text(4))};
+    return SauvegardeInterne{st.int64(0), st.int64(1), st.text(2), st.int64(3),
+                             avecContenu ? texteStocke(cx, st, 4) : std::string()};
   });
 }
 
@@ -449,6 +451,15 @@ bool sauvegardeAutoDue(db::Connexion& cx, Horodatage intervalle, Horodatage quan
   return quand - derniere >= intervalle;
 }
 
+// Just past the end line, which closes the statement section; nothing without one. Searched from the
+// end: only plan files and preferences follow it, and no statement line starts with "#".
+std::optional<std::size_t> finSectionTriplets(std::string_view texte) {
+  const auto p = texte.rfind("\n" + std::string(kFinExport));
+  if (p == std::string_view::npos) return std::nullopt;
+  const auto fin = texte.find('\n', p + 1);
+  return fin == std::string_view::npos ? texte.size() : fin + 1;
+}
+
 // Stores `texte` as a row of `origine` (with its plan files kept once), in the write transaction where
 // `encoreDue` is checked. Answers the new row's id, or nothing when it was no longer due.
 std::optional<std::int64_t> stockerSauvegarde(db::Database& db, std::string_view origine, Horodatage quand,
@@ -456,13 +467,14 @@ std::optional<std::int64_t> stockerSauvegarde(db::Database& db, std::string_view
                                               const std::function<bool(db::Connexion&)>& encoreDue = {}) {
   return db.ecrire([&](db::Connexion& cx) -> std::optional<std::int64_t> {
     if (encoreDue && !encoreDue(cx)) return std::nullopt;
-    const auto avecReferences = remplacerFichiersParReferences(cx, texte);
-    cx.prepare("INSERT INTO local_backups (cree_le, origine, triples, contenu) VALUES (?, ?, ?, ?)")
-        .bind(1, quand)
-        .bind(2, origine)
-        .bind(3, triples)
-        .bindSansCopie(4, avecReferences ? std::string_view(*avecReferences) : texte)
-        .run();
+    const auto valeur = formeStockee(cx, texte, finSectionTriplets(texte));
+    auto insertion = cx.prepare("INSERT INTO local_backups (cree_le, origine, triples, contenu) VALUES (?, ?, ?, ?)");
+    insertion.bind(1, quand).bind(2, origine).bind(3, triples);
+    if (valeur.compressee)
+      insertion.bindBlob(4, {reinterpret_cast<const std::uint8_t*>(valeur.octets.data()), valeur.octets.size()});
+    else
+      insertion.bindSansCopie(4, valeur.octets);
+    insertion.run();
     const std::int64_t id = cx.lastInsertRowid();
     if (origine == "auto") db::ecrireMeta(cx, db::kMetaDerniereSauvegardeAuto, quand);
     // Each origin keeps its five most recent: pre-restore copies would otherwise pile up a whole
@@ -603,15 +615,18 @@ ResultatRestauration restaurerDernierBackupInterne(graph::ServiceGraphe& graphe)
   std::exception_ptr premiereErreur;
   std::vector<std::string> ecartees;
   for (const auto id : ids) {
-    const auto copie = graphe.base().lire([&](db::Connexion& cx) -> std::optional<std::pair<Horodatage, std::string>> {
-      auto st = cx.prepare("SELECT cree_le, contenu FROM local_backups WHERE id = ?");
-      st.bind(1, id);
-      if (!st.step()) return std::nullopt;
-      return std::pair{st.int64(0), st.text(1)};
-    });
-    if (!copie) continue;
+    std::vector<std::string> manquants;
+    std::optional<std::string> copie;
     try {
-      auto r = restaurerDepuisTurtle(graphe, copie->second);
+      copie = graphe.base().lire([&](db::Connexion& cx) -> std::optional<std::string> {
+        auto st = cx.prepare("SELECT contenu FROM local_backups WHERE id = ?");
+        st.bind(1, id);
+        if (!st.step()) return std::nullopt;
+        return texteStocke(cx, st, 0, &manquants);
+      });
+      if (!copie) continue;
+      auto r = restaurerDepuisTurtle(graphe, *copie);
+      r.warnings.insert(r.warnings.begin(), manquants.begin(), manquants.end());
       for (auto it = ecartees.rbegin(); it != ecartees.rend(); ++it) r.warnings.insert(r.warnings.begin(), *it);
       return r;
     } catch (const Erreur& e) {

@@ -44,8 +44,9 @@ struct SauvegardeInterne {
   std::int64_t triples = 0;
   std::string contenu;
 };
-// `contenu` is the full backup text (plan files kept once for all rows are put back in it).
-std::optional<SauvegardeInterne> dernierBackupInterne(db::Database& db);
+// `contenu` is the full backup text (plan files kept once for all rows are put back in it), left
+// empty unless asked for.
+std::optional<SauvegardeInterne> dernierBackupInterne(db::Database& db, bool avecContenu = true);
 // Adds a row and answers its id; for "auto" also stores the time. Each origin keeps its five most
 // recent rows. The text is read from a snapshot without holding writers; plan files are stored once
 // for all rows.

@@ -80,6 +80,13 @@ std::vector<std::uint8_t> Statement::blob(int col) const {
   auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, col));
   return p ? std::vector<std::uint8_t>(p, p + sqlite3_column_bytes(stmt_, col)) : std::vector<std::uint8_t>();
 }
+bool Statement::estBlob(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_BLOB; }
+std::string_view Statement::octets(int col) const {
+  // The pointer first, then the size, as SQLite asks.
+  const void* p = estBlob(col) ? sqlite3_column_blob(stmt_, col) : sqlite3_column_text(stmt_, col);
+  return p ? std::string_view(static_cast<const char*>(p), static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)))
+           : std::string_view();
+}
 std::optional<std::string> Statement::textOpt(int col) const {
   if (isNull(col)) return std::nullopt;
   return text(col);

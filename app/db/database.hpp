@@ -56,6 +56,9 @@ class Statement {
   std::string text(int col) const;
   std::optional<std::string> textOpt(int col) const;
   std::vector<std::uint8_t> blob(int col) const;
+  bool estBlob(int col) const;
+  // The value's bytes without a copy, valid until the next `step` or `reset`.
+  std::string_view octets(int col) const;
 
  private:
   sqlite3* db_;

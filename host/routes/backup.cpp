@@ -29,7 +29,7 @@ void enregistrerRoutesSauvegardes(Application& app) {
   });
 
   pont.enregistrer("backup/dernierBackupInterne", [&app](const json&) -> Reponse {
-    auto s = backup::dernierBackupInterne(app.base());
+    auto s = backup::dernierBackupInterne(app.base(), false);
     if (!s) return nullptr;
     return json{{"id", s->id}, {"cree_le", s->cree_le}, {"origine", s->origine}, {"triples", s->triples}};
   });

@@ -107,5 +107,39 @@ TEST_F(FichiersPartages, UneLigneDeFichierEcriteParUneVersionPrecedenteSeRestaur
   EXPECT_EQ(repo::lireFichierPlan(db, "plan-q1")->bytes, a);
 }
 
+// The statement section is kept compressed; a row whose compressed part is damaged is passed over for
+// the next one, and does not stop new backups.
+TEST_F(FichiersPartages, LesCopiesSontCompresseesEtUneCopieEndommageeEstPassee) {
+  const auto a = plan("q1", 1000, 3);
+  for (int i = 0; i < 200; ++i) repo::enregistrer<Materiau>(service, test::materiauExemple("m" + std::to_string(i)));
+  const Horodatage t0 = 1'800'000'000'000;
+  sauvegardeInterne(db, "auto", t0);
+  sauvegardeInterne(db, "auto", t0 + 1);
+  const auto texte = construireSauvegarde(db).texte;
+  EXPECT_EQ(compter("SELECT count(*) FROM local_backups WHERE typeof(contenu) = 'blob'"), 2);
+  EXPECT_LT(compter("SELECT max(length(contenu)) FROM local_backups"), static_cast<std::int64_t>(texte.size() / 5));
+  EXPECT_EQ(dernierBackupInterne(db)->contenu, texte);
+  EXPECT_TRUE(dernierBackupInterne(db, false)->contenu.empty());
+
+  // The newest row's compressed part loses its middle.
+  db.ecrire([](db::Connexion& cx) {
+    auto lu = cx.prepare("SELECT contenu FROM local_backups WHERE id = (SELECT max(id) FROM local_backups)");
+    lu.step();
+    auto octets = lu.blob(0);
+    std::fill(octets.begin() + 40, octets.begin() + 104, 0);
+    cx.prepare("UPDATE local_backups SET contenu = ? WHERE id = (SELECT max(id) FROM local_backups)")
+        .bindBlob(1, octets)
+        .run();
+  });
+  db.ecrire([](db::Connexion& cx) { cx.exec("DELETE FROM drawing_blobs"); });
+  const auto r = restaurerDernierBackupInterne(service);
+  ASSERT_FALSE(r.warnings.empty());
+  EXPECT_NE(r.warnings.front().find("impossible à restaurer, ignorée : Sauvegarde locale illisible"), std::string::npos)
+      << r.warnings.front();
+  EXPECT_EQ(r.materiaux, 200u);
+  EXPECT_EQ(repo::lireFichierPlan(db, "plan-q1")->bytes, a);
+  EXPECT_NO_THROW(sauvegardeInterne(db, "auto", t0 + 2));
+}
+
 }  // namespace
 }  // namespace merovak::backup
