@@ -21,7 +21,7 @@ template <class T>
 std::vector<Trouve<T>> retrouver(const IndexTexte& index, const std::unordered_map<std::string, T>& parId,
                                  std::string_view texte, std::size_t limite, const OptionsRecherche& options) {
   std::vector<Trouve<T>> r;
-  for (const auto& res : index.rechercher(texte, options)) {
+  for (const auto& res : index.rechercher(texte, options, limite)) {
     if (r.size() >= limite) break;
     auto it = parId.find(res.id);
     if (it != parId.end()) r.push_back({&it->second, res.score});

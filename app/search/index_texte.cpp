@@ -61,7 +61,7 @@ void IndexTexte::ajouter(std::string id, const std::vector<std::string_view>& te
   std::vector<std::uint32_t> termes;
   for (std::size_t f = 0; f < nChamps && f < textes.size(); ++f) {
     termes.clear();
-    for (const auto& t : decouperTermes(textes[f])) termes.push_back(inserer(t));
+    pourChaqueTerme(textes[f], [&](const Terme& t) { termes.push_back(inserer(t)); });
     std::sort(termes.begin(), termes.end());
     // Runs of the same term give its frequency; postings stay sorted by document (only appended).
     std::uint32_t distincts = 0;
@@ -141,7 +141,8 @@ std::vector<IndexTexte::Correspondance> IndexTexte::correspondances(const Terme&
   return r;
 }
 
-std::vector<Resultat> IndexTexte::rechercher(std::string_view requete, const OptionsRecherche& options) const {
+std::vector<Resultat> IndexTexte::rechercher(std::string_view requete, const OptionsRecherche& options,
+                                             std::size_t limite) const {
   const auto termes = decouperTermes(requete);
   const std::size_t N = ids_.size();
   if (termes.empty() || N == 0) return {};
@@ -180,9 +181,15 @@ std::vector<Resultat> IndexTexte::rechercher(std::string_view requete, const Opt
   std::vector<std::uint32_t> retenus;
   for (auto d : touches)
     if (compte[d] >= requis) retenus.push_back(d);
-  std::sort(retenus.begin(), retenus.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return total[a] != total[b] ? total[a] > total[b] : a < b;
-  });
+  // A total order (equal scores by document), so the first `limite` are those of the whole sort; only
+  // they are ranked among themselves.
+  const auto avant = [&](std::uint32_t a, std::uint32_t b) { return total[a] != total[b] ? total[a] > total[b] : a < b; };
+  if (retenus.size() > limite) {
+    std::partial_sort(retenus.begin(), retenus.begin() + static_cast<std::ptrdiff_t>(limite), retenus.end(), avant);
+    retenus.resize(limite);
+  } else {
+    std::sort(retenus.begin(), retenus.end(), avant);
+  }
   std::vector<Resultat> r;
   r.reserve(retenus.size());
   for (auto d : retenus) r.push_back({ids_[d], total[d]});

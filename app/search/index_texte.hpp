@@ -49,7 +49,9 @@ class IndexTexte {
   // One text per field, in the order of the fields (missing texts count as empty).
   void ajouter(std::string id, const std::vector<std::string_view>& textes);
 
-  std::vector<Resultat> rechercher(std::string_view requete, const OptionsRecherche& options) const;
+  // The `limite` best (all of them by default), best first.
+  std::vector<Resultat> rechercher(std::string_view requete, const OptionsRecherche& options,
+                                   std::size_t limite = static_cast<std::size_t>(-1)) const;
 
   std::size_t taille() const { return ids_.size(); }
 

@@ -6,29 +6,17 @@
 
 namespace merovak::search {
 
-namespace {
-
 bool estCoupure(char32_t c) {
   if (c == U'\n' || c == U'\r') return true;
   const auto masque = U_GET_GC_MASK(static_cast<UChar32>(c));
   return (masque & (U_GC_Z_MASK | U_GC_P_MASK)) != 0;
 }
 
-}  // namespace
+char32_t minuscule(char32_t c) { return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))); }
 
 std::vector<Terme> decouperTermes(std::string_view texte) {
   std::vector<Terme> termes;
-  Terme courant;
-  for (std::size_t i = 0; i < texte.size();) {
-    const char32_t c = lireCaractere(texte, i);
-    if (estCoupure(c)) {
-      if (!courant.empty()) termes.push_back(std::move(courant));
-      courant.clear();
-    } else {
-      courant.push_back(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
-    }
-  }
-  if (!courant.empty()) termes.push_back(std::move(courant));
+  pourChaqueTerme(texte, [&](const Terme& t) { termes.push_back(t); });
   return termes;
 }
 
@@ -36,7 +24,7 @@ std::string enMinuscules(std::string_view texte) {
   std::string s;
   s.reserve(texte.size());
   for (std::size_t i = 0; i < texte.size();)
-    ecrireCaractere(s, static_cast<char32_t>(u_tolower(static_cast<UChar32>(lireCaractere(texte, i)))));
+    ecrireCaractere(s, minuscule(lireCaractere(texte, i)));
   return s;
 }
 

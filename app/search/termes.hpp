@@ -3,8 +3,11 @@
 // separators (Z*) and Unicode punctuation (P*); each piece lower-cased with Unicode's simple case
 // mapping. Accents stay: "béton" and "beton" are two terms.
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
+
+#include "app/core/texte.hpp"
 
 namespace merovak::search {
 
@@ -13,9 +16,31 @@ using Terme = std::u32string;
 
 std::vector<Terme> decouperTermes(std::string_view texte);
 
+bool estCoupure(char32_t c);
+char32_t minuscule(char32_t c);
+
+// The same terms, each handed to `f` in one buffer reused from term to term (no allocation each).
+template <class F>
+void pourChaqueTerme(std::string_view texte, F&& f);
+
 std::string versUtf8(const Terme& terme);
 
 // The whole text in lower case by the same mapping, separators kept.
 std::string enMinuscules(std::string_view texte);
+
+template <class F>
+void pourChaqueTerme(std::string_view texte, F&& f) {
+  Terme courant;
+  for (std::size_t i = 0; i < texte.size();) {
+    const char32_t c = lireCaractere(texte, i);
+    if (!estCoupure(c)) {
+      courant.push_back(minuscule(c));
+    } else if (!courant.empty()) {
+      f(std::as_const(courant));
+      courant.clear();
+    }
+  }
+  if (!courant.empty()) f(std::as_const(courant));
+}
 
 }  // namespace merovak::search

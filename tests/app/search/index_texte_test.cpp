@@ -111,6 +111,22 @@ TEST(IndexTexte, SommeSansMultiplicateurEtCombinaison) {
   EXPECT_TRUE(index.rechercher("  ", ou).empty());
 }
 
+// Asking for the best few gives the head of the whole ranking, equal scores included (they keep the
+// order of addition).
+TEST(IndexTexte, LesMeilleursSontLaTeteDuClassement) {
+  IndexTexte index({{"nom", 1}});
+  for (int i = 0; i < 40; ++i) index.ajouter("d" + std::to_string(i), {i % 3 ? "enduit mur" : i % 2 ? "enduit" : "mur enduit plâtre"});
+  const OptionsRecherche ou{0.2, true, false};
+  for (const char* requete : {"enduit", "mur plâtre", "endui"}) {
+    const auto tout = index.rechercher(requete, ou);
+    for (std::size_t k : {0, 1, 8, 39, 40, 100}) {
+      const auto tete = index.rechercher(requete, ou, k);
+      ASSERT_EQ(tete.size(), std::min(k, tout.size())) << requete << " " << k;
+      for (std::size_t i = 0; i < tete.size(); ++i) EXPECT_EQ(tete[i].id, tout[i].id) << requete << " " << k << " " << i;
+    }
+  }
+}
+
 TEST(IndexTexte, PrefixeSeulementQuandDemande) {
   IndexTexte index({{"nom", 1}});
   index.ajouter("1", {"placoplâtre"});
