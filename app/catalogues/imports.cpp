@@ -271,7 +271,8 @@ ConversionOuvrages lireOuvragesAplat(std::string_view octets) {
     if (genreFeuille(tableau) != GenreFeuille::ouvrages_aplat) continue;
     auto une = convertirOuvragesAplat(tableau);
     for (auto& o : une.ouvrages) sortie.ouvrages.push_back(std::move(o));
-    for (auto& r : une.rejets) sortie.rejets.push_back({r.ligne, "[" + feuille.nom + "] " + r.raison});
+    for (auto& r : une.rejets)
+      sortie.rejets.push_back({r.ligne, "[" + feuille.nom + "] L" + std::to_string(r.ligne) + " : " + r.raison});
   }
   return sortie;
 }

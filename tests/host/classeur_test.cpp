@@ -136,7 +136,7 @@ TEST(ClasseurHote, OuvragesAPlat) {
     auto [statut, corps] = h.commande("catalogues/importerOuvrages", fichier(csv, "ouvrages.csv"));
     ASSERT_EQ(statut, 200) << corps.dump();
     EXPECT_EQ(corps["result"]["importes"], 1);
-    EXPECT_EQ(corps["result"]["rejets"], json::parse(R"([{"ligne": 4, "raison": "[CSV] Ouvrage parent manquant"}])"));
+    EXPECT_EQ(corps["result"]["rejets"], json::parse(R"([{"ligne": 4, "raison": "[CSV] L4 : Ouvrage parent manquant"}])"));
   }
   auto [statut, corps] = h.commande("repo/ouvrages/list");
   ASSERT_EQ(corps["result"].size(), 2u);  // fresh identifiers every time

@@ -198,7 +198,7 @@ TEST(ImportsCatalogue, OuvragesDUnClasseur) {
   const auto r = lireOuvragesAplat(zip);
   ASSERT_EQ(r.ouvrages.size(), 1u);
   EXPECT_EQ(r.ouvrages[0].composants.at(0).nom, "Matériau");
-  EXPECT_EQ(r.rejets, (std::vector<RejetImport>{{3, "[Recettes] Quantité manquante pour "}}));
+  EXPECT_EQ(r.rejets, (std::vector<RejetImport>{{3, "[Recettes] L3 : Quantité manquante pour "}}));
 }
 
 }  // namespace
