@@ -147,6 +147,18 @@ void BM_RestaurationSauvegarde(benchmark::State& state) {
 }
 BENCHMARK(BM_RestaurationSauvegarde)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The same backup restored on a fresh install: every statement is new (bulk insert, indexes built once).
+void BM_RestaurationDansBaseVide(benchmark::State& state) {
+  std::string texte;
+  {
+    Base pleine(state.range(0));
+    texte = backup::construireSauvegarde(*pleine.db).texte;
+  }
+  Base vide(0);
+  for (auto _ : state) backup::restaurerDepuisTurtle(*vide.service, texte);
+}
+BENCHMARK(BM_RestaurationDansBaseVide)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1);
+
 void BM_LecteurLignes(benchmark::State& state) {
   Base base(state.range(0));
   const auto texte = backup::construireSauvegarde(*base.db).texte;

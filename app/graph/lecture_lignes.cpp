@@ -1,7 +1,9 @@
 #include "app/graph/lecture_lignes.hpp"
 
 #include <algorithm>
+#include <future>
 #include <optional>
+#include <thread>
 
 namespace merovak::graph {
 
@@ -90,17 +92,46 @@ std::optional<Quad> ligne(std::string_view s) {
 
 }  // namespace
 
-std::vector<Quad> lireLignesQuads(std::string_view texte) {
-  std::vector<Quad> res;
-  // One statement a line at most: counting the lines is cheaper than growing the vector.
-  res.reserve(static_cast<std::size_t>(std::count(texte.begin(), texte.end(), '\n')) + 1);
+namespace {
+
+// The statements of `texte` written from `sortie` on, one slot a line at most; answers how many.
+std::size_t lireDans(std::string_view texte, Quad* sortie) {
+  std::size_t n = 0;
   while (!texte.empty()) {
     auto fin = texte.find('\n');
     auto l = rogner(texte.substr(0, fin));
     texte = fin == std::string_view::npos ? std::string_view{} : texte.substr(fin + 1);
     if (l.empty() || l.front() == '#' || l.starts_with("@prefix") || !l.ends_with(" .")) continue;
-    if (auto q = ligne(rogner(l.substr(0, l.size() - 2)))) res.push_back(std::move(*q));
+    if (auto q = ligne(rogner(l.substr(0, l.size() - 2)))) sortie[n++] = std::move(*q);
   }
+  return n;
+}
+
+std::size_t lignes(std::string_view texte) { return static_cast<std::size_t>(std::count(texte.begin(), texte.end(), '\n')) + 1; }
+
+// Below this, a second thread costs more than it saves.
+constexpr std::size_t kSeuilDeuxMoities = 8 << 20;
+
+}  // namespace
+
+std::vector<Quad> lireLignesQuads(std::string_view texte) {
+  // A long text is read in two halves at once (a restore's parse is most of its wait when the store
+  // is empty), each into its own slots of the result; the gap between them is closed after.
+  const auto milieu = texte.size() >= kSeuilDeuxMoities ? texte.find('\n', texte.size() / 2) : std::string_view::npos;
+  if (milieu == std::string_view::npos || std::thread::hardware_concurrency() < 2) {
+    std::vector<Quad> res(lignes(texte));
+    res.resize(lireDans(texte, res.data()));
+    return res;
+  }
+  const auto debut = texte.substr(0, milieu + 1), suite = texte.substr(milieu + 1);
+  const auto place = lignes(debut);
+  std::vector<Quad> res(place + lignes(suite));
+  auto seconde = std::async(std::launch::async, [&] { return lireDans(suite, res.data() + place); });
+  const auto n = lireDans(debut, res.data());
+  const auto m = seconde.get();
+  std::move(res.begin() + static_cast<std::ptrdiff_t>(place), res.begin() + static_cast<std::ptrdiff_t>(place + m),
+            res.begin() + static_cast<std::ptrdiff_t>(n));
+  res.resize(n + m);
   return res;
 }
 

@@ -67,6 +67,23 @@ TEST(LectureLignes, LesLignesDeTripletsEtCeQuiEstIgnore) {
   EXPECT_EQ(q[3].object, "");
 }
 
+// A long text is read in two halves; the statements come back whole and in the text's order, with
+// skipped lines on either side of the cut (and a cut that falls on a line feed).
+TEST(LectureLignes, UnLongTexteLuEnDeuxMoitiesGardeSonOrdre) {
+  for (const std::size_t ignoreesAvant : {0, 3}) {
+    std::string texte(ignoreesAvant, '\n');
+    std::size_t attendus = 0;
+    while (texte.size() < (9u << 20)) {
+      if (attendus % 7 == 3) texte += "# commentaire\n\n";
+      texte += "<https://a/s" + std::to_string(attendus++) + "> <https://a/p> \"valeur\" .\n";
+    }
+    const auto q = lireLignesQuads(texte);
+    ASSERT_EQ(q.size(), attendus) << ignoreesAvant;
+    for (std::size_t i = 0; i < q.size(); ++i)
+      ASSERT_EQ(q[i].subject, "https://a/s" + std::to_string(i)) << ignoreesAvant << " " << i;
+  }
+}
+
 TEST_F(Demarrage, LeRemplacementDuGrapheEtSesRefus) {
   synchroniserClientVersRdf(service, test::clientExemple("ancien"));
   const auto journalAvant = lignes("rdf_change_log");
