@@ -96,9 +96,19 @@ std::vector<LigneDevis> ajouterAuDevis(const std::vector<PropositionIa>& proposi
   const auto& materiaux = contexte.catalogue.materiauxParId();
   const pricing::ContexteChiffrage chiffrage{std::nullopt, &contexte.catalogue.enginsParId(),
                                              &contexte.catalogue.materielsParId()};
+  // A work package is priced as the catalogue holds it, not as the page sent it back; every one is
+  // found before anything is stored.
+  std::vector<const Ouvrage*> duCatalogue(propositions.size(), nullptr);
+  for (std::size_t k = 0; k < propositions.size(); ++k) {
+    const auto& p = propositions[k];
+    if (!p.selectionne || p.mode != "catalogue" || !p.ouvrage) continue;
+    duCatalogue[k] = contexte.catalogue.getOuvrageById(p.ouvrage->id);
+    if (!duCatalogue[k]) throw Erreur("Ouvrage introuvable dans le catalogue.");
+  }
   std::vector<LigneDevis> lignes;
   std::int64_t ordre = 0;
-  for (const auto& p : propositions) {
+  for (std::size_t k = 0; k < propositions.size(); ++k) {
+    const auto& p = propositions[k];
     if (!p.selectionne) continue;
     const double quantite = p.intention.quantite.value_or(1);
     const std::string unite = p.intention.unite.value_or("u").empty() ? "u" : *p.intention.unite;
@@ -124,8 +134,8 @@ std::vector<LigneDevis> ajouterAuDevis(const std::vector<PropositionIa>& proposi
       l.tva = parametres.taux_tva_defaut;
       l.ordre = ordre++;
       lignes.push_back(pricing::rechiffrerLigne(std::move(l), materiaux, parametres, chiffrage));
-    } else if (p.mode == "catalogue" && p.ouvrage) {
-      lignes.push_back(pricing::ligneDepuisOuvrage(*p.ouvrage, quantite, materiaux, parametres, ordre++));
+    } else if (duCatalogue[k]) {
+      lignes.push_back(pricing::ligneDepuisOuvrage(*duCatalogue[k], quantite, materiaux, parametres, ordre++));
     } else if (p.mode == "manuel" && !rogner(p.manuel.designation).empty()) {
       const SaisieManuelle& m = p.manuel;
       if (m.ajouter_au_catalogue) {

@@ -91,6 +91,11 @@ const Materiau* IndexCatalogue::getMateriauById(const std::string& id) const {
   return it == materiaux_.end() ? nullptr : &it->second;
 }
 
+const Ouvrage* IndexCatalogue::getOuvrageById(const std::string& id) const {
+  auto it = ouvrages_.find(id);
+  return it == ouvrages_.end() ? nullptr : &it->second;
+}
+
 CorrespondanceIntention IndexCatalogue::associerIntention(std::string_view description,
                                                           const std::vector<std::string>& motsCles,
                                                           const std::optional<std::string>& categorie) const {

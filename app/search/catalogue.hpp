@@ -58,6 +58,7 @@ class IndexCatalogue {
   const std::unordered_map<std::string, Engin>& enginsParId() const { return engins_; }
   const std::unordered_map<std::string, MaterielReutilisable>& materielsParId() const { return materiels_; }
   const Materiau* getMateriauById(const std::string& id) const;
+  const Ouvrage* getOuvrageById(const std::string& id) const;
 
  private:
   IndexTexte indexOuvrages_, indexMateriaux_, indexEngins_, indexMateriels_;

@@ -331,6 +331,10 @@ TEST(AjouterAuDevis, UneLigneParPropositionRetenue) {
                            }};
   auto props = proposer({intention("Pose carrelage sol", "m2", 20.0), intention("Cloison placo", "m2", 10.0)},
                         cat.index, 40);
+  // The page's copy of the work package is not what is priced: the catalogue's is.
+  ASSERT_TRUE(props[0].ouvrage);
+  props[0].ouvrage->nom = "Modifié par la page";
+  props[0].ouvrage->composants.clear();
   props.push_back(manuelle("Dépose cuisine", 2, 50, true));
   props.push_back(manuelle("Nettoyage", 1, 0, false));
   props.push_back(manuelle("   ", 1, 0, false));     // no designation: no line
@@ -344,6 +348,7 @@ TEST(AjouterAuDevis, UneLigneParPropositionRetenue) {
     EXPECT_GT(lignes[k].prix_unitaire_ht, 0) << lignes[k].designation;
   }
   EXPECT_EQ(lignes[0].ouvrage_id, "o-carrelage");
+  EXPECT_EQ(lignes[0].designation, cat.index.getOuvrageById("o-carrelage")->nom);
   EXPECT_DOUBLE_EQ(lignes[0].quantite, 20);
   EXPECT_TRUE(lignes[1].manuel_recette);
   EXPECT_EQ(lignes[1].tva, 20);
@@ -377,6 +382,19 @@ TEST(AjouterAuDevis, AucuneLigneOuEchecDEnregistrement) {
   }
   EXPECT_EQ(appels, 0);
   EXPECT_THROW(ajouterAuDevis({manuelle("Ok", 1, 0, false), manuelle("Gardée", 1, 0, true)}, ctx), Erreur);
+  EXPECT_EQ(appels, 1);
+
+  // A work package no longer in the catalogue refuses the whole addition before anything is stored.
+  auto disparu = manuelle("Catalogue", 1, 0, false);
+  disparu.mode = "catalogue";
+  disparu.ouvrage = Ouvrage{};
+  disparu.ouvrage->id = "o-supprime";
+  try {
+    ajouterAuDevis({manuelle("Gardée", 1, 0, true), disparu}, ctx);
+    FAIL();
+  } catch (const Erreur& e) {
+    EXPECT_STREQ(e.what(), "Ouvrage introuvable dans le catalogue.");
+  }
   EXPECT_EQ(appels, 1);
 }
 
