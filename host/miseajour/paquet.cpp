@@ -122,18 +122,53 @@ void remplacerInstallation(const fs::path& source, const fs::path& installation,
                                         fs::perms::others_read | fs::perms::others_exec,
                   fs::perm_options::replace, ec);
 
+  // Each file replaced is first set aside, so that a move failing halfway puts the old installation
+  // back whole instead of leaving new resources beside the old program.
+  const fs::path cote = installation / ".merovak-ancienne-version";
+  fs::remove_all(cote, ec);
+  struct Fait {
+    fs::path vers;
+    std::optional<fs::path> ancien;
+  };
+  std::vector<Fait> faits;
   auto deplacer = [&](const fs::path& depuis) {
-    const fs::path vers = installation / fs::relative(depuis, source);
+    const fs::path relatif = fs::relative(depuis, source);
+    const fs::path vers = installation / relatif;
     std::error_code e;
     fs::create_directories(vers.parent_path(), e);
+    std::optional<fs::path> ancien;
+    std::error_code absent;  // no file there yet: nothing to set aside
+    if (!e && fs::is_regular_file(fs::symlink_status(vers, absent))) {
+      ancien = cote / relatif;
+      fs::create_directories(ancien->parent_path(), e);
+      if (!e) fs::rename(vers, *ancien, e);
+      if (e) ancien.reset();
+    }
     if (!e) fs::rename(depuis, vers, e);
-    if (e) throw Erreur("Installation de la mise à jour impossible (" + vers.string() + ") : " + e.message() + ".");
+    if (e) {
+      if (ancien) fs::rename(*ancien, vers, e);
+      throw Erreur("Installation de la mise à jour impossible (" + vers.string() + ") : " + e.message() + ".");
+    }
+    faits.push_back({vers, std::move(ancien)});
   };
   std::vector<fs::path> fichiers;
   for (const auto& e : fs::recursive_directory_iterator(source))
     if (e.is_regular_file() && e.path() != nouvelExecutable) fichiers.push_back(e.path());
-  for (const auto& f : fichiers) deplacer(f);
-  deplacer(nouvelExecutable);
+  try {
+    for (const auto& f : fichiers) deplacer(f);
+    deplacer(nouvelExecutable);
+  } catch (...) {
+    for (auto it = faits.rbegin(); it != faits.rend(); ++it) {
+      std::error_code e;
+      if (it->ancien)
+        fs::rename(*it->ancien, it->vers, e);
+      else
+        fs::remove(it->vers, e);
+    }
+    fs::remove_all(cote, ec);
+    throw;
+  }
+  fs::remove_all(cote, ec);
 }
 
 }  // namespace merovak::host::miseajour

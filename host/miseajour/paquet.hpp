@@ -17,8 +17,8 @@ void deballerPaquet(const std::filesystem::path& archive, const std::filesystem:
 
 // Moves every file under `source` to the same place under `installation`, each by rename(2), so that
 // a reader sees the old file or the new one, never half of one. The executable `nomExecutable` goes
-// last: a failure before it leaves the old program in place. Throws `Erreur` when the package has no
-// such executable or a move fails.
+// last. A move that fails puts back every file already replaced and removes those added: the old
+// installation stays whole. Throws `Erreur` when the package has no such executable or a move fails.
 void remplacerInstallation(const std::filesystem::path& source, const std::filesystem::path& installation,
                            const std::string& nomExecutable);
 

@@ -210,6 +210,28 @@ TEST(MiseAJour, UnPaquetRefuseNeChangeRien) {
   }
 }
 
+// A move that fails halfway (here the program's own, the last) puts the files already replaced back.
+TEST(MiseAJour, UnDeplacementQuiEchoueRemetLAncienneInstallation) {
+  HoteMiseAJour h;
+  fs::create_directories(h.installation / "ressources");
+  std::ofstream(h.installation / "ressources" / "LISEZMOI.txt") << "Merovak 0.2.0";
+  // Where the new program must go stands a folder that is not empty: its rename fails.
+  fs::remove(h.executable);
+  fs::create_directories(h.executable);
+  std::ofstream(h.executable / "occupe") << "x";
+  const auto avant = h.etat();
+  auto paquet = tarGz({{"merovak", "#!/bin/sh\necho nouveau\n", ""},
+                       {"ressources/LISEZMOI.txt", "Merovak 0.3.0", ""},
+                       {"ressources/nouveau.txt", "ajouté", ""}});
+  h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire));
+  auto [statut, corps] = h.hote->commande("miseajour/installer");
+  EXPECT_EQ(statut, 422) << corps;
+  EXPECT_NE(corps["error"]["message"].get<std::string>().find("Installation de la mise à jour impossible"),
+            std::string::npos)
+      << corps;
+  EXPECT_EQ(h.etat(), avant);
+}
+
 TEST(MiseAJour, SansClePubliqueRienNeSInstalle) {
   HoteMiseAJour h(false);
   EXPECT_EQ(h.hote->commande("app/info").second["result"]["misesAJour"], false) << "the banner never asks";
@@ -237,6 +259,7 @@ TEST(MiseAJour, UnPaquetSigneRemplaceLeProgrammeAvecSaProgression) {
                 (fs::status(h.executable).permissions() & fs::perms::owner_exec) != fs::perms::none);
     EXPECT_EQ(lire(h.installation / "ressources" / "LISEZMOI.txt"), "Merovak 0.3.0");
     EXPECT_FALSE(fs::exists(h.installation / ".merovak-mise-a-jour")) << "the staging folder is removed";
+    EXPECT_FALSE(fs::exists(h.installation / ".merovak-ancienne-version")) << "and the files set aside";
     const auto recu = flux.attendre("\"etape\":\"fin\"");
     const std::string total = "\"total\":" + std::to_string(paquet.size());
     EXPECT_NE(recu.find("\"tache\":\"miseajour\""), std::string::npos) << recu;
