@@ -268,10 +268,13 @@ std::string enteteExport(bool vide) {
 
 // Byte order of subject, tab, predicate, tab, object: the same as comparing the three in turn, since
 // no IRI holds a character below the tab.
-bool avant(const graph::Quad& a, const graph::Quad& b) {
-  if (int c = a.subject.compare(b.subject)) return c < 0;
+bool avantDansSujet(const graph::Quad& a, const graph::Quad& b) {
   if (int c = a.predicate.compare(b.predicate)) return c < 0;
   return a.object < b.object;
+}
+bool avant(const graph::Quad& a, const graph::Quad& b) {
+  if (int c = a.subject.compare(b.subject)) return c < 0;
+  return avantDansSujet(a, b);
 }
 
 bool prendre(std::string_view& reste, std::string_view attendu) {
@@ -321,12 +324,7 @@ std::string exporterOrdre(std::vector<const graph::Quad*> ordre) {
   // Statements restored from an export come in this order already.
   if (!std::is_sorted(ordre.begin(), ordre.end(), parOrdre)) {
     const auto positions = graph::ordreParSujet(
-        ordre.size(), [&](std::size_t i) -> const graph::Quad& { return *ordre[i]; },
-        [](const graph::Quad& a, const graph::Quad& b) {
-          if (int c = a.predicate.compare(b.predicate)) return c < 0;
-          return a.object < b.object;
-        },
-        false);
+        ordre.size(), [&](std::size_t i) -> const graph::Quad& { return *ordre[i]; }, avantDansSujet, false);
     std::vector<const graph::Quad*> triees;
     triees.reserve(ordre.size());
     for (const auto i : positions) triees.push_back(ordre[i]);

@@ -19,15 +19,13 @@ std::vector<Terme> decouperTermes(std::string_view texte);
 bool estCoupure(char32_t c);
 char32_t minuscule(char32_t c);
 
-// The same terms, each handed to `f` in one buffer reused from term to term (no allocation each).
-template <class F>
-void pourChaqueTerme(std::string_view texte, F&& f);
-
 std::string versUtf8(const Terme& terme);
 
 // The whole text in lower case by the same mapping, separators kept.
 std::string enMinuscules(std::string_view texte);
 
+// The terms of `decouperTermes`, each handed to `f` in one buffer reused from term to term (no
+// allocation each).
 template <class F>
 void pourChaqueTerme(std::string_view texte, F&& f) {
   Terme courant;

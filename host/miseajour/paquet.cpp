@@ -146,7 +146,8 @@ void remplacerInstallation(const fs::path& source, const fs::path& installation,
     }
     if (!e) fs::rename(depuis, vers, e);
     if (e) {
-      if (ancien) fs::rename(*ancien, vers, e);
+      std::error_code remis;  // the message names the failure, not this
+      if (ancien) fs::rename(*ancien, vers, remis);
       throw Erreur("Installation de la mise à jour impossible (" + vers.string() + ") : " + e.message() + ".");
     }
     faits.push_back({vers, std::move(ancien)});
