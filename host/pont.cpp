@@ -97,7 +97,8 @@ json detailsErreur(const Erreur& e) {
   return {{"issues", std::move(issues)}};
 }
 
-// Whether every number of the value is finite; iterative, for any depth.
+}  // namespace
+
 bool nombresFinis(const json& valeur) {
   std::vector<const json*> pile{&valeur};
   while (!pile.empty()) {
@@ -109,8 +110,6 @@ bool nombresFinis(const json& valeur) {
   }
   return true;
 }
-
-}  // namespace
 
 constexpr const char* kAccepteBrotli = "X-Merovak-Accepte-Brotli";
 

@@ -10,11 +10,28 @@ namespace merovak {
 void verifierParametres(const Parametres& parametres);
 
 // The same for records the forms edit, each field named by its label in the form:
-// a quote's discount and VAT rate lie in 0–100 %;
+// a quote's discount and VAT rate lie in 0–100 %, its name within `kLongueurMaxNom`, and each of its
+// lines passes `verifierLigneDevis`;
 void verifierDevis(const Devis& devis);
-// a machine has a name, and its working days per month and reference rotations are at least 1;
+// a quote line's quantity is finite and at least 0, its VAT in 0–100 %, its amounts and hours finite
+// within ±`kMontantMax`, its designation within `kLongueurMaxDesignation`, its recipe's components
+// pass `verifierComposant`; the message names the line and the field;
+void verifierLigneDevis(const LigneDevis& ligne);
+// a recipe component's quantity and prices are finite, at least 0, prices within `kMontantMax`;
+void verifierComposant(const Composant& composant);
+// a quote's, line's or work package's markup percentages lie in 0–1000 %, as the settings' do;
+void verifierMarges(const ParametresMarge& marges);
+// a material's purchase price lies in 0–`kMontantMax`, its rates are at least 0;
+void verifierMateriau(const Materiau& materiau);
+// a client's name is within `kLongueurMaxNom`;
+void verifierClient(const Client& client);
+// a work package's name is within `kLongueurMaxNom` and its components pass `verifierComposant`;
+void verifierOuvrage(const Ouvrage& ouvrage);
+// a machine has a name, its rates lie in 0–`kMontantMax`, and its working days per month and
+// reference rotations are at least 1;
 void verifierEngin(const Engin& engin);
-// a tool has a name and a lifetime or a number of planned uses.
+// a tool has a name, a cost in 0–`kMontantMax`, and a lifetime or a number of planned uses (neither
+// below 0).
 void verifierMaterielReutilisable(const MaterielReutilisable& materiel);
 
 }  // namespace merovak

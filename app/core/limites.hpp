@@ -16,6 +16,8 @@ inline constexpr std::size_t kLongueurMaxNom = 500;           // names: lots, qu
 // Amounts (€, per unit or per hour) and hours a record may carry, either sign: beyond a billion no
 // building quote means the figure, and a product of two such figures still fits a double.
 inline constexpr double kMontantMax = 1e9;
+// A line's total (quantity × unit price): what ten thousand of them still add up to without overflow.
+inline constexpr double kMontantLigneMax = 1e15;
 
 // Lines of one quote, and nesting depth of its tree (a lot is depth 1): past these a quote is
 // generated, not typed, and every re-pricing of it becomes slow.

@@ -4,10 +4,12 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "app/core/erreurs.hpp"
@@ -83,10 +85,14 @@ struct RangeeExport {
 };
 
 // Roots in `ordre` order, each followed by its children; a sub-part's own children follow it at once.
+// A line whose parent names no line is a root: the totals count it, so the sheet shows it.
 std::vector<RangeeExport> rangeesExport(const std::vector<LigneDevis>& lignes) {
   std::map<std::string, std::vector<const LigneDevis*>> enfants;
   std::vector<const LigneDevis*> racines;
-  for (const auto& l : lignes) (l.ligne_parent_id ? enfants[*l.ligne_parent_id] : racines).push_back(&l);
+  std::set<std::string_view> ids;
+  for (const auto& l : lignes) ids.insert(l.id);
+  for (const auto& l : lignes)
+    (l.ligne_parent_id && ids.contains(*l.ligne_parent_id) ? enfants[*l.ligne_parent_id] : racines).push_back(&l);
   auto parOrdre = [](std::vector<const LigneDevis*>& v) {
     std::stable_sort(v.begin(), v.end(), [](const auto* a, const auto* b) { return a->ordre < b->ordre; });
   };
@@ -108,6 +114,22 @@ std::vector<RangeeExport> rangeesExport(const std::vector<LigneDevis>& lignes) {
     }
   }
   return rangees;
+}
+
+// Hours per unit written with as many decimals as it takes for the import (hours × rate, to the cent)
+// to give back the labour amount: 10 € at 35 €/h is 0.2857 h, not 0.29 h (10.15 €).
+double heuresExportees(const LigneDevis& l, double mo, double taux) {
+  if (taux <= 0) return l.heures_unitaires.value_or(0);
+  const double cible = arrondirCentimes(mo);
+  auto redonne = [&](double h) { return arrondirCentimes(h * taux) == cible; };
+  if (l.heures_unitaires && redonne(*l.heures_unitaires)) return *l.heures_unitaires;
+  const double exactes = mo / taux;
+  double echelle = 100;
+  for (int decimales = 2; decimales <= 12; ++decimales, echelle *= 10) {
+    const double h = std::round(exactes * echelle) / echelle;
+    if (redonne(h)) return h;
+  }
+  return exactes;
 }
 
 void ecrireDpgf(Ecrivain& e, const std::vector<LigneDevis>& lignes, const Parametres& parametres) {
@@ -132,7 +154,7 @@ void ecrireDpgf(Ecrivain& e, const std::vector<LigneDevis>& lignes, const Parame
     const DebourseSecManuel p = pricing::postesLigne(l);
     const double mat = p.cout_matieres_ht, mo = p.cout_main_oeuvre_ht, matl = p.cout_materiel_ht,
                  st = p.cout_sous_traitance_ht.value_or(0);
-    const double heures = l.heures_unitaires ? *l.heures_unitaires : taux > 0 ? arrondirCentimes(mo / taux) : 0;
+    const double heures = heuresExportees(l, mo, taux);
     const double ds = l.prix_unitaire_ht;
     const double k = l.prix_decompose ? l.prix_decompose->coefficient_k : 0;
     const double pu = l.prix_decompose ? l.prix_decompose->prix_vente_ht : 0;
@@ -258,6 +280,8 @@ ImportClasseur importerClasseurDepuisFichier(std::string_view octets, const Para
   std::vector<RangeeDpgf> rangees;
   for (const auto& l : tableau.lignes) {
     RangeeDpgf r{lireTexte(cellule(l, col.designation)), lireTexte(cellule(l, col.type))};
+    // A lot or sub-part may have no name (the editor creates them so): its row still holds the tree.
+    if (!r.designation && (r.type == "section" || r.type == "sous_section")) r.designation = "";
     r.enfant = lireNombre(cellule(l, col.niveau)) == 1.0 || r.type == "sous_section";
     rangees.push_back(std::move(r));
   }

@@ -63,6 +63,11 @@ Plan modifier(graph::ServiceGraphe& g, const std::string& id, const Alimentation
   return plan;
 }
 
+// Finite points can still give an infinite length or area (±1e308 apart): refused before anything is stored.
+void exigerQuantiteFinie(const MesurePlan& m) {
+  if (!std::isfinite(m.quantity)) throw Erreur("Tracé invalide : la mesure dépasse les dimensions d'un plan.");
+}
+
 bool finitPar(const std::string& texte, const std::string& fin) {
   if (texte.size() < fin.size()) return false;
   return std::equal(fin.rbegin(), fin.rend(), texte.rbegin(),
@@ -143,6 +148,7 @@ Plan ajouterMesure(graph::ServiceGraphe& g, const std::string& id, int page, con
     m.label = libelle(mesure.label);
     m.feeds_ligne_id = mesure.feeds_ligne_id;
     recalculer(m, p);
+    exigerQuantiteFinie(m);
     p.measurements.push_back(std::move(m));
   });
 }
@@ -158,6 +164,7 @@ Plan modifierMesure(graph::ServiceGraphe& g, const std::string& id, int page, co
       if (*c.height && !std::isfinite(**c.height)) throw Erreur("Hauteur invalide.");
       m.height = *c.height;
       recalculer(m, p);
+      exigerQuantiteFinie(m);
     }
   });
 }

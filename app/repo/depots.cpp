@@ -4,6 +4,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "app/accessibility/points.hpp"
 #include "app/core/controle_parametres.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/horloge.hpp"
@@ -13,6 +14,7 @@
 #include "app/graph/synchronisation.hpp"
 #include "app/db/app_meta.hpp"
 #include "app/db/tables.hpp"
+#include "app/quotes/controle.hpp"
 
 namespace merovak::repo {
 
@@ -33,6 +35,9 @@ template <class T>
 void verifier(const T&) {}
 void verifier(const Engin& e) { verifierEngin(e); }
 void verifier(const MaterielReutilisable& m) { verifierMaterielReutilisable(m); }
+void verifier(const Materiau& m) { verifierMateriau(m); }
+void verifier(const Client& c) { verifierClient(c); }
+void verifier(const Ouvrage& o) { verifierOuvrage(o); }
 
 template <class T>
 void completer(T& r) {
@@ -222,6 +227,8 @@ Devis enregistrerDevis(ServiceGraphe& graphe, const json& champs) {
     throw Erreur(std::string("Devis invalide : ") + e.what());
   }
   verifierDevis(d);
+  quotes::verifierArbre(d.lignes);
+  if (d.conformite_points) d.conformite_points = accessibilite::pointsNormalises(std::move(*d.conformite_points));
   if (!fusion.contains("numero") || !fusion["numero"].is_string() || fusion["numero"].get<std::string>().empty())
     d.numero = prochainNumeroDevis(graphe.base());
   graph::synchroniserProjetVersRdf(graphe, d);

@@ -87,6 +87,19 @@ const std::pair<const char*, Lecteur> kLecteurs[] = {
      [](const Arguments& a, const nlohmann::json&) -> Operation { return DetacherOuvrage{a.requis<std::string>("id")}; }},
     {"mettreAJourOuvrage",
      [](const Arguments& a, const nlohmann::json&) -> Operation { return MettreAJourOuvrage{a.requis<std::string>("id")}; }},
+    {"attacherPoints",
+     [](const Arguments& a, const nlohmann::json&) -> Operation {
+       return AttacherPoints{a.requis<std::vector<PointConformite>>("points")};
+     }},
+    {"retirerPoint",
+     [](const Arguments& a, const nlohmann::json&) -> Operation {
+       return RetirerPoint{a.requis<std::string>("accat"), a.requis<std::string>("numero")};
+     }},
+    {"verdictPoint",
+     [](const Arguments& a, const nlohmann::json&) -> Operation {
+       return VerdictPoint{a.requis<std::string>("accat"), a.requis<std::string>("numero"),
+                           a.requis<EvaluationConformite>("evaluation")};
+     }},
 };
 
 }  // namespace
@@ -111,7 +124,8 @@ bool changeStructure(const Operation& op) {
                  std::is_same_v<T, RattacherOuvrage> || std::is_same_v<T, QuantitesPlan> ||
                  std::is_same_v<T, RecetteLigne> || std::is_same_v<T, CreerOuvrageDepuisLigne> ||
                  std::is_same_v<T, DupliquerOuvrage> || std::is_same_v<T, DetacherOuvrage> ||
-                 std::is_same_v<T, MettreAJourOuvrage>);
+                 std::is_same_v<T, MettreAJourOuvrage> || std::is_same_v<T, AttacherPoints> ||
+                 std::is_same_v<T, RetirerPoint> || std::is_same_v<T, VerdictPoint>);
       },
       op);
 }

@@ -130,11 +130,29 @@ struct MettreAJourOuvrage {
   std::string id;
 };
 
+// The quote's conformity points (rules of `accessibilite::attacherPoints` and its neighbours):
+// "attacherPoints": the points not attached yet added, each "à vérifier";
+struct AttacherPoints {
+  std::vector<PointConformite> points;
+};
+// "retirerPoint": the point (annex, number) detached;
+struct RetirerPoint {
+  std::string accat;
+  std::string numero;
+};
+// "verdictPoint": the verdict of an attached point.
+struct VerdictPoint {
+  std::string accat;
+  std::string numero;
+  EvaluationConformite evaluation = EvaluationConformite::a_verifier;
+};
+
 using Operation = std::variant<ChampDevis, ChoisirClient, PourcentageMarge, ChampsLigne, SaisieMontant, SaisieHeures,
                                AjouterLot, AjouterSousLigne, AjouterLigne, Deplacer, Deposer, Supprimer, Renumeroter,
                                Categories, InsererLignes, RemplacerLigne, RemplacerLignes, AjouterOuvrage,
                                RattacherOuvrage, QuantitesPlan, RecetteLigne, CreerOuvrageDepuisLigne,
-                               DupliquerOuvrage, DetacherOuvrage, MettreAJourOuvrage>;
+                               DupliquerOuvrage, DetacherOuvrage, MettreAJourOuvrage, AttacherPoints, RetirerPoint,
+                               VerdictPoint>;
 
 Operation lireOperation(const nlohmann::json& j);
 

@@ -46,6 +46,11 @@ std::shared_ptr<RegistreSessions::Entree> RegistreSessions::trouver(const std::s
   return it == entrees_.end() ? nullptr : it->second;
 }
 
+void RegistreSessions::refuserSansSession(const std::string& id) const {
+  std::lock_guard verrou(mutex_);
+  throw Erreur(remplacees_.contains(id) ? kTexteSessionRemplacee : kTexteSansSession);
+}
+
 std::string RegistreSessions::creer(graph::ServiceGraphe& graphe) {
   const Parametres p = repo::creerParametresSiAbsents(graphe);
   Devis d;
@@ -62,6 +67,7 @@ json RegistreSessions::ouvrir(graph::ServiceGraphe& graphe, const std::string& i
   std::shared_ptr<Entree> e;
   {
     std::lock_guard verrou(mutex_);
+    remplacees_.erase(id);
     auto& place = entrees_[id];
     if (!place) place = std::make_shared<Entree>();
     e = place;
@@ -95,24 +101,24 @@ auto RegistreSessions::lireOuverte(const std::string& id, F lire) const
 
 json RegistreSessions::copie(const std::string& id) {
   auto copie = lireOuverte(id, [](const Session& s) { return s.copie(); });
-  if (!copie) throw Erreur(kTexteSansSession);
+  if (!copie) refuserSansSession(id);
   return std::move(*copie);
 }
 
 json RegistreSessions::besoins(const std::string& id) {
   auto besoins = lireOuverte(id, [](const Session& s) { return s.besoins(); });
-  if (!besoins) throw Erreur(kTexteSansSession);
+  if (!besoins) refuserSansSession(id);
   return std::move(*besoins);
 }
 
 json RegistreSessions::appliquer(graph::ServiceGraphe& graphe, const std::string& id, const std::string& page,
                                  const std::vector<Operation>& operations, std::optional<std::int64_t> accuse) {
   auto e = trouver(id);
-  if (!e) throw Erreur(kTexteSansSession);
+  if (!e) refuserSansSession(id);
   const auto catalogue = catalogue_.lire(graphe.base());
   BibliothequeStockee bibliotheque(graphe);
   std::lock_guard verrou(e->mutex);
-  if (!e->session) throw Erreur(kTexteSansSession);
+  if (!e->session) refuserSansSession(id);
   e->session->prendreCatalogue(catalogue);
   // A failed operation still answers its patch to the others: the ones before it are applied.
   try {
@@ -127,9 +133,9 @@ json RegistreSessions::appliquer(graph::ServiceGraphe& graphe, const std::string
 
 json RegistreSessions::enregistrer(graph::ServiceGraphe& graphe, const std::string& id, const std::string& page) {
   auto e = trouver(id);
-  if (!e) throw Erreur(kTexteSansSession);
+  if (!e) refuserSansSession(id);
   std::lock_guard verrou(e->mutex);
-  if (!e->session) throw Erreur(kTexteSansSession);
+  if (!e->session) refuserSansSession(id);
   Session& s = *e->session;
   const std::int64_t version = s.version();
   json champs = s.aEnregistrer();
@@ -182,6 +188,23 @@ bool RegistreSessions::estOuverte(const std::string& id) const { return trouver(
 
 std::optional<Devis> RegistreSessions::devisOuvert(const std::string& id) const {
   return lireOuverte(id, [](const Session& s) { return s.aEnregistrer(); });
+}
+
+void RegistreSessions::terminerToutes() {
+  std::map<std::string, std::shared_ptr<Entree>> fermees;
+  {
+    std::lock_guard verrou(mutex_);
+    fermees.swap(entrees_);
+    for (const auto& [id, _] : fermees) remplacees_.insert(id);
+  }
+  for (const auto& [id, e] : fermees) {
+    {
+      std::lock_guard verrou(e->mutex);
+      e->session.reset();
+      e->pages.clear();
+    }
+    publier_(json{{"id", id}, {"fin", kTexteSessionRemplacee}}, "");
+  }
 }
 
 void RegistreSessions::rafraichir(db::Database& db) {

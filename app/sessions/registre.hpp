@@ -28,6 +28,9 @@ namespace merovak::sessions {
 
 // The answer for a quote whose editing session has ended (every page closed it).
 inline constexpr const char* kTexteSansSession = "Ce devis n'est plus ouvert : rechargez la page.";
+// The answer for a quote whose editing session a restore or a reset of the data ended.
+inline constexpr const char* kTexteSessionRemplacee =
+    "Ce devis a été remplacé (restauration ou réinitialisation) : rechargez-le.";
 
 class RegistreSessions {
  public:
@@ -70,6 +73,12 @@ class RegistreSessions {
   // After catalogue tables changed: re-prices every open session on the new snapshot and publishes.
   void rafraichir(db::Database& db);
 
+  // The stored data were replaced (restore, reset): every open session ends without saving, each page
+  // hears {"id", "fin": kTexteSessionRemplacee} on the `session` stream, and until the quote is opened
+  // again every call naming it (a save above all, which would bring the old copy back) answers that
+  // text. Waits for a call under way on a session to finish.
+  void terminerToutes();
+
  private:
   struct Entree {
     std::mutex mutex;
@@ -78,6 +87,8 @@ class RegistreSessions {
     std::set<std::string> clesStockees;  // the stored record's keys, to clear what the copy dropped
   };
   std::shared_ptr<Entree> trouver(const std::string& id) const;
+  // The refusal for a quote with no open session.
+  [[noreturn]] void refuserSansSession(const std::string& id) const;
   // `lire(session)` under the session's lock when quote `id` has one open; nothing otherwise.
   template <class F>
   auto lireOuverte(const std::string& id, F lire) const -> std::optional<decltype(lire(std::declval<const Session&>()))>;
@@ -86,6 +97,7 @@ class RegistreSessions {
   Publier publier_;
   mutable std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Entree>> entrees_;
+  std::set<std::string> remplacees_;  // sessions a restore or reset ended, until opened again
 };
 
 }  // namespace merovak::sessions

@@ -6,15 +6,18 @@
 #include <set>
 #include <unordered_set>
 
+#include "app/accessibility/points.hpp"
 #include "app/core/controle_parametres.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/formats.hpp"
+#include "app/core/limites.hpp"
 #include "app/pricing/arrondi.hpp"
 #include "app/pricing/chaine.hpp"
 #include "app/pricing/json.hpp"
 #include "app/plans/lignes.hpp"
 #include "app/pricing/lignes.hpp"
 #include "app/quotes/categories.hpp"
+#include "app/quotes/controle.hpp"
 #include "app/quotes/deplacement.hpp"
 #include "app/quotes/liens_catalogue.hpp"
 #include "app/quotes/phases.hpp"
@@ -67,6 +70,15 @@ struct Session::Lot {
   bool besoins = false;  // a recipe, quantity or the tree changed: the bill of materials is computed again
   std::vector<std::string> nouvelles;
   std::optional<std::string> message;
+  std::vector<std::string> recentes;  // lines the running operation edited, checked when it ends
+  bool renumeroter = false;  // numbers are given once, when the batch ends
+  bool arbre = false;  // the running operation reshaped the tree: its rules are checked when it ends
+  std::optional<std::string> insertion;  // the insertion point, while no reshaping moved it
+  std::optional<std::int64_t> ordreMax;  // the largest `ordre`, while only appends ran
+  void toucher(const std::string& id) {
+    touchees.insert(id);
+    recentes.push_back(id);
+  }
 };
 
 Session::Session(Devis devis, std::shared_ptr<const Catalogue> catalogue, quotes::SourceIdentifiants ids)
@@ -152,41 +164,61 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
   if (changeStructure(op)) noterAvant();
   auto restructurer = [&](quotes::Lignes nouvelles) {
     noterAvant();
-    lignes = quotes::renumeroter(std::move(nouvelles));
-    lot.tout = lot.rangees = true;
+    lignes = std::move(nouvelles);
+    lot.tout = lot.rangees = lot.renumeroter = lot.arbre = true;
+    lot.insertion.reset();
+    lot.ordreMax.reset();
     indexer();
+  };
+  auto ordreSuivant = [&] {
+    if (!lot.ordreMax) lot.ordreMax = quotes::ordreSuivant(lignes) - 1;
+    return *lot.ordreMax + 1;
+  };
+  // A line added at the end of the list: indexed on its own and numbered with the batch, so that a
+  // batch of additions costs in proportion to its size.
+  auto ajouterEnFin = [&](LigneDevis l) {
+    quotes::refuserTropDeLignes(lignes.size() + 1);
+    if (l.ligne_parent_id)
+      if (const auto p = indice(*l.ligne_parent_id))
+        if (quotes::profondeur(lignes, *p, [&](const std::string& id) { return indice(id); }) >= kProfondeurMaxLignes)
+          quotes::refuserTropProfond();
+    noterAvant();
+    lot.tout = lot.rangees = lot.renumeroter = true;
+    lot.ordreMax = std::max(ordreSuivant() - 1, l.ordre);
+    index_.try_emplace(l.id, lignes.size());
+    lignes.push_back(std::move(l));
   };
   // Where a new price line goes when none is named; creates a lot when there is none.
   auto pointInsertion = [&]() -> std::optional<std::string> {
+    if (lot.insertion) return lot.insertion;
     auto r = quotes::assurerLot(lignes, tauxTva(), ids_);
     lignes = std::move(r.lignes);
     indexer();
+    lot.ordreMax.reset();
     if (r.lotCree) {
       lot.message = kTexteLotCree;
       lot.nouvelles.push_back(*r.lotCree);
     }
+    lot.insertion = r.parentInsertion;
     return r.parentInsertion;
   };
   auto ligneVide = [&](const std::string& parent) {
     LigneDevis l;
     l.id = ids_();
     l.type_ligne = TypeLigne::prestation;
-    l.numero = quotes::numeroNouvelleLigne(lignes, parent);
     l.manuel_ds = DebourseSecManuel{};
     l.tva = catalogue_->parametres.taux_tva_defaut;
-    l.ordre = quotes::ordreSuivant(lignes);
+    l.ordre = ordreSuivant();
     l.ligne_parent_id = parent;
     lot.nouvelles.push_back(l.id);
-    auto suite = lignes;
-    suite.push_back(std::move(l));
-    restructurer(std::move(suite));
+    ajouterEnFin(std::move(l));
   };
   // Phases follow their line's quantity.
   auto suivrePhases = [&](const LigneDevis& ligne) {
     for (auto& e : lignes)
       if (e.ligne_parent_id == ligne.id && quotes::estLignePrix(e)) {
         e.quantite = ligne.quantite;
-        lot.touchees.insert(e.id);
+        lot.toucher(e.id);
       }
   };
   auto ouvrage = [&](const std::string& id) -> const Ouvrage& {
@@ -219,7 +251,7 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
   // The rules take the lines by value: a copy goes in, so a refusal leaves the working copy whole.
   auto lierStocke = [&](const std::string& id, const Ouvrage& stocke) {
     lignes = quotes::lierLigneAOuvrageStocke(lignes, id, stocke, chiffrage());
-    lot.touchees.insert(id);
+    lot.toucher(id);
     lot.besoins = true;
   };
   auto messageOuvrage = [](const LigneDevis& l, const char* verbe, const char* suite) {
@@ -247,7 +279,8 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
             }
             if (!o.valeur.is_null() && !json(d).contains(o.champ))
               throw Erreur("Champ de devis inconnu : « " + o.champ + " ».");
-            if (o.champ == "remise_globale_pct" || o.champ == "tva_pct") verifierDevis(d);
+            verifierDevis(d);
+            if (d.conformite_points) d.conformite_points = accessibilite::pointsNormalises(std::move(*d.conformite_points));
             d.lignes = std::move(gardees);
             devis_ = std::move(d);
           } catch (...) {
@@ -279,6 +312,7 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           else
             j.erase(o.champ);
           m = j.get<ParametresMarge>();
+          verifierMarges(m);
           if (m == ParametresMarge{})
             devis_.pricing.reset();
           else
@@ -292,11 +326,15 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           // Typing: the text fields go straight in, without a round trip through JSON.
           if (c.size() == 1 && c.begin().value().is_string() &&
               (c.begin().key() == "designation" || c.begin().key() == "numero")) {
-            if (c.begin().key() == "designation")
-              l.designation = c.begin().value().get<std::string>();
-            else
-              l.numero = c.begin().value().get<std::string>();
-            lot.touchees.insert(l.id);
+            auto texte = c.begin().value().get<std::string>();
+            if (c.begin().key() == "designation") {
+              verifierLongueur(texte, kLongueurMaxDesignation, "Désignation");
+              l.designation = std::move(texte);
+            } else {
+              verifierLongueur(texte, kLongueurMaxNom, "Numéro");
+              l.numero = std::move(texte);
+            }
+            lot.toucher(l.id);
             return;
           }
           lot.besoins = true;
@@ -314,6 +352,16 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           } catch (const nlohmann::json::exception&) {
             throw Erreur("Valeur invalide pour la ligne « " + l.designation + " ».");
           }
+          // The per-unit amounts follow one rule whichever operation types them.
+          const bool montants = suivante.manuel_ds != l.manuel_ds || suivante.ds_saisie_directe != l.ds_saisie_directe ||
+                                suivante.heures_unitaires != l.heures_unitaires ||
+                                suivante.prix_unitaire_ht != l.prix_unitaire_ht ||
+                                suivante.cout_unitaire_ht != l.cout_unitaire_ht || suivante.prix_decompose != l.prix_decompose;
+          if (montants)
+            if (const auto refus = quotes::refusSaisieDirecte(l)) throw Erreur(*refus);
+          if (suivante.ouvrage_id && !quotes::estLignePrix(suivante))
+            throw Erreur("Un lot ou une sous-partie ne se rattache pas à un ouvrage : choisissez une ligne de prix.");
+          verifierLigneDevis(suivante);
           const bool quantite = c.contains("quantite") && !c["quantite"].is_null();
           if (quantite) suivante.quantite_pilotee_par_plan = false;
           if (suivante.ligne_parent_id != l.ligne_parent_id || suivante.ordre != l.ordre ||
@@ -325,15 +373,13 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           }
           if (suivante.categorie_id != l.categorie_id) lot.rangees = true;
           l = std::move(suivante);
-          lot.touchees.insert(l.id);
+          lot.toucher(l.id);
           if (quantite) suivrePhases(l);
         } else if constexpr (std::is_same_v<T, SaisieMontant> || std::is_same_v<T, SaisieHeures>) {
           const auto i = indice(o.id);
           if (!i) return;
-          LigneDevis& l = lignes[*i];
-          if (!quotes::estLignePrix(l) || estGroupe(l))
-            throw Erreur("Les montants de cette ligne se calculent à partir de ses sous-lignes.");
-          if (l.ouvrage_snapshot) throw Erreur("Cette ligne suit un ouvrage de la bibliothèque : modifiez sa recette.");
+          if (const auto refus = quotes::refusSaisieDirecte(lignes[*i])) throw Erreur(*refus);
+          LigneDevis l = lignes[*i];
           DebourseSecManuel ds = baseSaisie(l);
           if constexpr (std::is_same_v<T, SaisieMontant>) {
             if (!kPostes.contains(o.poste)) throw Erreur("Poste de coût inconnu : « " + o.poste + " ».");
@@ -348,28 +394,28 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           }
           l.ds_saisie_directe = true;
           l.manuel_ds = ds;
-          lot.touchees.insert(l.id);
+          verifierLigneDevis(l);
+          lignes[*i] = std::move(l);
+          lot.toucher(o.id);
           lot.besoins = true;
         } else if constexpr (std::is_same_v<T, AjouterLot>) {
           const std::string id = ids_();
-          auto suite = lignes;
-          suite.push_back(quotes::nouveauLot(id, quotes::numeroNouveauLot(lignes), tauxTva(), quotes::ordreSuivant(lignes)));
           lot.nouvelles.push_back(id);
-          restructurer(std::move(suite));
+          ajouterEnFin(quotes::nouveauLot(id, "", tauxTva(), ordreSuivant()));
+          // The last root lot, without sub-parts: where the next line goes.
+          if (lot.insertion) lot.insertion = id;
         } else if constexpr (std::is_same_v<T, AjouterSousLigne>) {
           const auto i = indice(o.id);
           if (!i) return;
           const LigneDevis parent = lignes[*i];
           if (quotes::estLot(parent)) {
-            LigneDevis sp = quotes::nouveauLot(ids_(), quotes::numeroNouvelleSousPartie(lignes, parent.id), tauxTva(),
-                                               quotes::ordreSuivant(lignes));
+            LigneDevis sp = quotes::nouveauLot(ids_(), "", tauxTva(), ordreSuivant());
             sp.type_ligne = TypeLigne::sous_section;
             sp.ligne_parent_id = parent.id;
             sp.categorie_id = parent.categorie_id;
             lot.nouvelles.push_back(sp.id);
-            auto suite = lignes;
-            suite.push_back(std::move(sp));
-            restructurer(std::move(suite));
+            ajouterEnFin(std::move(sp));
+            lot.insertion.reset();
           } else if (quotes::estSousPartie(parent)) {
             ligneVide(parent.id);
           } else {
@@ -401,8 +447,12 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           devis_.categories_devis = o.categories;
           lot.entete = lot.rangees = true;
         } else if constexpr (std::is_same_v<T, InsererLignes>) {
+          for (const auto& l : o.lignes) verifierLigneDevis(l);
+          quotes::refuserTropDeLignes(lignes.size() + o.lignes.size());
           std::unordered_set<std::string> pris;
           for (const auto& l : lignes) pris.insert(l.id);
+          noterAvant();
+          lot.tout = lot.rangees = lot.renumeroter = true;
           for (LigneDevis l : o.lignes) {
             std::optional<std::string> parent;
             if (o.parentId && indice(*o.parentId))
@@ -414,15 +464,14 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
             pris.insert(l.id);
             l.type_ligne = TypeLigne::prestation;
             l.ligne_parent_id = parent;
-            l.ordre = quotes::ordreSuivant(lignes);
+            l.ordre = ordreSuivant();
             lot.nouvelles.push_back(l.id);
-            lignes.push_back(std::move(l));
-            indexer();
+            ajouterEnFin(std::move(l));
           }
-          restructurer(lignes);
         } else if constexpr (std::is_same_v<T, RemplacerLigne>) {
           const auto i = indice(o.ligne.id);
           if (!i) return;
+          verifierLigneDevis(o.ligne);
           LigneDevis l = o.ligne;
           const LigneDevis& ancienne = lignes[*i];
           l.ligne_parent_id = ancienne.ligne_parent_id;
@@ -430,27 +479,36 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           l.ordre = ancienne.ordre;
           l.type_ligne = ancienne.type_ligne ? ancienne.type_ligne : TypeLigne::prestation;
           lignes[*i] = std::move(l);
-          lot.touchees.insert(o.ligne.id);
+          lot.toucher(o.ligne.id);
           lot.besoins = true;
         } else if constexpr (std::is_same_v<T, RemplacerLignes>) {
-          restructurer(quotes::normaliserLots(o.lignes, tauxTva(), ids_));
+          for (const auto& l : o.lignes) verifierLigneDevis(l);
+          quotes::refuserTropDeLignes(o.lignes.size());
+          // A row copied in the workbook repeats its id: the copy gets a fresh one, as an insertion does.
+          quotes::Lignes nouvelles = o.lignes;
+          std::unordered_set<std::string> pris;
+          for (auto& l : nouvelles)
+            if (l.id.empty() || !pris.insert(l.id).second) {
+              l.id = ids_();
+              pris.insert(l.id);
+            }
+          restructurer(quotes::normaliserLots(std::move(nouvelles), tauxTva(), ids_));
         } else if constexpr (std::is_same_v<T, AjouterOuvrage>) {
           const Ouvrage& ouv = ouvrage(o.ouvrageId);
           const auto parent = pointInsertion();
           if (!parent) return;
-          LigneDevis l = pricing::ligneDepuisOuvrage(ouv, 1, catalogue_->materiaux, effectifs_, quotes::ordreSuivant(lignes));
+          LigneDevis l = pricing::ligneDepuisOuvrage(ouv, 1, catalogue_->materiaux, effectifs_, ordreSuivant());
           l.type_ligne = TypeLigne::prestation;
           l.ligne_parent_id = parent;
-          l.numero = quotes::numeroNouvelleLigne(lignes, *parent);
           lot.message = messageOuvrage(l, "ajouté", " Le prix client est calculé en bas du devis.");
           lot.nouvelles.push_back(l.id);
-          auto suite = lignes;
-          suite.push_back(std::move(l));
-          restructurer(std::move(suite));
+          ajouterEnFin(std::move(l));
         } else if constexpr (std::is_same_v<T, RattacherOuvrage>) {
           const auto i = indice(o.id);
           if (!i) return;
           const LigneDevis ancienne = lignes[*i];
+          if (!quotes::estLignePrix(ancienne))
+            throw Erreur("Un lot ou une sous-partie ne se rattache pas à un ouvrage : choisissez une ligne de prix.");
           LigneDevis l =
               pricing::ligneDepuisOuvrage(ouvrage(o.ouvrageId), ancienne.quantite, catalogue_->materiaux, effectifs_, ancienne.ordre);
           l.id = ancienne.id;
@@ -460,7 +518,7 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           lignes[*i] = std::move(l);
           chiffrerLigneEtParents(*i);
           lot.message = messageOuvrage(lignes[*i], "appliqué", "");
-          lot.touchees.insert(o.id);
+          lot.toucher(o.id);
           lot.besoins = true;
         } else if constexpr (std::is_same_v<T, QuantitesPlan>) {
           const auto avant = lignes;
@@ -469,7 +527,7 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
             if (lignes[i].quantite == avant[i].quantite && lignes[i].unite == avant[i].unite &&
                 lignes[i].quantite_pilotee_par_plan == avant[i].quantite_pilotee_par_plan)
               continue;
-            lot.touchees.insert(lignes[i].id);
+            lot.toucher(lignes[i].id);
             suivrePhases(lignes[i]);
           }
           lot.besoins = true;
@@ -477,7 +535,7 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           LigneDevis* l = lignePrix(o.id);
           if (!l) return;
           *l = quotes::recetteRemplacee(std::move(*l), o.composants);
-          lot.touchees.insert(o.id);
+          lot.toucher(o.id);
           lot.besoins = true;
         } else if constexpr (std::is_same_v<T, CreerOuvrageDepuisLigne>) {
           const LigneDevis* l = lignePrix(o.id);
@@ -495,7 +553,7 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
         } else if constexpr (std::is_same_v<T, DetacherOuvrage>) {
           if (!lignePrix(o.id)) return;
           lignes = quotes::detacherLigneCatalogue(lignes, o.id, chiffrage());
-          lot.touchees.insert(o.id);
+          lot.toucher(o.id);
           lot.besoins = true;
         } else if constexpr (std::is_same_v<T, MettreAJourOuvrage>) {
           const LigneDevis* l = lignePrix(o.id);
@@ -509,12 +567,92 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           const auto relu = b.lire(existant->id);
           if (!relu) return;
           lignes = quotes::ligneSurOuvrageMisAJour(lignes, o.id, *relu, chiffrage());
-          lot.touchees.insert(o.id);
+          lot.toucher(o.id);
           lot.besoins = true;
           lot.message = "Catalogue mis à jour : « " + relu->nom + " ».";
+        } else if constexpr (std::is_same_v<T, AttacherPoints> || std::is_same_v<T, RetirerPoint> ||
+                             std::is_same_v<T, VerdictPoint>) {
+          auto points = devis_.conformite_points.value_or(std::vector<PointConformite>{});
+          if constexpr (std::is_same_v<T, AttacherPoints>)
+            points = accessibilite::attacherPoints(std::move(points), o.points);
+          else if constexpr (std::is_same_v<T, RetirerPoint>)
+            points = accessibilite::retirerPoint(std::move(points), o.accat, o.numero);
+          else
+            points = accessibilite::changerVerdict(std::move(points), o.accat, o.numero, o.evaluation);
+          if (points.empty())
+            devis_.conformite_points.reset();
+          else
+            devis_.conformite_points = std::move(points);
+          lot.entete = true;
         }
       },
       op);
+}
+
+namespace {
+
+// What a batch received from outside (fresh ids, the library's answers), recorded so that the batch
+// can be run again and get the same: a failed operation is undone by running the ones before it again
+// from the batch's start, with no work package stored twice.
+class Journal final : public BibliothequeOuvrages {
+ public:
+  Journal(quotes::SourceIdentifiants source, BibliothequeOuvrages* bibliotheque)
+      : source_(std::move(source)), bibliotheque_(bibliotheque) {}
+
+  std::string identifiant() {
+    if (rejeu_ && prochainId_ < ids_.size()) return ids_[prochainId_++];
+    ids_.push_back(source_());
+    prochainId_ = ids_.size();
+    return ids_.back();
+  }
+  Ouvrage enregistrer(const Ouvrage& ouvrage) override {
+    if (rejeu_ && prochaine_ < reponses_.size()) return *reponses_[prochaine_++];
+    reponses_.push_back(bibliotheque_->enregistrer(ouvrage));
+    prochaine_ = reponses_.size();
+    return *reponses_.back();
+  }
+  std::optional<Ouvrage> lire(const std::string& id) override {
+    if (rejeu_ && prochaine_ < reponses_.size()) return reponses_[prochaine_++];
+    reponses_.push_back(bibliotheque_->lire(id));
+    prochaine_ = reponses_.size();
+    return reponses_.back();
+  }
+  void rejouer() {
+    rejeu_ = true;
+    prochainId_ = prochaine_ = 0;
+  }
+
+ private:
+  quotes::SourceIdentifiants source_;
+  BibliothequeOuvrages* bibliotheque_;
+  std::vector<std::string> ids_;
+  std::vector<std::optional<Ouvrage>> reponses_;
+  bool rejeu_ = false;
+  std::size_t prochainId_ = 0;
+  std::size_t prochaine_ = 0;
+};
+
+}  // namespace
+
+// The rules an operation's result must meet, on the lines it edited or added and, after a reshaping,
+// on the tree: a line whose total overflows would make every later figure of the quote meaningless.
+void Session::controler(Lot& lot, std::size_t nouvellesAvant) {
+  if (std::exchange(lot.arbre, false)) quotes::verifierArbre(devis_.lignes);
+  auto controlerLigne = [&](const std::string& id) {
+    const auto i = indice(id);
+    if (!i) return;
+    const LigneDevis& l = devis_.lignes[*i];
+    verifierLigneDevis(l);
+    if (!quotes::estLignePrix(l) || estGroupe(l)) return;
+    const LigneDevis chiffree = pricing::rechiffrerLigne(l, catalogue_->materiaux, effectifs_, contexte());
+    const double total = chiffree.prix_unitaire_ht * chiffree.quantite;
+    if (!std::isfinite(chiffree.prix_unitaire_ht) || !std::isfinite(total) || std::abs(total) > kMontantLigneMax)
+      throw Erreur("Ligne « " + (l.designation.empty() ? l.numero.value_or(l.id) : l.designation.substr(0, 60)) +
+                   " » : son montant (quantité × prix unitaire) dépasse ce qu'un devis peut porter.");
+  };
+  for (const auto& id : lot.recentes) controlerLigne(id);
+  for (std::size_t k = nouvellesAvant; k < lot.nouvelles.size(); ++k) controlerLigne(lot.nouvelles[k]);
+  lot.recentes.clear();
 }
 
 json Session::appliquer(const std::vector<Operation>& operations, std::optional<std::int64_t> accuse,
@@ -522,15 +660,64 @@ json Session::appliquer(const std::vector<Operation>& operations, std::optional<
   Lot lot;
   lot.tout = std::exchange(forcerTout_, false);
   const std::vector<pricing::TotauxBranche> sommesAvant = sommes_;
+  // Undoing a failed operation: a typed text is put back alone (a keystroke copies one line); any other
+  // operation first keeps the copy as it stands, and a failure goes back to it and runs the operations
+  // since then again, with the ids and library answers they had (nothing stored twice).
+  std::optional<Devis> depart;
+  std::optional<Lot> lotDepart;
+  std::size_t debut = 0;
+  std::optional<std::pair<std::size_t, LigneDevis>> texteAvant;
+  Journal journal(ids_, bibliotheque);
+  BibliothequeOuvrages* stockage = bibliotheque ? &journal : nullptr;
+  const quotes::SourceIdentifiants source = std::exchange(ids_, [&journal] { return journal.identifiant(); });
+  struct Remettre {
+    quotes::SourceIdentifiants& ids;
+    const quotes::SourceIdentifiants& source;
+    ~Remettre() { ids = source; }
+  } remettre{ids_, source};
+  auto saisieTexte = [&](const Operation& op) -> std::optional<std::size_t> {
+    const auto* c = std::get_if<ChampsLigne>(&op);
+    if (!c || c->champs.size() != 1 || !c->champs.begin().value().is_string()) return std::nullopt;
+    const auto& cle = c->champs.begin().key();
+    return cle == "designation" || cle == "numero" ? indice(c->id) : std::nullopt;
+  };
   std::exception_ptr echec;
+  std::size_t reussies = 0;
   for (const auto& op : operations) {
+    texteAvant.reset();
+    if (const auto i = saisieTexte(op)) {
+      texteAvant.emplace(*i, devis_.lignes[*i]);
+    } else if (!depart) {
+      depart = devis_;
+      lotDepart = lot;
+      debut = reussies;
+    }
     try {
-      appliquerUne(op, lot, bibliotheque);
+      const std::size_t nouvellesAvant = lot.nouvelles.size();
+      appliquerUne(op, lot, stockage);
+      controler(lot, nouvellesAvant);
+      ++reussies;
     } catch (...) {
       echec = std::current_exception();
       break;
     }
   }
+  if (echec && texteAvant) {
+    devis_.lignes[texteAvant->first] = std::move(texteAvant->second);
+  } else if (echec) {
+    devis_ = *depart;
+    indexer();
+    lot = *lotDepart;
+    journal.rejouer();
+    try {
+      for (std::size_t k = debut; k < reussies; ++k) appliquerUne(operations[k], lot, stockage);
+    } catch (...) {
+      devis_ = *depart;
+      indexer();
+      lot = *lotDepart;
+    }
+  }
+  if (lot.renumeroter) devis_.lignes = quotes::renumeroter(std::move(devis_.lignes));
   // Lines priced again in place: the grouping lines above an edited line may change too.
   std::unordered_map<std::string, LigneDevis> parentsAvant;
   if (lot.tout) {

@@ -55,7 +55,10 @@ class Session {
   const pricing::TotauxDevis& totaux() const { return totaux_; }
 
   // Applies the batch in order; `accuse` is echoed in the patch. An operation naming a line that does
-  // not exist changes nothing; a malformed value raises `Erreur` (the operations before it stay applied).
+  // not exist changes nothing; a value the rules refuse (a malformed value, a field out of its bounds,
+  // a line total that overflows, a parent loop, too many lines or levels) raises `Erreur` and leaves
+  // nothing of that operation behind, while the operations before it stay applied. Numbers are given
+  // once, when the batch ends; a batch of additions costs in proportion to its size.
   // The catalogue links that store a work package raise without `bibliotheque`.
   nlohmann::json appliquer(const std::vector<Operation>& operations, std::optional<std::int64_t> accuse = {},
                            BibliothequeOuvrages* bibliotheque = nullptr);
@@ -80,6 +83,7 @@ class Session {
  private:
   struct Lot;  // the bookkeeping of one batch
   void appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* bibliotheque);
+  void controler(Lot& lot, std::size_t nouvellesAvant);
   void recalculer(bool rangees, bool besoins);
   void indexer();
   nlohmann::json entreeLigne(std::size_t i) const;

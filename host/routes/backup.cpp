@@ -47,6 +47,8 @@ void enregistrerRoutesSauvegardes(Application& app) {
         else
           throw Erreur("Argument manquant : « texte ».");
         auto r = backup::restaurerDepuisTurtle(app.graphe(), texte);
+        // The open copies predate the restored quotes: their saves would overwrite them.
+        app.sessions().terminerToutes();
         app.signalerTables(kTablesRestaurees);
         return comptes(r);
       },
@@ -54,6 +56,8 @@ void enregistrerRoutesSauvegardes(Application& app) {
 
   pont.enregistrer("backup/restaurerDernierBackupInterne", [&app](const json&) -> Reponse {
     auto r = backup::restaurerDernierBackupInterne(app.graphe());
+    // The open copies predate the restored quotes: their saves would overwrite them.
+    app.sessions().terminerToutes();
     app.signalerTables(kTablesRestaurees);
     return comptes(r);
   });

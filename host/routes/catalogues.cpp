@@ -118,7 +118,16 @@ void enregistrerRoutesCatalogues(Application& app) {
   pont.enregistrer("catalogues/prixOuvrages", [&app](const json&) -> Reponse {
     const Catalogue c(app.base());
     json r = json::array();
-    for (const auto& o : repo::lister<Ouvrage>(app.base())) r.push_back({{"id", o.id}, {"prixDecompose", c.prix(o)}});
+    // A package whose figures overflow (stored before its bounds were checked) is left out, not the list.
+    for (const auto& o : repo::lister<Ouvrage>(app.base())) {
+      json prix;
+      try {
+        prix = c.prix(o);
+      } catch (const Erreur&) {
+        continue;
+      }
+      if (nombresFinis(prix)) r.push_back({{"id", o.id}, {"prixDecompose", std::move(prix)}});
+    }
     return r;
   });
 

@@ -58,6 +58,8 @@ void enregistrerRoutesRepo(Application& app) {
     return nullptr;
   });
   pont.enregistrer("repo/parametres/resetAll", [&app](const json&) -> Reponse {
+    // Sessions end first: a save under way finishes before the wipe, and none comes after it.
+    app.sessions().terminerToutes();
     repo::reinitialiserToutesLesDonnees(app.graphe());
     app.signalerTables({"parametres", "clients", "materiaux", "engins", "materiels_reutilisables", "ouvrages",
                         "projets", "drawing_documents", "drawing_blobs", "rdf_quads", "app_meta"});

@@ -141,4 +141,28 @@ describe("session d’édition", () => {
       await contexte.close();
     }
   });
+
+  // Last of the file: the reset wipes what the cases above stored.
+  it("deux fenêtres : après « Réinitialiser toutes les données » dans l’une, l’enregistrement de l’autre est refusé", LIMITE, async () => {
+    const devis = await semer(1);
+    const editeur = await ouvrirSession(fichier.navigateur, fichier.hote, `/devis/${devis.id}`);
+    const reglages = await ouvrirSession(fichier.navigateur, fichier.hote, "/parametres");
+    const texte = "Ce devis a été remplacé (restauration ou réinitialisation) : rechargez-le.";
+    try {
+      const a = editeur.page;
+      await designation(a, "Ligne 1").waitFor();
+      await a.getByLabel("Nom du chantier").fill("Ne doit pas revenir");
+      reglages.page.once("dialog", (d) => void d.accept());
+      await reglages.page.getByRole("button", { name: "Réinitialiser toutes les données" }).click();
+      // The page hears that its session ended, then its save is refused with the same sentence.
+      await a.getByText(texte).first().waitFor();
+      await a.getByRole("button", { name: "Enregistrer", exact: true }).click();
+      await a.getByText(texte).first().waitFor();
+      await a.waitForTimeout(3500);
+      assert.equal(await commande("repo/projets/get", { id: devis.id }), null);
+    } finally {
+      await editeur.contexte.close();
+      await reglages.contexte.close();
+    }
+  });
 });

@@ -67,6 +67,30 @@ TEST(PlansHote, ImportsRefusesSansRienPerdre) {
   EXPECT_EQ(stocke["file_name"], "Plan");
 }
 
+// Finite points ±1e308 apart measure an infinite length or area: refused, and nothing stored.
+TEST(PlansHote, MesureDemesureeRefuseeSansRienStocker) {
+  Chantier c;
+  const json id = c.attacher(pdfExemple(300, 200, "", 28, 1), "rdc.pdf")["result"]["id"];
+  resultat(c.h.commande("plans/calibrer",
+                        {{"id", id}, {"page", 1}, {"scale_pixels", 200}, {"scale_real", 5}, {"scale_unit", "m"}}));
+  const std::pair<const char*, json> cas[] = {
+      {"area", rectangle(1e308, 1e308)},
+      {"length", json::array({{-1e308, 0}, {1e308, 0}})},
+  };
+  for (const auto& [kind, points] : cas) {
+    EXPECT_EQ(messageErreur(c.h.commande("plans/ajouterMesure", {{"id", id},
+                                                                {"page", 1},
+                                                                {"kind", kind},
+                                                                {"points", points},
+                                                                {"feeds_ligne_id", "l1"}})),
+              "Tracé invalide : la mesure dépasse les dimensions d'un plan.")
+        << kind;
+  }
+  const auto stocke = resultat(c.h.commande("repo/drawing_documents/get", {{"id", id}}));
+  EXPECT_TRUE(stocke["pages"].empty() || stocke["pages"][0]["measurements"].empty()) << stocke.dump();
+  EXPECT_EQ(c.ligne()["quantite"], 1);
+}
+
 TEST(PlansHote, MesuresQuiAlimententUneLigne) {
   Chantier c;
   auto plan = c.attacher(pdfExemple(300, 200, "", 28, 2), "rdc.pdf")["result"];

@@ -6,6 +6,7 @@
 
 #include "app/core/horloge.hpp"
 #include "app/db/app_meta.hpp"
+#include "app/graph/synchronisation.hpp"
 #include "tests/host/hote_test_support.hpp"
 
 namespace merovak::test {
@@ -42,6 +43,48 @@ TEST(Repo, EcrituresAnnonceesEtDevisSupprimeRefuse) {
   EXPECT_EQ(refus.first, 422);
   EXPECT_EQ(refus.second["error"]["message"], "PROJET_SUPPRIME");
   EXPECT_TRUE(resultat(h.commande("repo/projets/list")).empty());
+}
+
+// Figures out of bounds are refused through the bridge, with the field named and nothing stored; a
+// record stored before these bounds existed does not break the list that prices every package.
+TEST(Repo, ValeursHorsBornesRefuseesEtListeIntacte) {
+  HoteTest h;
+  struct Cas {
+    const char* commande;
+    json arguments;
+    const char* message;
+  };
+  const json ligne = {{"id", "l1"}, {"designation", "Mur"}, {"quantite", -2}, {"tva", 10}};
+  const Cas cas[] = {
+      {"repo/materiaux/upsert", {{"materiau", {{"nom", "Or"}, {"prix_achat_ht", 1e308}}}}, "« Prix d'achat HT »"},
+      {"repo/materiaux/upsert", {{"materiau", {{"nom", "Or"}, {"prix_achat_ht", 1e26}}}}, "« Prix d'achat HT »"},
+      {"repo/materiaux/upsert", {{"materiau", {{"nom", "Or"}, {"prix_achat_ht", -5}}}}, "« Prix d'achat HT »"},
+      {"repo/projets/upsert", {{"devis", {{"lignes", json::array({ligne})}}}}, "« Quantité » doit être un nombre positif ou nul"},
+  };
+  for (const auto& c : cas) {
+    auto [statut, corps] = h.commande(c.commande, c.arguments);
+    EXPECT_EQ(statut, 422) << c.commande;
+    EXPECT_NE(corps["error"]["message"].get<std::string>().find(c.message), std::string::npos) << corps.dump();
+  }
+  EXPECT_TRUE(resultat(h.commande("repo/materiaux/list")).empty());
+  EXPECT_TRUE(resultat(h.commande("repo/projets/list")).empty());
+
+  Ouvrage bon;
+  bon.id = "bon";
+  bon.nom = "Chape";
+  Ouvrage demesure = bon;
+  demesure.id = "demesure";
+  Composant c;
+  c.type = TypeComposant::materiau;
+  c.nom = "Or";
+  c.quantite = 1e308;
+  c.prix_unitaire_override = 1e308;
+  demesure.composants = {c};
+  graph::synchroniserOuvrageVersRdf(h.app->graphe(), bon);
+  graph::synchroniserOuvrageVersRdf(h.app->graphe(), demesure);
+  const json prix = resultat(h.commande("catalogues/prixOuvrages"));
+  ASSERT_EQ(prix.size(), 1u);
+  EXPECT_EQ(prix[0]["id"], "bon");
 }
 
 TEST(Repo, MarqueDeSuppressionVenueDUnePage) {

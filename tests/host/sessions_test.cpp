@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "tests/host/hote_test_support.hpp"
@@ -143,6 +144,53 @@ TEST(Sessions, LotMalFormeNeChangeRien) {
   const json apres = resultat(h, "sessions/copie", {{"id", id}});
   EXPECT_EQ(apres["version"], copie["version"]);
   EXPECT_EQ(apres["lignes"].size(), 1u);
+}
+
+// A reset or a restore replaces the stored quotes: the open sessions end, the pages hear it, and a
+// save from one of them is refused instead of bringing the old copy back.
+TEST(Sessions, ReinitialisationEtRestaurationTerminentLesSessions) {
+  struct Cas {
+    const char* nom;
+    std::function<void(HoteTest&, const std::string& sauvegarde)> remplacer;
+    bool devisRestaure;  // the quote is stored again afterwards, as it was saved
+  };
+  const Cas cas[] = {
+      {"reset", [](HoteTest& h, const std::string&) { resultat(h, "repo/parametres/resetAll", json::object()); }, false},
+      {"restore from a file",
+       [](HoteTest& h, const std::string& texte) { resultat(h, "backup/restaurerDepuisTurtle", {{"texte", texte}}); }, true},
+  };
+  for (const auto& c : cas) {
+    HoteTest h;
+    const std::string id = resultat(h, "sessions/creer", json::object())["id"];
+    auto client = h.client();
+    const auto sauvegarde = client.Post("/api/backup/telechargerBackupLocal", h.entetesSession(), "{}", "application/json");
+    ASSERT_TRUE(sauvegarde && sauvegarde->status == 200) << c.nom;
+    Flux autre(h, "autre");
+    resultat(h, "sessions/ouvrir", {{"id", id}, {"page", "p"}});
+    resultat(h, "sessions/ouvrir", {{"id", id}, {"page", "autre"}});
+    const json renommer = {{{"op", "champDevis"}, {"champ", "nom_chantier"}, {"valeur", "Copie d'avant"}}};
+    resultat(h, "sessions/appliquer", {{"id", id}, {"page", "p"}, {"operations", renommer}});
+
+    c.remplacer(h, sauvegarde->body);
+    EXPECT_NE(autre.attendre("\"fin\"").find("\"fin\""), std::string::npos) << c.nom;
+    const std::string message = "Ce devis a été remplacé (restauration ou réinitialisation) : rechargez-le.";
+    for (const auto& [commande, arguments] :
+         {std::pair{"sessions/enregistrer", json{{"id", id}, {"page", "p"}}},
+          std::pair{"sessions/appliquer", json{{"id", id}, {"page", "p"}, {"operations", renommer}}},
+          std::pair{"sessions/copie", json{{"id", id}}}}) {
+      auto [statut, corps] = h.commande(commande, arguments);
+      EXPECT_EQ(statut, 422) << c.nom << " " << commande;
+      EXPECT_EQ(corps["error"]["message"], message) << c.nom << " " << commande;
+    }
+    const json stocke = resultat(h, "repo/projets/get", {{"id", id}});
+    EXPECT_EQ(!stocke.is_null(), c.devisRestaure) << c.nom;
+    if (c.devisRestaure) {
+      EXPECT_EQ(stocke["nom_chantier"], "Nouveau chantier") << c.nom;
+      // Opened again, the quote edits as before.
+      EXPECT_EQ(resultat(h, "sessions/ouvrir", {{"id", id}, {"page", "p"}})["entete"]["nom_chantier"], "Nouveau chantier");
+      resultat(h, "sessions/appliquer", {{"id", id}, {"page", "p"}, {"operations", renommer}});
+    }
+  }
 }
 
 TEST(Sessions, ListesDuDevis) {

@@ -170,6 +170,49 @@ TEST(Classeur, AllerRetourGardeLArbreEtLesIdentifiants) {
   }
 }
 
+// What a round trip must give back: every line shown and read again under the same parent (a parent
+// that no longer exists: at the root), and the labour amount to the cent.
+TEST(Classeur, AllerRetourSansPerte) {
+  auto lotNomme = [](std::string nom) {
+    LigneDevis l = ligne("L", TypeLigne::section, std::nullopt, 1);
+    l.designation = std::move(nom);
+    return l;
+  };
+  auto mainOeuvre = [](std::optional<std::string> parent, double montant, std::optional<double> heures) {
+    LigneDevis l = prix("x", std::move(parent), 2, 0, 1, 0, 0);
+    l.manuel_ds->cout_main_oeuvre_ht = montant;
+    l.heures_unitaires = heures;
+    return l;
+  };
+  struct Cas {
+    const char* nom;
+    std::vector<LigneDevis> lignes;
+  };
+  const Cas cas[] = {
+      {"10 € of labour at 35 €/h (0.2857 h)", {lotNomme("Lot"), mainOeuvre("L", 10, std::nullopt)}},
+      {"0.2 h typed at 35 €/h", {lotNomme("Lot"), mainOeuvre("L", 7, 0.2)}},
+      {"a line whose parent is gone", {lotNomme("Lot"), mainOeuvre("disparu", 7, 0.2)}},
+      {"a lot without a name", {lotNomme(""), mainOeuvre("L", 7, 0.2)}},
+  };
+  for (const auto& c : cas) {
+    Devis d;
+    d.lignes = c.lignes;
+    const auto import = importerClasseurDepuisFichier(exporterClasseurXlsx(d, chiffrer(d), reglages()), reglages(), 20);
+    EXPECT_TRUE(import.rejets.empty()) << c.nom;
+    ASSERT_EQ(import.lignes.size(), c.lignes.size()) << c.nom;
+    for (const auto& original : c.lignes) {
+      const auto l = std::find_if(import.lignes.begin(), import.lignes.end(), [&](const auto& x) { return x.id == original.id; });
+      ASSERT_NE(l, import.lignes.end()) << c.nom << " " << original.id;
+      const bool parentConnu = original.ligne_parent_id == std::optional<std::string>("L");
+      EXPECT_EQ(l->ligne_parent_id, parentConnu ? original.ligne_parent_id : std::nullopt) << c.nom;
+      EXPECT_EQ(l->designation, original.designation) << c.nom;
+      if (original.manuel_ds) {
+        EXPECT_EQ(l->manuel_ds->cout_main_oeuvre_ht, original.manuel_ds->cout_main_oeuvre_ht) << c.nom;
+      }
+    }
+  }
+}
+
 struct CasImport {
   const char* nom;
   std::string csv;

@@ -289,6 +289,70 @@ TEST_F(Depots, EcrituresRefuseesSansRienChanger) {
   EXPECT_EQ(obtenir<Devis>(db, "q1")->remise_globale_pct, devisExemple("q1").remise_globale_pct);
 }
 
+// Out-of-bounds fields of quotes, lines and catalogue records: refused with the field named, nothing stored.
+TEST_F(Depots, ChampsHorsBornesNommesEtRefuses) {
+  enregistrerDevis(service, json(devisExemple("q1")));
+  const auto statements = compter("SELECT count(*) FROM rdf_quads");
+  auto ligne = [](std::function<void(LigneDevis&)> changer) {
+    Devis d = devisExemple("q1");
+    changer(d.lignes[1]);
+    return json{{"id", "q1"}, {"lignes", d.lignes}};
+  };
+  auto materiau = [](double prix) {
+    Materiau m = test::materiauExemple("m9");
+    m.prix_achat_ht = prix;
+    return m;
+  };
+  auto engin = test::enginExemple("e9");
+  engin.cout_unitaire_ht = -40;
+  auto outil = test::outilExemple("t9");
+  outil.duree_vie_annees = -2;
+  auto client = test::clientExemple("c9");
+  client.nom = std::string(501, 'c');
+  auto ouvrage = test::ouvrageExemple("w9");
+  ouvrage.composants.resize(1);
+  ouvrage.composants[0].quantite = -1;
+  struct Cas {
+    const char* nom;
+    std::function<void()> ecrire;
+    const char* message;
+  };
+  const Cas cas[] = {
+      {"quantité négative", [&] { enregistrerDevis(service, ligne([](LigneDevis& l) { l.quantite = -2; })); },
+       "Ligne « 1.1 » : « Quantité » doit être un nombre positif ou nul (valeur reçue : -2)."},
+      {"TVA de ligne à 250 %", [&] { enregistrerDevis(service, ligne([](LigneDevis& l) { l.tva = 250; })); },
+       "Ligne « 1.1 » : « TVA % » doit être compris entre 0 et 100 (valeur reçue : 250)."},
+      {"montant de 1e308",
+       [&] { enregistrerDevis(service, ligne([](LigneDevis& l) { l.manuel_ds = DebourseSecManuel{1e308, 0, 0, {}}; })); },
+       "Ligne « 1.1 » : « Matériaux (€/u) » doit être compris entre -1000000000 et 1000000000 (valeur reçue : 1e+308)."},
+      {"désignation trop longue",
+       [&] { enregistrerDevis(service, ligne([](LigneDevis& l) { l.designation = std::string(2001, 'e'); })); },
+       "Ligne « 1.1 » : « Désignation » : 2000 caractères au plus (texte reçu : 2001)."},
+      {"boucle de parents", [&] { enregistrerDevis(service, ligne([](LigneDevis& l) { l.ligne_parent_id = "l0"; })); },
+       "La ligne « Démolition » ne peut pas être rangée sous l'une de ses propres sous-lignes."},
+      {"nom de chantier trop long",
+       [&] { enregistrerDevis(service, json{{"id", "q1"}, {"nom_chantier", std::string(501, 'n')}}); },
+       "« Nom du chantier » : 500 caractères au plus (texte reçu : 501)."},
+      {"matériau à 1e308", [&] { enregistrer<Materiau>(service, materiau(1e308)); }, "« Prix d'achat HT »"},
+      {"matériau à 1e26", [&] { enregistrer<Materiau>(service, materiau(1e26)); }, "« Prix d'achat HT »"},
+      {"matériau à −5", [&] { enregistrerTous<Materiau>(service, {materiau(-5)}); },
+       "« Prix d'achat HT » doit être compris entre 0 et 1000000000 (valeur reçue : -5)."},
+      {"engin à coût négatif", [&] { enregistrer<Engin>(service, engin); }, "« Coût unitaire HT »"},
+      {"outil à durée négative", [&] { enregistrer<MaterielReutilisable>(service, outil); }, "« Durée de vie (années) »"},
+      {"nom de client trop long", [&] { enregistrer<Client>(service, client); }, "« Nom du client » : 500 caractères au plus"},
+      {"composant en quantité négative", [&] { enregistrer<Ouvrage>(service, ouvrage); }, "« Quantité du composant »"},
+  };
+  for (const auto& c : cas) {
+    try {
+      c.ecrire();
+      ADD_FAILURE() << c.nom << " : accepté";
+    } catch (const Erreur& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.nom << " : " << e.what();
+    }
+    EXPECT_EQ(compter("SELECT count(*) FROM rdf_quads"), statements) << c.nom;
+  }
+}
+
 TEST_F(Depots, UnClientSupprimeResteDansLesDevisQuiLeCitent) {
   enregistrer<Client>(service, test::clientExemple("c1"));
   enregistrerDevis(service, json(devisExemple("q1")));

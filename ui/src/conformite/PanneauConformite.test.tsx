@@ -21,9 +21,9 @@ function hoteManuel() {
   const demander = vi.fn(
     () => new Promise<PointConformite[]>((repondre, echouer) => appels.push({ designation: affiche, repondre, echouer })),
   );
-  const panneau = (projet: Devis, setPoints = vi.fn()) => {
+  const panneau = (projet: Devis, envoyer = vi.fn()) => {
     affiche = projet.lignes[0]!.designation;
-    return <PanneauConformite projet={projet} demander={demander} setPoints={setPoints} />;
+    return <PanneauConformite projet={projet} demander={demander} envoyer={envoyer} />;
   };
   return { appels, demander, panneau };
 }
@@ -72,12 +72,12 @@ describe("PanneauConformite", () => {
 
   it("un échec de l'hôte s'affiche en rouge ; le devis n'est pas touché", async () => {
     const { appels, panneau } = hoteManuel();
-    const setPoints = vi.fn();
-    rendu = await rendre(panneau(devis("Rampe"), setPoints));
+    const envoyer = vi.fn();
+    rendu = await rendre(panneau(devis("Rampe"), envoyer));
     await act(async () => appels[0]!.echouer(new Error("Liste de constats ACCAT1 illisible : JSON invalide.")));
     const erreur = rendu.conteneur.querySelector(".text-red-600");
     expect(erreur?.textContent).toBe("Liste de constats ACCAT1 illisible : JSON invalide.");
-    expect(setPoints).not.toHaveBeenCalled();
+    expect(envoyer).not.toHaveBeenCalled();
   });
 
   it("sans désignation, rien n'est demandé à l'hôte", async () => {

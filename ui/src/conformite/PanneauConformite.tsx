@@ -1,7 +1,8 @@
 // The quote's conformity panel: the host's suggested points, the attached points and their verdicts.
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { Devis, PointConformite } from "../core/records";
-import { attacher, changerVerdict, nonAttaches, retirer, VERDICTS } from "./points";
+import type { Operation } from "../quotes/editeur/session";
+import { nonAttaches, VERDICTS } from "./points";
 
 const LISTE_MAX = 12;
 
@@ -9,14 +10,14 @@ interface Props {
   projet: Devis;
   /** Asks the host for the suggested points of the quote as it now stands. */
   demander: () => Promise<PointConformite[]>;
-  /** The new attached list; `undefined` when it becomes empty (the field is then removed). */
-  setPoints: (points: PointConformite[] | undefined) => void;
+  /** Sends a session operation on the attached points (`attacherPoints`, `retirerPoint`, `verdictPoint`): the host keeps their rules. */
+  envoyer: (operation: Operation) => void;
   lectureSeule?: boolean;
 }
 
 type Etat = { nom: "vide" } | { nom: "calcul" } | { nom: "erreur"; message: string } | { nom: "pret"; suggestions: PointConformite[] };
 
-export function PanneauConformite({ projet, demander, setPoints, lectureSeule = false }: Props) {
+export function PanneauConformite({ projet, demander, envoyer, lectureSeule = false }: Props) {
   const [etat, setEtat] = useState<Etat>({ nom: "vide" });
   const dernierCalcul = useRef(0);
   const attaches = useMemo(() => projet.conformite_points ?? [], [projet.conformite_points]);
@@ -49,7 +50,6 @@ export function PanneauConformite({ projet, demander, setPoints, lectureSeule = 
     );
   }, [cle, aDesLignes]);
 
-  const maj = (points: PointConformite[]) => setPoints(points.length ? points : undefined);
   const restants = etat.nom === "pret" ? nonAttaches(etat.suggestions, attaches) : [];
 
   return (
@@ -74,7 +74,7 @@ export function PanneauConformite({ projet, demander, setPoints, lectureSeule = 
             <button
               type="button"
               disabled={lectureSeule}
-              onClick={() => maj(attacher(attaches, restants))}
+              onClick={() => envoyer({ op: "attacherPoints", points: restants })}
               className="rounded-md bg-blue-600 px-3 py-1 text-sm font-medium text-white hover:bg-blue-700 disabled:opacity-50"
             >
               Ajouter au devis
@@ -105,7 +105,7 @@ export function PanneauConformite({ projet, demander, setPoints, lectureSeule = 
                   aria-label={`Verdict du point ${p.numero}`}
                   value={p.evaluation}
                   disabled={lectureSeule}
-                  onChange={(e) => maj(changerVerdict(attaches, p, e.target.value))}
+                  onChange={(e) => envoyer({ op: "verdictPoint", accat: p.accat, numero: p.numero, evaluation: e.target.value })}
                   className="rounded-md border border-slate-300 px-2 py-1 text-sm"
                 >
                   {VERDICTS.map((v) => (
@@ -117,7 +117,7 @@ export function PanneauConformite({ projet, demander, setPoints, lectureSeule = 
                 <button
                   type="button"
                   disabled={lectureSeule}
-                  onClick={() => maj(retirer(attaches, p))}
+                  onClick={() => envoyer({ op: "retirerPoint", accat: p.accat, numero: p.numero })}
                   className="rounded-md border border-slate-300 px-2 py-1 text-xs text-slate-600 hover:bg-slate-50 disabled:opacity-50"
                 >
                   Retirer

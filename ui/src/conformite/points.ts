@@ -1,5 +1,7 @@
-// Edits of a quote's attached points. A point is identified by its annex and its number, so the
-// same number in two annexes are two points.
+// The verdict choices of a quote's attached points, and which suggestions are not attached yet. A point
+// is identified by its annex and its number, so the same number in two annexes are two points; the
+// host attaches, detaches and judges them (session operations `attacherPoints`, `retirerPoint`,
+// `verdictPoint`).
 import type { PointConformite } from "../core/records";
 
 export const VERDICTS: readonly { code: string; libelle: string }[] = [
@@ -16,18 +18,4 @@ const memePoint = (a: PointConformite, b: PointConformite) => a.accat === b.acca
 /** Suggestions that are not attached yet. */
 export function nonAttaches(suggestions: PointConformite[], attaches: PointConformite[]): PointConformite[] {
   return suggestions.filter((s) => !attaches.some((a) => memePoint(a, s)));
-}
-
-/** The attached list with the new suggestions added, each "à vérifier"; no point twice. */
-export function attacher(attaches: PointConformite[], suggestions: PointConformite[]): PointConformite[] {
-  const nouveaux = nonAttaches(suggestions, attaches).map((s) => ({ ...s, evaluation: "a_verifier" }));
-  return [...attaches, ...nouveaux];
-}
-
-export function retirer(attaches: PointConformite[], point: PointConformite): PointConformite[] {
-  return attaches.filter((a) => !memePoint(a, point));
-}
-
-export function changerVerdict(attaches: PointConformite[], point: PointConformite, evaluation: string): PointConformite[] {
-  return attaches.map((a) => (memePoint(a, point) ? { ...a, evaluation } : a));
 }

@@ -5,7 +5,7 @@ import { Link, useNavigate, useParams } from "react-router";
 import { messageTelechargement, telecharger } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import { Montant } from "../../core/formats";
-import type { Client, ParametresMarge, PointConformite } from "../../core/records";
+import type { Client, ParametresMarge } from "../../core/records";
 import { ouvrirPlan } from "../../plans/ouvrirPlan";
 import { upsertClient } from "../projets";
 import { BarreOutils } from "./BarreOutils";
@@ -19,6 +19,7 @@ import { Toast } from "./Toast";
 import { SectionAssistant } from "../../ai/SectionAssistant";
 import { ajouterLignesDepuisIa } from "../../ai/ajouterLignesDepuisIa";
 import { useCycleDevis } from "./useCycleDevis";
+import type { Operation } from "./session";
 import { GuideDevis } from "../guide/GuideDevis";
 
 function PageErreur({ message }: { message: string }) {
@@ -123,7 +124,7 @@ export default function PageEditeurDevis() {
     (lignes: Parameters<typeof ajouterLignesDepuisIa>[1]) => ajouterLignesDepuisIa(cycleRef.current, lignes).catch((e: unknown) => journaliserErreur(e)),
     [],
   );
-  const surPoints = useCallback((p: PointConformite[] | undefined) => setField("conformite_points", p), [setField]);
+  const surPoints = useCallback((op: Operation) => void cycleRef.current.envoyer(op), []);
   const surTvaPct = useCallback((v: number | undefined) => setField("tva_pct", v), [setField]);
 
   if (cycle.chargementErreur) return <PageErreur message={cycle.chargementErreur} />;
@@ -191,7 +192,7 @@ export default function PageEditeurDevis() {
         />
       </fieldset>
 
-      <SectionConformite source={cycle.source} synchroniser={cycle.synchroniser} setPoints={surPoints} lectureSeule={lectureSeule} />
+      <SectionConformite source={cycle.source} synchroniser={cycle.synchroniser} envoyer={surPoints} lectureSeule={lectureSeule} />
 
       <div className="rounded-xl border border-slate-200 bg-white shadow-sm">
         <div role="tablist" className="flex flex-wrap items-center gap-1 border-b border-slate-200 px-3">

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { Devis } from "../../core/records";
+import { ErreurHote } from "../../bridge";
 import { BoucleSauvegarde, TEXTE_ECHEC, TEXTE_LECTURE_SEULE, type DependancesSauvegarde } from "./boucleSauvegarde";
 
 function devis(partiel: Partial<Devis> = {}): Devis {
@@ -123,6 +124,16 @@ describe("boucle de sauvegarde", () => {
     expect(t.statuts).toEqual([TEXTE_ECHEC]);
     expect(console_).toHaveBeenCalledWith("[merovak] Échec sauvegarde devis", expect.any(Error));
     expect(t.copie()?.id).toBe("p1");
+  });
+
+  it("un refus de l’hôte est affiché avec son message", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    const texte = "Ce devis a été remplacé (restauration ou réinitialisation) : rechargez-le.";
+    const t = monter(devis(), { echec: new ErreurHote("Erreur", texte, 422) });
+    const fin = t.boucle.sauvegarder("auto");
+    await t.laisserPasser();
+    await fin;
+    expect(t.statuts).toEqual([texte]);
   });
 
   it.each([

@@ -1,5 +1,6 @@
 // The editor's save loop: one save at a time; a request made meanwhile becomes a rerun, and an edit
 // made while storing is caught by comparing serialisations, so the last state is always stored.
+import { ErreurHote } from "../../bridge";
 import type { Devis, Parametres } from "../../core/records";
 
 export type ModeSauvegarde = "manual" | "auto";
@@ -54,7 +55,8 @@ export class BoucleSauvegarde {
         this.d.abandonner();
       } else {
         console.error("[merovak] Échec sauvegarde devis", erreur);
-        this.d.statut(TEXTE_ECHEC, 4000);
+        // The host's refusal says what to do (reload a quote a restore replaced, fix a field).
+        this.d.statut(erreur instanceof ErreurHote ? erreur.message : TEXTE_ECHEC, 4000);
       }
     } finally {
       this.enCours = false;

@@ -110,4 +110,19 @@ describe("session d’édition côté page", () => {
     expect(c.lire()!.lignes.get("a")).not.toBe(avant.lignes.get("a"));
     expect(affichee(c)).toBe("Mur porteur");
   });
+
+  it("la fin de la session annoncée par l’hôte (restauration, réinitialisation) est dite à la page", async () => {
+    const erreurs: unknown[] = [];
+    const c = new ClientSession("d", (e) => erreurs.push(e));
+    const ouverture = c.ouvrir();
+    await vi.waitFor(() => expect(appels).toHaveLength(1));
+    appels.shift()!.repondre(copie(1));
+    await ouverture;
+    const texte = "Ce devis a été remplacé (restauration ou réinitialisation) : rechargez-le.";
+    surSession!({ id: "autre", fin: texte });
+    expect(erreurs).toEqual([]);
+    surSession!({ id: "d", fin: texte });
+    expect(erreurs.map((e) => (e as Error).message)).toEqual([texte]);
+    expect(affichee(c)).toBe("Mur");
+  });
 });

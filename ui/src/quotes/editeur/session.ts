@@ -78,6 +78,12 @@ export interface Patch {
   message?: string;
 }
 
+/** The host ended this session (the data were restored or reset): its calls now answer `fin`. */
+interface Fin {
+  id: string;
+  fin: string;
+}
+
 interface Copie {
   id: string;
   version: number;
@@ -150,7 +156,7 @@ export class ClientSession {
 
   /** Opens (or joins) the host's session; raises the host's error for a missing quote. */
   async ouvrir(): Promise<void> {
-    this.desabonner = subscribe("session", (d) => this.recevoir(d as Patch));
+    this.desabonner = subscribe("session", (d) => this.recevoir(d as Patch | Fin));
     this.prendre(await invoke<Copie>("sessions/ouvrir", { id: this.id, page: this.page }));
   }
 
@@ -255,7 +261,11 @@ export class ClientSession {
     for (const ok of this.attentes.splice(0)) ok();
   }
 
-  private recevoir(p: Patch): void {
+  private recevoir(p: Patch | Fin): void {
+    if ("fin" in p) {
+      if (p.id === this.id) this.surErreur(new Error(p.fin));
+      return;
+    }
     if (!this.etat || p.id !== this.id || p.version <= this.etat.version) return;
     if (p.depuis !== this.etat.version) void this.recharger();
     // Another page's acknowledgement says nothing of this page's typing.
