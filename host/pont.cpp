@@ -10,6 +10,7 @@
 
 #include "app/core/erreurs.hpp"
 #include "app/core/json_corps.hpp"
+#include "app/core/texte.hpp"
 #include "app/graph/validation.hpp"
 #include "host/assets.hpp"
 
@@ -132,9 +133,24 @@ void repondreErreur(httplib::Response& res, int statut, const std::string& nom, 
   repondreErreurDetaillee(res, statut, nom, message, json::object());
 }
 
-std::string dispositionPieceJointe(const std::string& nom) {
+std::string dispositionPieceJointe(const std::string& nomDonne) {
+  // A name is a name, not a path, and shows in the order it was written: folders and the controls
+  // that reverse its display (U+200E/F, U+202A–U+202E, U+2066–U+2069, U+061C) are dropped.
+  std::string nom;
+  for (std::size_t i = 0; i < nomDonne.size();) {
+    const std::size_t debut = i;
+    const char32_t c = lireCaractere(nomDonne, i);
+    const bool sens = c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+                      c == 0x061C;
+    if (c == '/' || c == '\\')
+      nom.clear();
+    else if (!sens)
+      nom.append(nomDonne, debut, i - debut);
+  }
+  while (!nom.empty() && nom.front() == '.') nom.erase(0, 1);
+  if (nom.empty()) nom = "fichier";
   std::string ascii;
-  for (unsigned char c : nom) ascii += (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') ? static_cast<char>(c) : '_';
+  for (unsigned char c : nom) ascii += (c >= 0x20 && c < 0x7f && c != '"') ? static_cast<char>(c) : '_';
   return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + pourcentEncoder(nom);
 }
 
@@ -333,7 +349,12 @@ bool Pont::refuserCorps(const httplib::Request& req, httplib::Response& res) con
     tailleMax = it->second.tailleMax;
   std::string message;
   int statut = 0;
-  if (!req.has_header("Content-Length")) {
+  // Two ways to delimit one body: a proxy and this server could read different requests from it.
+  if ((req.has_header("Transfer-Encoding") && req.has_header("Content-Length")) ||
+      req.get_header_value_count("Content-Length") > 1) {
+    statut = 400;
+    message = "Requête refusée : longueur du contenu ambiguë (Content-Length avec Transfer-Encoding, ou répété).";
+  } else if (!req.has_header("Content-Length")) {
     if (!req.has_header("Transfer-Encoding")) return false;
     statut = 411;
     message = "Requête refusée : la taille du contenu doit être annoncée (en-tête Content-Length).";

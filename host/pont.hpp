@@ -103,7 +103,8 @@ class Pont {
 // {"error": {"name": nom, "message": message}} with the given status.
 void repondreErreur(httplib::Response& res, int statut, const std::string& nom, const std::string& message);
 
-// Content-Disposition for a downloaded file (ASCII fallback plus the UTF-8 name).
+// Content-Disposition for a downloaded file (ASCII fallback plus the UTF-8 name), of the name without
+// folders, leading dots or the controls that reverse its display.
 std::string dispositionPieceJointe(const std::string& nom);
 
 // Whether every number of the value is finite: an answer with an infinite or NaN number is refused

@@ -75,7 +75,8 @@ json analyser(const std::string& texte) {
   try {
     return json::parse(sansNombresDebordants(texte));
   } catch (const json::parse_error& e) {
-    throw Erreur(e.what());
+    // The reader's own text is English and quotes what it read; the position says enough.
+    throw Erreur("JSON mal formé à l’octet " + std::to_string(e.byte) + ".");
   }
 }
 

@@ -39,7 +39,7 @@ void to_json(nlohmann::json& j, const IntentionChiffrage& i);
 void to_json(nlohmann::json& j, const AnalyseChantier& a);
 
 // The JSON value in a model's text: the whole text, else a ```json fenced block, else the part from
-// the first `{` to the last `}`. Throws `Erreur` ("Réponse Ollama non JSON." or the parse error).
+// the first `{` to the last `}`. Throws `Erreur` ("Réponse Ollama non JSON.", or "JSON mal formé à l’octet N.").
 nlohmann::json extraireJson(const std::string& texte);
 
 // A number unchanged; a text with its first comma read as a decimal point, when it is a finite

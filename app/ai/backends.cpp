@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/ai/annulation.hpp"
+#include "app/ai/appel.hpp"
 #include "app/ai/prompt.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/texte.hpp"
@@ -23,9 +24,6 @@ void to_json(json& j, const ProgressionModele& p) {
 }
 
 namespace {
-
-// Inference on a modest machine takes minutes: no practical time limit on reading the answer.
-constexpr auto kSansLimite = std::chrono::hours(24);
 
 struct Cible {
   std::unique_ptr<httplib::Client> client;
@@ -48,16 +46,47 @@ Cible cibleOuErreur(const std::string& url, const std::string& message) {
   return std::move(*c);
 }
 
-// The `error` member of a JSON body, when it has one.
+// The `error` member of a JSON body, when it has one, cut for a message.
 std::optional<std::string> erreurDuCorps(const std::string& corps) {
   json j = json::parse(corps, nullptr, false);
   if (!j.is_object() || !j.contains("error") || j["error"].is_null()) return std::nullopt;
-  return j["error"].is_string() ? j["error"].get<std::string>() : j["error"].dump();
+  return extraitPourMessage(j["error"].is_string() ? j["error"].get<std::string>() : j["error"].dump());
 }
 
 bool succes(int statut) { return statut >= 200 && statut < 300; }
 
+std::string duree(std::chrono::milliseconds d) {
+  const auto secondes = std::chrono::duration_cast<std::chrono::seconds>(d).count();
+  return secondes >= 60 && secondes % 60 == 0 ? std::to_string(secondes / 60) + " min" : std::to_string(secondes) + " s";
+}
 
+httplib::Request requeteJson(std::string chemin, const json& corps) {
+  httplib::Request req;
+  req.method = "POST";
+  req.path = std::move(chemin);
+  req.headers = {{"Content-Type", "application/json"}};
+  req.body = corps.dump();
+  return req;
+}
+
+// The failures every call shares; answers for a peer that did answer.
+void leverSiEchec(const ReponseIa& r, std::chrono::milliseconds delai, const std::string& injoignable) {
+  switch (r.issue) {
+    case IssueAppel::annule:
+      throw Erreur(kMessageAppelIaAnnule);
+    case IssueAppel::delaiDepasse:
+      throw Erreur("Le moteur IA n’a pas répondu dans le délai de " + duree(delai) +
+                   " : réessayez, ou choisissez un modèle plus léger.");
+    case IssueAppel::tropVolumineuse:
+      throw Erreur("Réponse du moteur IA trop volumineuse (plus de " + std::to_string(kTailleMaxReponseIa >> 20) +
+                   " Mo) : elle a été ignorée.");
+    case IssueAppel::injoignable:
+    case IssueAppel::interrompu:
+      throw Erreur(injoignable);
+    case IssueAppel::reponse:
+      return;
+  }
+}
 
 ProgressionModele progression(const json& ligne) {
   ProgressionModele p;
@@ -71,8 +100,8 @@ ProgressionModele progression(const json& ligne) {
 
 }  // namespace
 
-BackendOllama::BackendOllama(std::string baseUrl, std::string modele)
-    : baseUrl_(std::move(baseUrl)), modele_(std::move(modele)) {
+BackendOllama::BackendOllama(std::string baseUrl, std::string modele, DelaisIa delais)
+    : baseUrl_(std::move(baseUrl)), modele_(std::move(modele)), delais_(delais) {
   if (!baseUrl_.empty() && baseUrl_.back() == '/') baseUrl_.pop_back();
 }
 
@@ -80,11 +109,13 @@ ResultatPing BackendOllama::ping() const {
   ResultatPing r;
   auto c = cible(baseUrl_);
   if (!c) return r;
-  c->client->set_read_timeout(std::chrono::seconds(10));
-  AppelIaEnCours appel(*c->client);
-  auto res = c->client->Get(c->prefixe + "/api/tags");
-  if (!res || !succes(res->status)) return r;
-  json corps = json::parse(res->body, nullptr, false);
+  c->client->set_read_timeout(delais_.ping);
+  httplib::Request req;
+  req.method = "GET";
+  req.path = c->prefixe + "/api/tags";
+  const auto res = appelBorne(*c->client, std::move(req), {delais_.ping, kTailleMaxReponseIa});
+  if (res.issue != IssueAppel::reponse || !succes(res.statut)) return r;
+  json corps = json::parse(res.corps, nullptr, false);
   r.ok = true;
   if (!corps.is_object() || !corps.contains("models") || !corps["models"].is_array()) return r;
   for (const auto& m : corps["models"])
@@ -94,9 +125,9 @@ ResultatPing BackendOllama::ping() const {
 }
 
 AnalyseChantier BackendOllama::analyserChantier(const std::string& description) {
-  auto c = cibleOuErreur(baseUrl_, "Adresse Ollama invalide : « " + baseUrl_ + " ».");
-  c.client->set_read_timeout(kSansLimite);
-  c.client->set_write_timeout(kSansLimite);
+  auto c = cibleOuErreur(baseUrl_, "Adresse Ollama invalide : « " + extraitPourMessage(baseUrl_) + " ».");
+  c.client->set_read_timeout(delais_.analyse);
+  c.client->set_write_timeout(delais_.analyse);
   json requete = {
       {"model", modele_},
       {"stream", false},
@@ -105,20 +136,18 @@ AnalyseChantier BackendOllama::analyserChantier(const std::string& description) 
                                 {{"role", "user"}, {"content", messageUtilisateurChiffrage(description)}}})},
       {"options", {{"temperature", 0.35}, {"num_predict", 2000}, {"num_ctx", 8192}}},
   };
-  AppelIaEnCours appel(*c.client);
-  auto res = c.client->Post(c.prefixe + "/api/chat", requete.dump(), "application/json");
-  if (appel.annule()) throw Erreur(kMessageAppelIaAnnule);
-  if (!res) throw Erreur("Ollama injoignable sur " + baseUrl_ + " : le moteur IA local n’est pas démarré.");
-  if (res->status == 404)
+  const auto res = appelBorne(*c.client, requeteJson(c.prefixe + "/api/chat", requete), {delais_.analyse, kTailleMaxReponseIa});
+  leverSiEchec(res, delais_.analyse,
+               "Ollama injoignable sur " + baseUrl_ + " : le moteur IA local n’est pas démarré.");
+  if (res.statut == 404)
     throw Erreur("Modèle « " + modele_ + " » introuvable. Lance : ollama pull " + modele_);
-  if (!succes(res->status))
-    throw Erreur(
-        erreurDuCorps(res->body).value_or("Ollama indisponible (" + std::to_string(res->status) + ")"));
+  if (!succes(res.statut))
+    throw Erreur(erreurDuCorps(res.corps).value_or("Ollama indisponible (" + std::to_string(res.statut) + ")"));
 
-  json corps = json::parse(res->body, nullptr, false);
+  json corps = json::parse(res.corps, nullptr, false);
   if (corps.is_discarded())
     throw Erreur("Ollama a renvoyé un JSON illisible : la réponse n’est pas du JSON.");
-  if (auto e = erreurDuCorps(res->body)) throw Erreur(*e);
+  if (auto e = erreurDuCorps(res.corps)) throw Erreur(*e);
   std::string contenu;
   if (corps.is_object() && corps.contains("message") && corps["message"].is_object()) {
     const json& m = corps["message"];
@@ -130,24 +159,21 @@ AnalyseChantier BackendOllama::analyserChantier(const std::string& description) 
   } catch (const std::exception& e) {
     std::string detail = e.what();
     throw Erreur(detail.empty() ? "Ollama a renvoyé un JSON illisible."
-                                : "Ollama a renvoyé un JSON illisible : " + detail);
+                                : "Ollama a renvoyé un JSON illisible : " + extraitPourMessage(detail));
   }
 }
 
-BackendProxy::BackendProxy(std::string endpoint) : endpoint_(std::move(endpoint)) {}
+BackendProxy::BackendProxy(std::string endpoint, DelaisIa delais) : endpoint_(std::move(endpoint)), delais_(delais) {}
 
 AnalyseChantier BackendProxy::analyserChantier(const std::string& description) {
-  auto c = cibleOuErreur(endpoint_, "Adresse du service IA invalide : « " + endpoint_ + " ».");
-  c.client->set_read_timeout(kSansLimite);
-  AppelIaEnCours appel(*c.client);
-  auto res = c.client->Post(c.prefixe.empty() ? "/" : c.prefixe, json{{"description", description}}.dump(),
-                            "application/json");
-  if (appel.annule()) throw Erreur(kMessageAppelIaAnnule);
-  if (!res) throw Erreur("Service IA injoignable (" + endpoint_ + ").");
-  if (!succes(res->status))
-    throw Erreur(
-        erreurDuCorps(res->body).value_or("Erreur service IA (" + std::to_string(res->status) + ")"));
-  json corps = json::parse(res->body, nullptr, false);
+  auto c = cibleOuErreur(endpoint_, "Adresse du service IA invalide : « " + extraitPourMessage(endpoint_) + " ».");
+  c.client->set_read_timeout(delais_.analyse);
+  const auto res = appelBorne(*c.client, requeteJson(c.prefixe.empty() ? "/" : c.prefixe, json{{"description", description}}),
+                              {delais_.analyse, kTailleMaxReponseIa});
+  leverSiEchec(res, delais_.analyse, "Service IA injoignable (" + endpoint_ + ").");
+  if (!succes(res.statut))
+    throw Erreur(erreurDuCorps(res.corps).value_or("Erreur service IA (" + std::to_string(res.statut) + ")"));
+  json corps = json::parse(res.corps, nullptr, false);
   if (corps.is_discarded()) throw Erreur("Le service IA a renvoyé une réponse illisible.");
   return normaliserAnalyse(corps);
 }
@@ -170,43 +196,29 @@ bool modeleInstalle(const std::string& modele, const std::string& url) {
 }
 
 void telechargerModele(const std::string& modele, const std::string& url,
-                       const std::function<void(const ProgressionModele&)>& surProgression) {
+                       const std::function<void(const ProgressionModele&)>& surProgression, DelaisIa delais) {
   std::string base = url;
   if (!base.empty() && base.back() == '/') base.pop_back();
-  auto c = cibleOuErreur(base, "Adresse Ollama invalide : « " + url + " ».");
-  // A pull sends a line at least every few seconds; a long silence means the runtime is gone.
-  c.client->set_read_timeout(std::chrono::minutes(10));
+  auto c = cibleOuErreur(base, "Adresse Ollama invalide : « " + extraitPourMessage(url) + " ».");
+  c.client->set_read_timeout(delais.silencePull);
 
-  int statut = 0;
-  bool recu = false;
-  std::string tampon, corpsErreur;
+  bool recu = false, ligneTropLongue = false;
+  std::string tampon;
   std::optional<std::string> erreurFlux;
   std::exception_ptr exception;
 
-  httplib::Request req;
-  req.method = "POST";
-  req.path = c.prefixe + "/api/pull";
-  req.headers = {{"Content-Type", "application/json"}};
-  req.body = json{{"name", modele}, {"stream", true}}.dump();
-  req.response_handler = [&](const httplib::Response& r) {
-    statut = r.status;
-    return true;
-  };
-  req.content_receiver = [&](const char* donnees, size_t n, uint64_t, uint64_t) {
-    recu = recu || n > 0;
-    if (!succes(statut)) {
-      corpsErreur.append(donnees, n);
-      return true;
-    }
-    tampon.append(donnees, n);
+  auto recevoir = [&](std::string_view donnees, Echeance& echeance) {
+    recu = recu || !donnees.empty();
+    tampon.append(donnees);
     for (size_t fin; (fin = tampon.find('\n')) != std::string::npos;) {
-      std::string ligne = rogner(tampon.substr(0, fin));
+      std::string ligne = rogner(std::string_view(tampon).substr(0, fin));
       tampon.erase(0, fin + 1);
       if (ligne.empty()) continue;
       json j = json::parse(ligne, nullptr, false);
       if (!j.is_object()) continue;
+      echeance.repousser();
       if (j.contains("error") && !j["error"].is_null()) {
-        erreurFlux = j["error"].is_string() ? j["error"].get<std::string>() : j["error"].dump();
+        erreurFlux = extraitPourMessage(j["error"].is_string() ? j["error"].get<std::string>() : j["error"].dump());
         return false;
       }
       try {
@@ -216,18 +228,21 @@ void telechargerModele(const std::string& modele, const std::string& url,
         return false;
       }
     }
-    return true;
+    ligneTropLongue = tampon.size() > kLigneMaxPull;
+    return !ligneTropLongue;
   };
 
-  AppelIaEnCours appel(*c.client);
-  auto res = c.client->send(req);
-  if (appel.annule()) throw Erreur(kMessageAppelIaAnnule);
+  const auto res = appelBorne(*c.client, requeteJson(c.prefixe + "/api/pull", json{{"name", modele}, {"stream", true}}),
+                              {delais.silencePull, kTailleMaxReponseIa}, recevoir);
   if (exception) std::rethrow_exception(exception);
   if (erreurFlux) throw Erreur(*erreurFlux);
-  if (statut != 0 && !succes(statut))
-    throw Erreur(
-        erreurDuCorps(corpsErreur).value_or("Téléchargement modèle échoué (" + std::to_string(statut) + ")"));
-  if (!res) throw Erreur("Téléchargement modèle échoué : Ollama injoignable sur " + base + ".");
+  if (ligneTropLongue) throw Erreur("Téléchargement modèle échoué : la réponse d’Ollama n’est pas un suivi de progression.");
+  if (res.issue == IssueAppel::delaiDepasse)
+    throw Erreur("Téléchargement modèle interrompu : Ollama n’a donné aucune nouvelle depuis " + duree(delais.silencePull) +
+                 ".");
+  leverSiEchec(res, delais.silencePull, "Téléchargement modèle échoué : Ollama injoignable sur " + base + ".");
+  if (!succes(res.statut))
+    throw Erreur(erreurDuCorps(res.corps).value_or("Téléchargement modèle échoué (" + std::to_string(res.statut) + ")"));
   if (!recu) throw Erreur("Réponse Ollama vide.");
 }
 

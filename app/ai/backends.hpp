@@ -2,6 +2,7 @@
 // The two AI back-ends behind `analyserChantier`: the local Ollama runtime, and the web deployment's
 // proxy to a Mistral model. Both answer a normalised `AnalyseChantier` or throw `Erreur` with the
 // French message the assistant shows.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,18 @@
 #include "app/ai/reglages.hpp"
 
 namespace merovak::ai {
+
+// Deadlines of the calls to an AI service, each over the whole call (appel.hpp). Inference on a
+// modest machine takes minutes; a list of models is instant; a pull reports progress every few
+// seconds, so its deadline counts from the last progress line.
+struct DelaisIa {
+  std::chrono::milliseconds ping{std::chrono::seconds(10)};
+  std::chrono::milliseconds analyse{std::chrono::minutes(10)};
+  std::chrono::milliseconds silencePull{std::chrono::minutes(10)};
+};
+
+// A progress line of a pull is about a hundred bytes; a longer one is not the runtime speaking.
+inline constexpr std::size_t kLigneMaxPull = 64u << 10;
 
 class BackendIa {
  public:
@@ -27,12 +40,15 @@ void to_json(nlohmann::json& j, const ResultatPing& p);
 class BackendOllama : public BackendIa {
  public:
   // One trailing '/' of the URL is dropped.
-  explicit BackendOllama(std::string baseUrl = kUrlOllamaDefaut, std::string modele = kModeleDefaut);
+  explicit BackendOllama(std::string baseUrl = kUrlOllamaDefaut, std::string modele = kModeleDefaut,
+                         DelaisIa delais = {});
 
   // GET /api/tags: the names of the installed models. Never throws: a runtime that does not answer
-  // gives `ok` false.
+  // within its deadline, or answers more than `kTailleMaxReponseIa`, gives `ok` false.
   ResultatPing ping() const;
-  // One non-streamed chat request in JSON mode, with no time limit.
+  // One non-streamed chat request in JSON mode, within the analysis deadline; an answer above
+  // `kTailleMaxReponseIa` is refused unread. Every failure is a French sentence, the runtime's own
+  // error text cut to a few hundred characters.
   AnalyseChantier analyserChantier(const std::string& description) override;
 
   const std::string& baseUrl() const { return baseUrl_; }
@@ -41,16 +57,18 @@ class BackendOllama : public BackendIa {
  private:
   std::string baseUrl_;
   std::string modele_;
+  DelaisIa delais_;
 };
 
 class BackendProxy : public BackendIa {
  public:
   // `endpoint`: the absolute URL of the web deployment's `/app/api/mistral.php`.
-  explicit BackendProxy(std::string endpoint);
+  explicit BackendProxy(std::string endpoint, DelaisIa delais = {});
   AnalyseChantier analyserChantier(const std::string& description) override;
 
  private:
   std::string endpoint_;
+  DelaisIa delais_;
 };
 
 // "ollama" gives the local back-end on the settings' URL and model; anything else the proxy on
@@ -70,8 +88,9 @@ void to_json(nlohmann::json& j, const ProgressionModele& p);
 bool modeleInstalle(const std::string& modele, const std::string& url = kUrlOllamaDefaut);
 
 // POST /api/pull, streamed: every JSON line reports to `surProgression`; a line with `error` ends the
-// pull with that text. Returns when the runtime ends the stream.
+// pull with that text. Returns when the runtime ends the stream. Fails when no line comes for
+// `delais.silencePull` or a line runs past `kLigneMaxPull`.
 void telechargerModele(const std::string& modele, const std::string& url,
-                       const std::function<void(const ProgressionModele&)>& surProgression);
+                       const std::function<void(const ProgressionModele&)>& surProgression, DelaisIa delais = {});
 
 }  // namespace merovak::ai

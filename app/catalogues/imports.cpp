@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/core/erreurs.hpp"
+#include "app/core/limites.hpp"
 #include "app/core/texte.hpp"
 
 namespace merovak::catalogues {
@@ -13,6 +14,8 @@ namespace merovak::catalogues {
 using documents::Cellule;
 using documents::Entetes;
 using documents::LignesTableur;
+using documents::Rangee;
+using documents::refusTexteLong;
 using documents::lireNombre;
 using documents::lireTexte;
 using nlohmann::json;
@@ -54,8 +57,24 @@ struct ColonnesMateriau {
 };
 
 const Cellule kVide{};
-const Cellule& cellule(const std::vector<Cellule>& ligne, const std::optional<std::size_t>& col) {
-  return col && *col < ligne.size() ? ligne[*col] : kVide;
+const Cellule& cellule(const Rangee& ligne, const std::optional<std::size_t>& col) { return col ? ligne[*col] : kVide; }
+
+// Past these lengths a text is no longer something typed; it would slow every later search and print.
+std::optional<std::string> texteTropLong(const Rangee& l, const ColonnesMateriau& c) {
+  const struct {
+    const std::optional<std::size_t>& colonne;
+    std::size_t longueurMax;
+    const char* champ;
+  } champs[] = {{c.nom, kLongueurMaxNom, "nom"},
+                {c.id, kLongueurMaxNom, "id"},
+                {c.ref, kLongueurMaxNom, "ref"},
+                {c.unite, kLongueurMaxNom, "unite"},
+                {c.fournisseur, kLongueurMaxNom, "fournisseur"},
+                {c.description, kLongueurMaxDesignation, "description"},
+                {c.tags, kLongueurMaxDesignation, "tags"}};
+  for (const auto& f : champs)
+    if (auto refus = refusTexteLong(cellule(l, f.colonne), f.longueurMax, f.champ)) return refus;
+  return std::nullopt;
 }
 
 std::vector<std::string> decouperTags(std::string_view texte) {
@@ -71,8 +90,9 @@ std::vector<std::string> decouperTags(std::string_view texte) {
 }
 
 // One row → a material, or the reason it is refused. `tagsListe`: a JSON array of tags.
-std::variant<Materiau, std::string> convertirMateriau(const std::vector<Cellule>& l, const ColonnesMateriau& c,
+std::variant<Materiau, std::string> convertirMateriau(const Rangee& l, const ColonnesMateriau& c,
                                                       const std::optional<std::vector<std::string>>& tagsListe) {
+  if (auto refus = texteTropLong(l, c)) return *refus;
   const auto nom = lireTexte(cellule(l, c.nom));
   if (!nom) return std::string("Nom de matériau manquant");
   const auto prix = lireNombre(cellule(l, c.prix));
@@ -141,14 +161,17 @@ LectureMateriaux lireMateriauxJson(std::string_view octets) {
   std::int64_t position = 0;
   for (const auto& element : *liste) {
     ++position;
-    if (!element.is_object()) continue;
+    if (!element.is_object()) {
+      sortie.rejets.push_back({position, "Élément ignoré : un objet { \"nom\": …, \"prix_achat_ht\": … } est attendu"});
+      continue;
+    }
     // Each element is a table of one row under its own keys.
     LignesTableur tableau;
-    std::vector<Cellule> ligne;
+    Rangee ligne;
     std::optional<std::vector<std::string>> tags;
     for (const auto& [cle, valeur] : element.items()) {
+      ligne.placer(tableau.entetes.size(), celluleJson(valeur));
       tableau.entetes.push_back(cle);
-      ligne.push_back(celluleJson(valeur));
       if (cle == "tags" && valeur.is_array()) {
         tags.emplace();
         for (const auto& t : valeur) {
@@ -226,11 +249,21 @@ ConversionOuvrages convertirOuvragesAplat(const LignesTableur& tableau) {
   const auto colUnite = e.colonne({"unite", "unité", "unit"});
   const auto colPrix = e.colonne({"prix", "prix_unitaire", "pu"});
 
+  const std::pair<std::optional<std::size_t>, const char*> champsTextes[] = {
+      {colOuvrage, "ouvrage"}, {colNom, "composant"}, {colUnite, "unite"}, {colType, "type"}};
+
   ConversionOuvrages sortie;
   std::map<std::string, std::size_t> positions;
   for (std::size_t i = 0; i < tableau.lignes.size(); ++i) {
     const auto& l = tableau.lignes[i];
     const auto numero = static_cast<std::int64_t>(i) + 2;
+    std::optional<std::string> refus;
+    for (const auto& [col, champ] : champsTextes)
+      if (!refus) refus = refusTexteLong(cellule(l, col), kLongueurMaxNom, champ);
+    if (refus) {
+      sortie.rejets.push_back({numero, *refus});
+      continue;
+    }
     const auto ouvrage = lireTexte(cellule(l, colOuvrage));
     if (!ouvrage) {
       sortie.rejets.push_back({numero, "Ouvrage parent manquant"});

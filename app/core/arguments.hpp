@@ -63,6 +63,22 @@ class Arguments {
   template <class T>
   struct EstListe<std::vector<T>> : std::true_type {};
 
+  // A whole number that `T` holds, compared in its own JSON kind: through a double, 2^63 passed for
+  // an int64 (the maximum rounds up to it) and was read as its negative.
+  template <class T>
+  static bool entierDans(const nlohmann::json& j) {
+    using L = std::numeric_limits<T>;
+    if (j.is_number_unsigned()) return j.get<std::uint64_t>() <= static_cast<std::uint64_t>(L::max());
+    if (j.is_number_integer()) {
+      const auto v = j.get<std::int64_t>();
+      if (v < 0) return L::is_signed && v >= static_cast<std::int64_t>(L::min());
+      return static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(L::max());
+    }
+    if (!j.is_number_float()) return false;
+    const double d = j.get<double>();
+    return d == std::trunc(d) && d >= static_cast<double>(L::min()) && d < std::ldexp(1.0, L::digits);
+  }
+
   template <class T>
   static void decoder(const nlohmann::json& j, T& valeur) {
     if constexpr (std::is_same_v<T, bool>) {
@@ -72,10 +88,7 @@ class Arguments {
       if (!j.is_number()) throw Erreur("un nombre est attendu.");
       valeur = j.get<double>();
     } else if constexpr (std::is_integral_v<T>) {
-      const double d = j.is_number() ? j.get<double>() : 0.5;
-      if (d != std::trunc(d) || d < static_cast<double>(std::numeric_limits<T>::min()) ||
-          d > static_cast<double>(std::numeric_limits<T>::max()))
-        throw Erreur("un nombre entier est attendu.");
+      if (!entierDans<T>(j)) throw Erreur("un nombre entier est attendu.");
       valeur = j.get<T>();
     } else if constexpr (std::is_same_v<T, std::string>) {
       if (!j.is_string()) throw Erreur("un texte est attendu.");

@@ -14,6 +14,7 @@
 
 #include "app/core/erreurs.hpp"
 #include "app/core/identifiants.hpp"
+#include "app/core/limites.hpp"
 #include "app/documents/tableur.hpp"
 #include "app/pricing/arrondi.hpp"
 #include "app/pricing/totaux.hpp"
@@ -240,13 +241,30 @@ struct ColonnesDpgf {
 
 const Cellule kVide{};
 
-const Cellule& cellule(const std::vector<Cellule>& ligne, const std::optional<std::size_t>& col) {
-  return col && *col < ligne.size() ? ligne[*col] : kVide;
+const Cellule& cellule(const Rangee& ligne, const std::optional<std::size_t>& col) { return col ? ligne[*col] : kVide; }
+
+// Past these lengths a text is no longer something typed; it would make the quote's PDF and the
+// search slow for every later use.
+std::optional<std::string> texteTropLong(const Rangee& l, const ColonnesDpgf& c) {
+  const struct {
+    const std::optional<std::size_t>& colonne;
+    std::size_t longueurMax;
+    const char* champ;
+  } champs[] = {{c.designation, kLongueurMaxDesignation, "désignation"},
+                {c.numero, kLongueurMaxNom, "numéro"},
+                {c.unite, kLongueurMaxNom, "unité"},
+                {c.type, kLongueurMaxNom, "type"},
+                {c.categorie, kLongueurMaxNom, "catégorie"},
+                {c.id, kLongueurMaxNom, "_id"}};
+  for (const auto& f : champs)
+    if (auto refus = refusTexteLong(cellule(l, f.colonne), f.longueurMax, f.champ)) return refus;
+  return std::nullopt;
 }
 
 struct RangeeDpgf {
   std::optional<std::string> designation, type;
   bool enfant = false;
+  std::optional<std::string> refus;  // a text past its length cap: the row is left out
 };
 
 }  // namespace
@@ -261,6 +279,7 @@ std::string exporterClasseurXlsx(const Devis& devis, const std::vector<LigneDevi
 
 ImportClasseur importerClasseurDepuisFichier(std::string_view octets, const Parametres& parametres, double tva) {
   verifierTailleTableur(octets.size());
+  if (octets.empty()) throw Erreur("Fichier vide : aucun classeur à importer.");
   const auto feuilles = lireTableur(octets);
   ImportClasseur resultat;
   if (feuilles.empty()) {
@@ -279,9 +298,15 @@ ImportClasseur importerClasseurDepuisFichier(std::string_view octets, const Para
 
   std::vector<RangeeDpgf> rangees;
   for (const auto& l : tableau.lignes) {
-    RangeeDpgf r{lireTexte(cellule(l, col.designation)), lireTexte(cellule(l, col.type))};
-    // A lot or sub-part may have no name (the editor creates them so): its row still holds the tree.
-    if (!r.designation && (r.type == "section" || r.type == "sous_section")) r.designation = "";
+    RangeeDpgf r;
+    // A row refused for a text too long reads as one without designation for the structure.
+    r.refus = texteTropLong(l, col);
+    if (!r.refus) {
+      r.designation = lireTexte(cellule(l, col.designation));
+      r.type = lireTexte(cellule(l, col.type));
+      // A lot or sub-part may have no name (the editor creates them so): its row still holds the tree.
+      if (!r.designation && (r.type == "section" || r.type == "sous_section")) r.designation = "";
+    }
     r.enfant = lireNombre(cellule(l, col.niveau)) == 1.0 || r.type == "sous_section";
     rangees.push_back(std::move(r));
   }
@@ -294,8 +319,19 @@ ImportClasseur importerClasseurDepuisFichier(std::string_view octets, const Para
     const auto& source = tableau.lignes[i];
     const auto& r = rangees[i];
     const auto numeroRangee = static_cast<std::int64_t>(i) + 3;
+    if (r.refus) {
+      resultat.rejets.push_back({numeroRangee, *r.refus + " — ligne ignorée"});
+      continue;
+    }
     if (!r.designation) {
       resultat.rejets.push_back({numeroRangee, "Désignation manquante — ligne ignorée"});
+      continue;
+    }
+    // An empty quantity means 1; one that is written but is no finite number ("NaN", "inf", "1e999")
+    // is refused rather than silently replaced.
+    const auto quantite = lireNombre(cellule(source, col.quantite));
+    if (!quantite && lireTexte(cellule(source, col.quantite))) {
+      resultat.rejets.push_back({numeroRangee, "Quantité illisible — ligne ignorée"});
       continue;
     }
 
@@ -304,7 +340,7 @@ ImportClasseur importerClasseurDepuisFichier(std::string_view octets, const Para
     l.numero = lireTexte(cellule(source, col.numero));
     l.designation = *r.designation;
     l.unite = lireTexte(cellule(source, col.unite)).value_or("u");
-    l.quantite = lireNombre(cellule(source, col.quantite)).value_or(1);
+    l.quantite = quantite.value_or(1);
     l.prix_unitaire_ht = 0;
     l.cout_unitaire_ht = 0;
     l.tva = tva;

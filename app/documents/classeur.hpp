@@ -32,8 +32,9 @@ struct ImportClasseur {
   std::vector<RejetImport> rejets;
 };
 
-// Raises the size message above 8 MiB and the reader's errors; bad rows become rejects. Every line
-// takes `tva`; labour per unit is hours × the settings' hourly rate.
+// Raises the size message above 8 MiB, on an empty file and the reader's errors; bad rows become
+// rejects (a text past its length cap, a quantity written but not a finite number). Every line takes
+// `tva`; labour per unit is hours × the settings' hourly rate.
 ImportClasseur importerClasseurDepuisFichier(std::string_view octets, const Parametres& parametres, double tva);
 
 }  // namespace merovak::documents

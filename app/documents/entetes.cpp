@@ -39,8 +39,9 @@ void to_json(nlohmann::json& j, const RejetImport& r) { j = {{"ligne", r.ligne},
 
 std::optional<double> lireNombre(const Cellule& cellule) {
   if (const auto* d = std::get_if<double>(&cellule)) return std::isfinite(*d) ? std::optional(*d) : std::nullopt;
-  const auto* t = std::get_if<std::string>(&cellule);
-  if (!t) return std::nullopt;
+  const auto* texte = std::get_if<Texte>(&cellule);
+  if (!texte) return std::nullopt;
+  const std::string* t = &texte->str();
   std::string propre;
   bool virgule = false;
   for (std::size_t i = 0; i < t->size();) {
@@ -67,6 +68,17 @@ std::optional<std::string> lireTexte(const Cellule& cellule) {
   std::string t = rogner(texteCellule(cellule));
   if (t.empty()) return std::nullopt;
   return t;
+}
+
+std::optional<std::string> refusTexteLong(const Cellule& cellule, std::size_t longueurMax, std::string_view champ) {
+  const auto* texte = std::get_if<Texte>(&cellule);
+  if (!texte || texte->str().size() <= longueurMax) return std::nullopt;  // bytes ≥ characters
+  const std::string_view t = rognerVue(texte->str());
+  std::size_t caracteres = 0;
+  for (const char c : t) caracteres += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  if (caracteres <= longueurMax) return std::nullopt;
+  return "Texte trop long dans « " + std::string(champ) + " » : " + std::to_string(caracteres) + " caractères (" +
+         std::to_string(longueurMax) + " au plus)";
 }
 
 }  // namespace merovak::documents

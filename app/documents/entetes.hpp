@@ -53,5 +53,8 @@ void to_json(nlohmann::json& j, const RejetImport& r);
 std::optional<double> lireNombre(const Cellule& cellule);
 // The cell as trimmed text; nothing when that is empty.
 std::optional<std::string> lireTexte(const Cellule& cellule);
+// Why a row is refused when the cell's trimmed text has more than `longueurMax` characters (code
+// points), naming the field; nothing when it fits. The text itself is not quoted: it may be huge.
+std::optional<std::string> refusTexteLong(const Cellule& cellule, std::size_t longueurMax, std::string_view champ);
 
 }  // namespace merovak::documents

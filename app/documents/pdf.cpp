@@ -42,6 +42,32 @@ std::string utf8(char32_t c) {
 
 }  // namespace
 
+std::string texteImprimable(std::string_view texte, bool& tronque) {
+  std::string sortie;
+  sortie.reserve(std::min(texte.size(), kTexteMax * 4) + 16);
+  std::size_t caracteres = 0, mot = 0;
+  for (std::size_t i = 0; i < texte.size();) {
+    const std::size_t debut = i;
+    const gunichar c = g_utf8_get_char_validated(texte.data() + i, static_cast<gssize>(texte.size() - i));
+    i += c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)
+             ? 1
+             : static_cast<std::size_t>(g_utf8_skip[static_cast<unsigned char>(texte[i])]);
+    if (++caracteres > kTexteMax) {
+      tronque = true;
+      sortie += " […]";
+      break;
+    }
+    if (g_unichar_isspace(c) || c == 0x200B) {
+      mot = 0;
+    } else if (++mot > kMotMax) {
+      sortie += "\u200B";
+      mot = 1;
+    }
+    sortie.append(texte.substr(debut, std::min(i, texte.size()) - debut));
+  }
+  return sortie;
+}
+
 // Pango marks a character no font of the map covers with an "unknown" glyph that carries the code point.
 void DocumentPdf::noterInconnus(PangoLayout* l) {
   const int avant = glyphesInconnus_;
@@ -59,7 +85,11 @@ void DocumentPdf::noterInconnus(PangoLayout* l) {
 }
 
 std::vector<std::string> DocumentPdf::avertissements() const {
-  if (caracteresInconnus_.empty()) return {};
+  std::vector<std::string> r;
+  if (tronque_)
+    r.push_back("Un texte de plus de " + std::to_string(kTexteMax) +
+                " caractères a été coupé dans le PDF : raccourcissez-le pour l’imprimer en entier.");
+  if (caracteresInconnus_.empty()) return r;
   constexpr std::size_t kCites = 12;
   std::string liste;
   std::size_t n = 0;
@@ -71,8 +101,9 @@ std::vector<std::string> DocumentPdf::avertissements() const {
     if (!liste.empty()) liste += ", ";
     liste += "« " + utf8(c) + " » (" + codeUnicode(c) + ")";
   }
-  return {"Certains caractères ne peuvent pas être imprimés dans le PDF et y apparaissent comme des cases vides : " +
-          liste + ". Remplacez-les par du texte si besoin."};
+  r.push_back("Certains caractères ne peuvent pas être imprimés dans le PDF et y apparaissent comme des cases vides : " +
+              liste + ". Remplacez-les par du texte si besoin.");
+  return r;
 }
 
 double DocumentPdf::largeur(std::string_view texte) {
@@ -119,9 +150,10 @@ void DocumentPdf::police(bool gras, double taillePoints) {
 }
 
 PangoLayout* DocumentPdf::mettreEnPage(std::string_view texte) {
+  const std::string imprimable = texteImprimable(texte, tronque_);
   PangoLayout* l = pango_layout_new(contexte_);
   pango_layout_set_font_description(l, police_);
-  pango_layout_set_text(l, texte.data(), static_cast<int>(texte.size()));
+  pango_layout_set_text(l, imprimable.data(), static_cast<int>(imprimable.size()));
   return l;
 }
 
@@ -278,10 +310,10 @@ double DocumentPdf::tableau(const Tableau& t, double y) {
 
 const Cellule& DocumentPdf::cellule(const std::string& texte, double largeur,
                                     std::vector<std::unique_ptr<Cellule>>& ligne) {
-  CleCellule cle{texte, static_cast<int>(largeur * PANGO_SCALE), gras_, taille_};
+  CleCellule cle{texteImprimable(texte, tronque_), static_cast<int>(largeur * PANGO_SCALE), gras_, taille_};
   if (auto it = cellules_.find(cle); it != cellules_.end()) return *it->second;
   Police& p = policeCourante();
-  auto c = std::make_unique<Cellule>(contexte_, police_, p.items, texte, cle.largeur, taille_, p.espace);
+  auto c = std::make_unique<Cellule>(contexte_, police_, p.items, cle.texte, cle.largeur, taille_, p.espace);
   if (c->lignes() > 1) return *ligne.emplace_back(std::move(c));
   return *cellules_.emplace(std::move(cle), std::move(c)).first->second;
 }

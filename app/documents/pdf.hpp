@@ -20,6 +20,15 @@ namespace merovak::documents {
 
 enum class Alignement { Gauche, Centre, Droite };
 
+// Pango wraps a word wider than its column in time that grows with the square of the word's length
+// (minutes for 100 kB): a run of more than `kMotMax` characters without white space gets an invisible
+// break opportunity (U+200B) every `kMotMax` characters. A text past `kTexteMax` characters is cut
+// there ("[…]") and the document's warnings say so: no typed text is that long.
+inline constexpr std::size_t kMotMax = 100;
+inline constexpr std::size_t kTexteMax = 20000;
+// The text as it is laid out: cut, long words broken. `tronque` is set when it was cut.
+std::string texteImprimable(std::string_view texte, bool& tronque);
+
 struct Couleur {
   double r = 0, v = 0, b = 0;  // 0–255
   static Couleur gris(double niveau) { return {niveau, niveau, niveau}; }
@@ -64,7 +73,7 @@ class DocumentPdf {
   // Characters drawn so far that neither font has a glyph for (drawn as empty boxes), and which ones.
   int glyphesInconnus() const { return glyphesInconnus_; }
   const std::set<char32_t>& caracteresInconnus() const { return caracteresInconnus_; }
-  // The warning for the user when some characters could not be printed; empty when all could.
+  // The warnings for the user: characters that could not be printed, texts cut; empty when none.
   std::vector<std::string> avertissements() const;
   // The width of the text in mm with the current font.
   double largeur(std::string_view texte);
@@ -117,6 +126,7 @@ class DocumentPdf {
   Couleur texte_;
   int glyphesInconnus_ = 0;
   std::set<char32_t> caracteresInconnus_;
+  bool tronque_ = false;
 };
 
 }  // namespace merovak::documents

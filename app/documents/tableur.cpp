@@ -19,6 +19,8 @@ namespace merovak::documents {
 namespace {
 
 const std::string kIllisible = "Classeur illisible : le fichier n'est pas un classeur Excel valide.";
+const std::string kNonTexte =
+    "Fichier illisible : ce n'est ni un classeur Excel (.xlsx) ni un texte CSV. Enregistrez-le en .xlsx ou en CSV.";
 
 [[noreturn]] void refuser(const std::string& detail) {
   throw Erreur("Classeur refusé : " + detail + ". Réduisez le classeur ou importez par lots.");
@@ -53,6 +55,30 @@ std::string utf8Valide(std::string_view octets) {
   return sortie;
 }
 
+// A text saved as UTF-16 (a spreadsheet's "Unicode text") carries its byte-order mark; it becomes
+// UTF-8. A lone surrogate becomes U+FFFD.
+std::optional<std::string> depuisUtf16(std::string_view octets) {
+  const bool petit = octets.substr(0, 2) == "\xFF\xFE", grand = octets.substr(0, 2) == "\xFE\xFF";
+  if (!petit && !grand) return std::nullopt;
+  auto unite = [&](std::size_t i) {
+    const auto a = static_cast<unsigned char>(octets[i]), b = static_cast<unsigned char>(octets[i + 1]);
+    return static_cast<char32_t>(petit ? a | (b << 8) : (a << 8) | b);
+  };
+  std::string sortie;
+  sortie.reserve(octets.size());
+  for (std::size_t i = 2; i + 1 < octets.size(); i += 2) {
+    char32_t c = unite(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < octets.size() && unite(i + 2) >= 0xDC00 && unite(i + 2) <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unite(i + 2) - 0xDC00);
+      i += 2;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    ecrireCaractere(sortie, c);
+  }
+  return sortie;
+}
+
 char separateurCsv(std::string_view texte) {
   const auto fin = texte.find_first_of("\r\n");
   const auto premiere = texte.substr(0, fin);
@@ -66,11 +92,15 @@ char separateurCsv(std::string_view texte) {
 
 Feuille lireCsv(std::string_view octets, const LimitesTableur& limites) {
   if (octets.substr(0, 3) == "\xEF\xBB\xBF") octets.remove_prefix(3);
+  const auto utf16 = depuisUtf16(octets);
+  if (utf16) octets = *utf16;
+  // No text file holds a NUL byte: this is a binary file (an image, an old .xls, random bytes).
+  if (octets.find('\0') != std::string_view::npos) throw Erreur(kNonTexte);
   const std::string texte = utf8Valide(octets);
   const char sep = separateurCsv(texte);
 
   Feuille feuille{"CSV", {}};
-  std::vector<Cellule> ligne;
+  Rangee ligne;
   std::string champ;
   bool entreGuillemets = false;
   bool contenu = false;  // the current row has a character or a separator
@@ -79,14 +109,14 @@ Feuille lireCsv(std::string_view octets, const LimitesTableur& limites) {
   auto finirChamp = [&] {
     if (ligne.size() >= limites.colonnes) refuser("plus de " + std::to_string(limites.colonnes) + " colonnes");
     if (++cellules > limites.cellules) refuser("plus de " + std::to_string(limites.cellules) + " cellules");
-    ligne.emplace_back(std::move(champ));
+    ligne.placer(ligne.size(), Texte(std::move(champ)));
     champ.clear();
   };
   auto finirLigne = [&] {
     finirChamp();
     if (feuille.lignes.size() >= limites.lignes) refuser("plus de " + std::to_string(limites.lignes) + " lignes");
     feuille.lignes.push_back(std::move(ligne));
-    ligne.clear();
+    ligne = Rangee();
     contenu = false;
   };
 
@@ -185,9 +215,15 @@ class Archive {
   std::size_t total_ = 0;
 };
 
-// Nesting depth of an XML text, without building it: tags, comments, CDATA and quoted values skipped.
-std::size_t profondeurXml(std::string_view xml, std::size_t plafond) {
-  std::size_t profondeur = 0, maximum = 0;
+// Nesting depth of an XML text and its count of elements and attributes, without building it: tags,
+// comments, CDATA and quoted values skipped. Stops counting past `plafond` levels.
+struct FormeXml {
+  std::size_t profondeur = 0;
+  std::size_t noeuds = 0;
+};
+FormeXml formeXml(std::string_view xml, std::size_t plafond) {
+  FormeXml forme;
+  std::size_t profondeur = 0;
   for (std::size_t i = 0; i < xml.size(); ++i) {
     if (xml[i] != '<') continue;
     if (xml.compare(i, 4, "<!--") == 0) {
@@ -203,12 +239,14 @@ std::size_t profondeurXml(std::string_view xml, std::size_t plafond) {
     const bool fermante = i + 1 < xml.size() && xml[i + 1] == '/';
     const bool autre = i + 1 < xml.size() && (xml[i + 1] == '?' || xml[i + 1] == '!');
     char guillemet = 0;
-    std::size_t j = i + 1;
+    std::size_t j = i + 1, attributs = 0;
     for (; j < xml.size(); ++j) {
       if (guillemet) {
         if (xml[j] == guillemet) guillemet = 0;
       } else if (xml[j] == '"' || xml[j] == '\'') {
         guillemet = xml[j];
+      } else if (xml[j] == '=') {
+        ++attributs;
       } else if (xml[j] == '>') {
         break;
       }
@@ -216,21 +254,31 @@ std::size_t profondeurXml(std::string_view xml, std::size_t plafond) {
     if (j >= xml.size()) break;
     if (fermante) {
       if (profondeur > 0) --profondeur;
-    } else if (!autre && xml[j - 1] != '/') {
-      maximum = std::max(maximum, ++profondeur);
-      if (maximum > plafond) return maximum;
+    } else if (!autre) {
+      forme.noeuds += 1 + attributs;
+      if (xml[j - 1] != '/') {
+        forme.profondeur = std::max(forme.profondeur, ++profondeur);
+        if (forme.profondeur > plafond) return forme;
+      }
     }
     i = j;
   }
-  return maximum;
+  return forme;
 }
 
+// Each element or attribute costs the parser about 50 bytes whatever its size in the text: both are
+// counted before parsing, so a part made of tiny elements cannot take gigabytes.
 void analyserXml(pugi::xml_document& doc, const std::string& xml, const LimitesTableur& limites) {
-  if (profondeurXml(xml, limites.profondeurXml) > limites.profondeurXml)
+  const FormeXml forme = formeXml(xml, limites.profondeurXml);
+  if (forme.profondeur > limites.profondeurXml)
     refuser("XML imbriqué sur plus de " + std::to_string(limites.profondeurXml) + " niveaux");
-  const auto options = pugi::parse_default | pugi::parse_ws_pcdata_single;
+  if (forme.noeuds > limites.noeudsXml)
+    refuser("une partie de plus de " + std::to_string(limites.noeudsXml) + " éléments et attributs XML");
+  // Text embedded in its element: no node of its own for each cell's value.
+  const auto options = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
   if (!doc.load_buffer(xml.data(), xml.size(), options, pugi::encoding_utf8)) throw Erreur(kIllisible);
 }
+
 
 // Element names compared without their namespace prefix ("x:row" is "row").
 bool nomLocal(const pugi::xml_node& n, std::string_view nom) {
@@ -385,10 +433,11 @@ std::optional<double> nombreXml(const char* texte) {
 }
 
 struct Contexte {
-  const std::vector<std::string>& chaines;
+  const std::vector<Texte>& chaines;
   const std::vector<bool>& dates;
   bool systeme1904;
   const LimitesTableur& limites;
+  std::size_t& texteRecu;  // over every sheet
 };
 
 // "AB12" → column 27 (0-based 27), row 12 (1-based); nothing when malformed.
@@ -412,7 +461,7 @@ bool lireReference(std::string_view ref, std::size_t& colonne, std::size_t& lign
 Cellule valeurCellule(const pugi::xml_node& c, const Contexte& ctx) {
   const std::string_view type = c.attribute("t").value();
   const auto v = enfant(c, "v");
-  if (type == "inlineStr") return texteChaine(enfant(c, "is"));
+  if (type == "inlineStr") return Texte(texteChaine(enfant(c, "is")));
   if (type == "e") return {};
   if (!v) return {};
   const char* texte = v.text().get();
@@ -421,13 +470,13 @@ Cellule valeurCellule(const pugi::xml_node& c, const Contexte& ctx) {
     if (!i || *i < 0 || static_cast<std::size_t>(*i) >= ctx.chaines.size()) return {};
     return ctx.chaines[static_cast<std::size_t>(*i)];
   }
-  if (type == "str" || type == "d") return std::string(texte);
+  if (type == "str" || type == "d") return Texte(texte);
   if (type == "b") return std::string_view(texte) == "1" || std::string_view(texte) == "true";
   const auto d = nombreXml(texte);
   if (!d) return {};
   const auto style = c.attribute("s").as_uint();
   if (style < ctx.dates.size() && ctx.dates[style])
-    if (auto date = texteDate(*d, ctx.systeme1904)) return *date;
+    if (auto date = texteDate(*d, ctx.systeme1904)) return Texte(std::move(*date));
   return *d;
 }
 
@@ -454,9 +503,15 @@ Feuille lireFeuille(std::string nom, const std::string& xml, const Contexte& ctx
       colonne = col;
       if (col >= ctx.limites.colonnes) refuser("plus de " + std::to_string(ctx.limites.colonnes) + " colonnes");
       if (++cellules > ctx.limites.cellules) refuser("plus de " + std::to_string(ctx.limites.cellules) + " cellules");
-      if (ligne.size() <= col) ligne.resize(col + 1);
-      ligne[col] = valeurCellule(c, ctx);
+      Cellule valeur = valeurCellule(c, ctx);
+      if (const auto* t = std::get_if<Texte>(&valeur)) {
+        ctx.texteRecu += t->str().size();
+        if (ctx.texteRecu > ctx.limites.texteCellules)
+          refuser("plus de " + std::to_string(ctx.limites.texteCellules >> 20) + " Mo de texte dans ses cellules");
+      }
+      ligne.placer(col, std::move(valeur));
     });
+    ligne.ranger();
   });
   return feuille;
 }
@@ -485,14 +540,15 @@ std::vector<Feuille> lireXlsx(std::string_view octets, const LimitesTableur& lim
   const std::string_view date1904 = pr.attribute("date1904").value();
   const bool systeme1904 = date1904 == "1" || date1904 == "true";
 
-  std::vector<std::string> chaines;
+  std::vector<Texte> chaines;
   if (auto xml = archive.lire(cheminChaines)) {
     pugi::xml_document doc;
     analyserXml(doc, *xml, limites);
     pourEnfants(doc.document_element(), "si", [&](const pugi::xml_node& si) { chaines.push_back(texteChaine(si)); });
   }
   const auto dates = stylesDates(archive, cheminStyles, limites);
-  const Contexte ctx{chaines, dates, systeme1904, limites};
+  std::size_t texteRecu = 0;
+  const Contexte ctx{chaines, dates, systeme1904, limites, texteRecu};
 
   std::vector<Feuille> feuilles;
   pourEnfants(enfant(racine, "sheets"), "sheet", [&](const pugi::xml_node& s) {
@@ -510,11 +566,59 @@ std::vector<Feuille> lireXlsx(std::string_view octets, const LimitesTableur& lim
 
 bool celluleVide(const Cellule& c) {
   if (std::holds_alternative<std::monostate>(c)) return true;
-  const auto* t = std::get_if<std::string>(&c);
-  return t && t->empty();
+  const auto* t = std::get_if<Texte>(&c);
+  return t && t->str().empty();
 }
 
 }  // namespace
+
+const std::string& Texte::vide() {
+  static const std::string rien;
+  return rien;
+}
+
+Rangee::Rangee(std::initializer_list<Cellule> cellules) {
+  std::size_t colonne = 0;
+  for (const auto& c : cellules) cellules_.emplace_back(colonne++, c);
+}
+
+const Cellule& Rangee::operator[](std::size_t colonne) const {
+  static const Cellule vide;
+  const auto it = std::lower_bound(cellules_.begin(), cellules_.end(), colonne,
+                                   [](const auto& c, std::size_t col) { return c.first < col; });
+  return it != cellules_.end() && it->first == colonne ? it->second : vide;
+}
+
+void Rangee::placer(std::size_t colonne, Cellule cellule) {
+  if (!cellules_.empty() && cellules_.back().first == colonne)
+    cellules_.back().second = std::move(cellule);
+  else
+    cellules_.emplace_back(colonne, std::move(cellule));
+}
+
+void Rangee::ranger() {
+  if (std::is_sorted(cellules_.begin(), cellules_.end(), [](const auto& a, const auto& b) { return a.first < b.first; }))
+    return;
+  // Sorted by column, a column's later cell first, then one kept per column.
+  std::vector<std::size_t> ordre(cellules_.size());
+  for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+  std::stable_sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) {
+    return cellules_[a].first != cellules_[b].first ? cellules_[a].first < cellules_[b].first : a > b;
+  });
+  std::vector<std::pair<std::size_t, Cellule>> ranges;
+  ranges.reserve(ordre.size());
+  for (std::size_t i : ordre)
+    if (ranges.empty() || ranges.back().first != cellules_[i].first) ranges.push_back(std::move(cellules_[i]));
+  cellules_ = std::move(ranges);
+}
+
+bool Rangee::operator==(const std::vector<Cellule>& dense) const {
+  const std::size_t n = std::max(size(), dense.size());
+  static const Cellule vide;
+  for (std::size_t i = 0; i < n; ++i)
+    if ((*this)[i] != (i < dense.size() ? dense[i] : vide)) return false;
+  return true;
+}
 
 void verifierTailleTableur(std::size_t taille, const LimitesTableur& limites) {
   if (taille > limites.tailleFichier) throw Erreur(kMessageTropVolumineux);
@@ -529,7 +633,7 @@ std::vector<Feuille> lireTableur(std::string_view octets, const LimitesTableur& 
 }
 
 std::string texteCellule(const Cellule& cellule) {
-  if (const auto* t = std::get_if<std::string>(&cellule)) return *t;
+  if (const auto* t = std::get_if<Texte>(&cellule)) return t->str();
   if (const auto* b = std::get_if<bool>(&cellule)) return *b ? "true" : "false";
   if (const auto* d = std::get_if<double>(&cellule)) {
     if (*d == 0) return "0";
@@ -544,24 +648,23 @@ LignesTableur lignesObjets(const Feuille& feuille, std::size_t ligneEntete) {
   LignesTableur resultat;
   if (ligneEntete >= feuille.lignes.size()) return resultat;
   // Column → key position; a repeated header sends its column to the first one's key.
-  std::vector<std::optional<std::size_t>> cles;
+  const Rangee& entete = feuille.lignes[ligneEntete];
+  std::vector<std::optional<std::size_t>> cles(entete.size());
   std::map<std::string, std::size_t> positions;
-  for (const auto& c : feuille.lignes[ligneEntete]) {
+  for (const auto& [colonne, c] : entete.cellules()) {
     std::string texte = rogner(texteCellule(c));
-    if (texte.empty()) {
-      cles.emplace_back();
-      continue;
-    }
+    if (texte.empty()) continue;
     auto [it, nouveau] = positions.emplace(texte, resultat.entetes.size());
     if (nouveau) resultat.entetes.push_back(std::move(texte));
-    cles.emplace_back(it->second);
+    cles[colonne] = it->second;
   }
   for (std::size_t r = ligneEntete + 1; r < feuille.lignes.size(); ++r) {
-    const auto& source = feuille.lignes[r];
-    if (std::all_of(source.begin(), source.end(), celluleVide)) continue;
-    std::vector<Cellule> ligne(resultat.entetes.size(), Cellule(std::string()));
-    for (std::size_t c = 0; c < source.size() && c < cles.size(); ++c)
-      if (cles[c]) ligne[*cles[c]] = source[c];
+    const auto& source = feuille.lignes[r].cellules();
+    if (std::all_of(source.begin(), source.end(), [](const auto& c) { return celluleVide(c.second); })) continue;
+    Rangee ligne;
+    for (const auto& [colonne, c] : source)
+      if (colonne < cles.size() && cles[colonne]) ligne.placer(*cles[colonne], c);
+    ligne.ranger();
     resultat.lignes.push_back(std::move(ligne));
   }
   return resultat;

@@ -2,12 +2,18 @@
 
 #include <poppler.h>
 
-#include <atomic>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
-#include <optional>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "app/core/erreurs.hpp"
@@ -58,40 +64,83 @@ std::string metres(double points) {
   return t;
 }
 
-Bitmap dessiner(const std::string& pdf, int n, double echelle) {
-  DocumentPoppler d(pdf);
-  PagePoppler p(exigerOuvert(d, kIllisible), n);
-  double l = 0, h = 0;
-  poppler_page_get_size(p.page, &l, &h);
-  const double largeur = std::ceil(l * echelle), hauteur = std::ceil(h * echelle);
-  if (!(largeur >= 1 && hauteur >= 1 && largeur * hauteur <= kPixelsMax))
-    throw Erreur("Page trop grande pour être affichée (" + metres(l) + " × " + metres(h) + " m).");
-  Bitmap b(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(largeur), static_cast<int>(hauteur)));
-  if (cairo_surface_status(b.get()) != CAIRO_STATUS_SUCCESS) throw Erreur(kRenduImpossible);
-  cairo_t* cr = cairo_create(b.get());
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_scale(cr, echelle, echelle);
-  poppler_page_render(p.page, cr);
-  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(cr);
-  if (!ok) throw Erreur(kRenduImpossible);
-  cairo_surface_flush(b.get());
-  return b;
+// Pixels in memory shared with the render child; the bitmap unmaps them when it is destroyed.
+struct PixelsPartages {
+  void* adresse = MAP_FAILED;
+  std::size_t taille = 0;
+  explicit PixelsPartages(std::size_t n) : taille(n) {
+    adresse = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (adresse == MAP_FAILED) throw Erreur(kRenduImpossible);
+  }
+  ~PixelsPartages() {
+    if (adresse != MAP_FAILED) munmap(adresse, taille);
+  }
+  PixelsPartages(const PixelsPartages&) = delete;
+  PixelsPartages& operator=(const PixelsPartages&) = delete;
+};
+
+const cairo_user_data_key_t kClePixels{};
+
+std::size_t tailleVirtuelle() {
+  std::ifstream statut("/proc/self/status");
+  for (std::string ligne; std::getline(statut, ligne);)
+    if (ligne.rfind("VmSize:", 0) == 0) return std::strtoull(ligne.c_str() + 7, nullptr, 10) << 10;
+  return 0;
 }
 
-// Renders whose caller gave up on them and that still run.
-std::atomic<int> abandonnes{0};
+// In the child: draws into the shared pixels and ends, 0 when the page was drawn. Nothing here may
+// return to the caller's code: the child shares the host's state up to the fork.
+[[noreturn]] void dessinerDansEnfant(const std::string& pdf, int n, double echelle, unsigned char* pixels, int largeur,
+                                     int hauteur, int pas, std::size_t limite) {
+  const rlimit sansCoeur{0, 0};  // a drawing that dies of its cap leaves no core file behind
+  setrlimit(RLIMIT_CORE, &sansCoeur);
+#if !defined(__SANITIZE_ADDRESS__)
+  if (limite > 0) {
+    const rlimit r{limite, limite};
+    setrlimit(RLIMIT_AS, &r);
+  }
+#else
+  (void)limite;
+#endif
+  int code = 1;
+  try {
+    DocumentPoppler d(pdf);
+    PagePoppler p(exigerOuvert(d, kIllisible), n);
+    cairo_surface_t* s = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, largeur, hauteur, pas);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_scale(cr, echelle, echelle);
+    poppler_page_render(p.page, cr);
+    code = cairo_status(cr) == CAIRO_STATUS_SUCCESS ? 0 : 1;
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    cairo_surface_destroy(s);
+  } catch (...) {
+    code = 1;
+  }
+  _exit(code);
+}
 
-// What the worker hands back; shared so an abandoned worker still has somewhere to write.
-struct Resultat {
-  std::mutex m;
-  std::condition_variable fini;
-  bool termine = false;
-  bool abandonne = false;
-  Bitmap bitmap;
-  std::optional<std::string> erreur;
-};
+// Waits for the child until `limite`; kills it then. Answers whether it drew the page.
+enum class FinRendu { dessine, echoue, delaiDepasse };
+FinRendu attendre(pid_t pid, std::chrono::steady_clock::time_point limite) {
+  auto pause = std::chrono::milliseconds(1);
+  for (;;) {
+    int statut = 0;
+    const pid_t fini = waitpid(pid, &statut, WNOHANG);
+    if (fini == pid) return WIFEXITED(statut) && WEXITSTATUS(statut) == 0 ? FinRendu::dessine : FinRendu::echoue;
+    if (fini < 0 && errno != EINTR) return FinRendu::echoue;
+    if (std::chrono::steady_clock::now() >= limite) {
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &statut, 0) < 0 && errno == EINTR) {
+      }
+      return FinRendu::delaiDepasse;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+}
 
 }  // namespace
 
@@ -112,40 +161,41 @@ TaillePage taillePage(const std::string& pdf, int n) {
 
 Bitmap rendrePage(std::shared_ptr<const std::string> pdf, int page, double echelle, std::chrono::milliseconds delai) {
   if (!std::isfinite(echelle) || echelle <= 0) throw Erreur("Échelle de rendu invalide.");
-  if (abandonnes.load() >= kRendusEnSouffranceMax)
-    throw Erreur("Rendu de page impossible : un rendu précédent est encore en cours.");
-  auto r = std::make_shared<Resultat>();
-  std::thread([r, pdf = std::move(pdf), page, echelle] {
-    Bitmap b;
-    std::optional<std::string> erreur;
-    try {
-      b = dessiner(*pdf, page, echelle);
-    } catch (const Erreur& e) {
-      erreur = e.what();
-    } catch (const std::exception&) {
-      erreur = kRenduImpossible;
-    }
-    {
-      std::lock_guard verrou(r->m);
-      r->bitmap = std::move(b);
-      r->erreur = std::move(erreur);
-      r->termine = true;
-      if (r->abandonne) --abandonnes;
-    }
-    r->fini.notify_all();
-  }).detach();
+  const auto limite = std::chrono::steady_clock::now() + delai;
+  // Opening a document reads its structure, not its drawing: the size is taken here.
+  const TaillePage t = taillePage(*pdf, page);
+  const double l = std::ceil(t.largeur * echelle), h = std::ceil(t.hauteur * echelle);
+  if (!(l >= 1 && h >= 1 && l * h <= kPixelsMax))
+    throw Erreur("Page trop grande pour être affichée (" + metres(t.largeur) + " × " + metres(t.hauteur) + " m).");
+  const int largeur = static_cast<int>(l), hauteur = static_cast<int>(h);
+  const int pas = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, largeur);
+  auto pixels = std::make_unique<PixelsPartages>(static_cast<std::size_t>(pas) * static_cast<std::size_t>(hauteur));
+  const std::size_t plafond = tailleVirtuelle() + kMemoireRenduMax;
 
-  std::unique_lock verrou(r->m);
-  if (!r->fini.wait_for(verrou, delai, [&] { return r->termine; })) {
-    r->abandonne = true;
-    ++abandonnes;
-    throw Erreur("Rendu de page impossible : la page met trop de temps à s'afficher.");
+  const pid_t pid = fork();
+  if (pid < 0) throw Erreur(kRenduImpossible);
+  if (pid == 0)
+    dessinerDansEnfant(*pdf, page, echelle, static_cast<unsigned char*>(pixels->adresse), largeur, hauteur, pas, plafond);
+  switch (attendre(pid, limite)) {
+    case FinRendu::delaiDepasse:
+      throw Erreur("Rendu de page impossible : la page met trop de temps à s'afficher.");
+    case FinRendu::echoue:
+      throw Erreur(kRenduImpossible);
+    case FinRendu::dessine:
+      break;
   }
-  if (r->erreur) throw Erreur(*r->erreur);
-  return std::move(r->bitmap);
+  Bitmap b(cairo_image_surface_create_for_data(static_cast<unsigned char*>(pixels->adresse), CAIRO_FORMAT_ARGB32,
+                                               largeur, hauteur, pas));
+  if (cairo_surface_status(b.get()) != CAIRO_STATUS_SUCCESS) throw Erreur(kRenduImpossible);
+  if (cairo_surface_set_user_data(b.get(), &kClePixels, pixels.get(),
+                                  [](void* p) { delete static_cast<PixelsPartages*>(p); }) != CAIRO_STATUS_SUCCESS) {
+    b.reset();
+    throw Erreur(kRenduImpossible);
+  }
+  pixels.release();
+  cairo_surface_mark_dirty(b.get());
+  return b;
 }
-
-int rendusAbandonnes() { return abandonnes.load(); }
 
 std::string encoderPng(cairo_surface_t* bitmap) {
   std::string png;

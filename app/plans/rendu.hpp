@@ -2,10 +2,13 @@
 // PDF pages as bitmaps (poppler-glib + Cairo). The document is opened from its bytes on every call,
 // so calls share nothing and may run on any thread.
 //
-// A hostile PDF may declare a page of several metres or take minutes to draw: a bitmap above
-// `kPixelsMax` is refused before any memory is taken, and a render that outlives its delay is
-// abandoned (its worker finishes on its own; the caller gets a French error at once). At most
-// `kRendusEnSouffranceMax` abandoned renders may still be running before new ones are refused.
+// A hostile PDF may declare a page of several metres, take minutes to draw or gigabytes to draw it
+// (two million nested states, a 30000 × 30000 image): a bitmap above `kPixelsMax` is refused before
+// any memory is taken, and the drawing runs in a child process whose address space may grow by at
+// most `kMemoireRenduMax` and which is killed when its delay passes. A render given up on therefore
+// holds no core and no memory afterwards, and renders of different plans never wait on each other.
+// The child shares the host's state at the fork; a lock another thread held then (fonts, GLib) can
+// hang it, which its delay ends like any slow page.
 #include <cairo.h>
 
 #include <chrono>
@@ -16,7 +19,7 @@
 namespace merovak::plans {
 
 inline constexpr double kPixelsMax = 36e6;  // an A0 sheet at scale 2 (32 Mpx) fits
-inline constexpr int kRendusEnSouffranceMax = 2;
+inline constexpr std::size_t kMemoireRenduMax = std::size_t{768} << 20;
 inline constexpr std::chrono::milliseconds kDelaiRendu{20000};
 
 struct DetruitSurface {
@@ -37,12 +40,10 @@ TaillePage taillePage(const std::string& pdf, int page);
 
 // Page `page` (from 1) drawn on white at `echelle` into an ARGB32 image of ceil(size × echelle)
 // pixels. Raises "Page trop grande pour être affichée (… × … m)." above the pixel budget,
-// "Rendu de page impossible." when poppler fails, and a delay message when `delai` passes first.
+// "Rendu de page impossible." when poppler fails or the drawing needs more than its memory, and
+// "Rendu de page impossible : la page met trop de temps à s'afficher." when `delai` passes first.
 Bitmap rendrePage(std::shared_ptr<const std::string> pdf, int page, double echelle,
                   std::chrono::milliseconds delai = kDelaiRendu);
-
-// Abandoned renders that still run.
-int rendusAbandonnes();
 
 // The bitmap as PNG bytes.
 std::string encoderPng(cairo_surface_t* bitmap);

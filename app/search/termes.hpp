@@ -2,6 +2,10 @@
 // How catalogue texts and queries become search terms: cut at every run of line breaks, Unicode
 // separators (Z*) and Unicode punctuation (P*); each piece lower-cased with Unicode's simple case
 // mapping. Accents stay: "béton" and "beton" are two terms.
+//
+// Only a text's first `kCaracteresMaxTexte` characters make terms, and a term keeps its first
+// `kCaracteresMaxTerme`: one unbroken text of megabytes would otherwise put millions of nodes in the
+// vocabulary that every search builds, and make each fuzzy match walk them.
 #include <string>
 #include <utility>
 #include <string_view>
@@ -13,6 +17,9 @@ namespace merovak::search {
 
 // Terms as code points, so that lengths and edit distances count characters, not bytes.
 using Terme = std::u32string;
+
+inline constexpr std::size_t kCaracteresMaxTexte = 10000;
+inline constexpr std::size_t kCaracteresMaxTerme = 64;
 
 std::vector<Terme> decouperTermes(std::string_view texte);
 
@@ -29,10 +36,10 @@ std::string enMinuscules(std::string_view texte);
 template <class F>
 void pourChaqueTerme(std::string_view texte, F&& f) {
   Terme courant;
-  for (std::size_t i = 0; i < texte.size();) {
+  for (std::size_t i = 0, lus = 0; i < texte.size() && lus < kCaracteresMaxTexte; ++lus) {
     const char32_t c = lireCaractere(texte, i);
     if (!estCoupure(c)) {
-      courant.push_back(minuscule(c));
+      if (courant.size() < kCaracteresMaxTerme) courant.push_back(minuscule(c));
     } else if (!courant.empty()) {
       f(std::as_const(courant));
       courant.clear();

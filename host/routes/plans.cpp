@@ -17,7 +17,7 @@ using nlohmann::json;
 
 namespace {
 
-// The plan's PDF, shared with the render worker (which may outlive the request).
+// The plan's PDF, as the renderer takes it.
 std::shared_ptr<const std::string> pdfDuPlan(Application& app, const Plan& plan) {
   auto fichier = repo::lireFichierPlan(app.base(), plan.blob_key.empty() ? plan.id : plan.blob_key);
   if (plan.blob_key.empty() || !fichier) throw Erreur("Aucun PDF n'est attaché à ce plan.");

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/core/base64.hpp"
 #include "tests/host/hote_test_support.hpp"
+#include "tests/support/enfant_borne.hpp"
 #include "tests/support/zip_brut.hpp"
 
 namespace merovak::test {
@@ -96,6 +99,43 @@ TEST(ClasseurHote, BombeRefuseeEtHoteDebout) {
   auto [statut, corps] = h.commande("repo/materiaux/list");
   EXPECT_EQ(statut, 200);
   EXPECT_EQ(corps["result"], json::array());
+}
+
+// A 1 MB workbook whose one 50 MB shared string fills 300 000 cells, and files that hold no table:
+// each refused with its French message, nothing stored, the host's memory small, the host answering.
+TEST(ClasseurHote, FichiersHostilesRefusesSansRienStocker) {
+  HoteTest h;
+  std::string cellules, feuille;
+  for (int i = 0; i < 300; ++i) cellules += "<c t=\"s\"><v>0</v></c>";
+  for (int r = 1; r <= 1000; ++r) feuille += "<row r=\"" + std::to_string(r) + "\">" + cellules + "</row>";
+  const std::string bombe = classeurZip({{"F", feuille}}, "<si><t>" + std::string(50u << 20, 'a') + "</t></si>");
+  ASSERT_LT(bombe.size(), 1u << 20);
+  const std::string refusTexte = "Classeur refusé : plus de 128 Mo de texte dans ses cellules";
+  struct Cas {
+    const char* commande;
+    std::string octets, nom, message;
+  };
+  const std::vector<Cas> cas = {
+      {"documents/importerClasseur", bombe, "devis.xlsx", refusTexte},
+      {"catalogues/importerMateriaux", bombe, "prix.xlsx", refusTexte},
+      {"catalogues/importerOuvrages", bombe, "recettes.xlsx", refusTexte},
+      {"documents/importerClasseur", "", "vide.csv", "Fichier vide : aucun classeur à importer."},
+      {"documents/importerClasseur", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "photo.xlsx",
+       "Fichier illisible : ce n'est ni un classeur Excel (.xlsx) ni un texte CSV."},
+  };
+  std::ofstream("/proc/self/clear_refs") << "5";
+  for (const auto& c : cas) {
+    auto [statut, corps] = h.commande(c.commande, fichier(c.octets, c.nom, {{"parametres", json::object()}}));
+    EXPECT_EQ(statut, 422) << c.commande << " " << c.nom;
+    EXPECT_THAT(corps["error"]["message"].get<std::string>(), HasSubstr(c.message)) << c.commande << " " << c.nom;
+    EXPECT_EQ(h.commande("app/info").first, 200);
+  }
+  EXPECT_LT(creteMemoireMio(), 512u);
+  for (const char* liste : {"repo/materiaux/list", "repo/ouvrages/list"}) {
+    auto [statut, corps] = h.commande(liste);
+    EXPECT_EQ(statut, 200) << liste;
+    EXPECT_EQ(corps["result"], json::array()) << liste;
+  }
 }
 
 TEST(ClasseurHote, MateriauxParLotsAvecProgressionPuisMiseAJour) {

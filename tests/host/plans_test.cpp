@@ -209,5 +209,24 @@ TEST(PlansHote, UnePageDeCinqMetresEstRefuseeEtLHoteRepond) {
   EXPECT_EQ(vignette->status, 200);
 }
 
+// A page that takes gigabytes to draw: its render is refused and stopped, and the host answers the next
+// commands at once, a page of another plan included.
+TEST(PlansHote, UnePageGouffreEstArreteeEtLesAutresPlansSAffichent) {
+  Chantier c;
+  std::string etats;
+  for (int i = 0; i < 2000000; ++i) etats += "q\n";
+  EXPECT_EQ(c.attacher(pdfBrut(etats), "gouffre.pdf")["result"]["page_count"], 1);
+  EXPECT_THAT(messageErreur(c.h.commande("plans/rendrePage", {{"id", c.plan["id"]}, {"page", 1}, {"echelle", 2}})),
+              HasSubstr("Rendu de page impossible"));
+  resultat(c.h.commande("repo/projets/upsert", {{"devis", {{"id", "q2"}, {"nom_chantier", "Garage"}}}}));
+  const json autre = resultat(c.h.commande("plans/ouvrirPourDevis", {{"projetId", "q2"}}));
+  resultat(c.h.commande("plans/attacherPdf",
+                        {{"id", autre["id"]}, {"fichier", encoderBase64(pdfExemple(300, 200))}, {"nomFichier", "garage.pdf"}}));
+  auto png = c.h.client().Post("/api/plans/rendrePage", c.h.entetesSession(),
+                               json{{"id", autre["id"]}, {"page", 1}, {"echelle", 1}}.dump(), "application/json");
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->status, 200);
+}
+
 }  // namespace
 }  // namespace merovak::test

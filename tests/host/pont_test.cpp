@@ -142,6 +142,9 @@ TEST(Pont, CorpsTropGrosRefusesAvantLecture) {
       {"plans/attacherPdf", "Content-Length: 2147483648\r\n", "HTTP/1.1 413",
        "Requête trop volumineuse : cette commande accepte au plus 35 Mo."},
       {"prefs/set", "Transfer-Encoding: chunked\r\n", "HTTP/1.1 411", "Content-Length"},
+      // One body, two lengths: refused rather than read one way here and another way elsewhere.
+      {"prefs/set", "Transfer-Encoding: chunked\r\nContent-Length: 12\r\n", "HTTP/1.1 400", "longueur du contenu ambiguë"},
+      {"prefs/set", "Content-Length: 12\r\nContent-Length: 30\r\n", "HTTP/1.1 400", "longueur du contenu ambiguë"},
       // Within their caps, the commands that take files wait for their body.
       {"plans/attacherPdf", "Content-Length: " + std::to_string(30u << 20) + "\r\n", "", ""},
       {"backup/restaurerDepuisTurtle", "Content-Length: " + std::to_string(100u << 20) + "\r\n", "", ""},
@@ -157,6 +160,19 @@ TEST(Pont, CorpsTropGrosRefusesAvantLecture) {
     EXPECT_NE(reponse.find("Connection: close"), std::string::npos) << reponse;
     EXPECT_NE(reponse.find(c.message), std::string::npos) << reponse;
   }
+}
+
+// A downloaded file's name: no folder, no leading dot, no control that reverses how it shows.
+TEST(Pont, NomDuFichierTelecharge) {
+  const std::vector<std::pair<std::string, std::string>> cas = {
+      {"devis.pdf", "attachment; filename=\"devis.pdf\"; filename*=UTF-8''devis.pdf"},
+      {"../../etc/passwd", "attachment; filename=\"passwd\"; filename*=UTF-8''passwd"},
+      {"..\\plan.pdf", "attachment; filename=\"plan.pdf\"; filename*=UTF-8''plan.pdf"},
+      {"facture\u202Efdp.exe", "attachment; filename=\"facturefdp.exe\"; filename*=UTF-8''facturefdp.exe"},
+      {"é\"t.pdf", "attachment; filename=\"___t.pdf\"; filename*=UTF-8''%C3%A9%22t.pdf"},
+      {"..", "attachment; filename=\"fichier\"; filename*=UTF-8''fichier"},
+  };
+  for (const auto& [nom, attendu] : cas) EXPECT_EQ(host::dispositionPieceJointe(nom), attendu) << nom;
 }
 
 TEST(Pont, SessionParCookie) {

@@ -3,7 +3,8 @@
 //   fake_ollama serve     (what the host runs: address from OLLAMA_HOST, options from FAKE_OLLAMA_MODELS,
 //                          FAKE_OLLAMA_PULL_ERROR, FAKE_OLLAMA_HOLD_PULL=1, FAKE_OLLAMA_CHAT (the chat answer's
 //                          content), FAKE_OLLAMA_HOLD_CHAT=SECONDS and FAKE_OLLAMA_CHAT_MARK=FILE (a slow chat, and
-//                          a file written when it arrives), FAKE_OLLAMA_SILENT=1 — never
+//                          a file written when it arrives), FAKE_OLLAMA_MISBEHAVE=endless|huge|trickle (every
+//                          answer never ends, is 200 MB, or comes one byte every 4 s), FAKE_OLLAMA_SILENT=1 — never
 //                          opens its port —, FAKE_OLLAMA_TRACE=FILE — writes how it was started)
 #include <unistd.h>
 
@@ -67,6 +68,10 @@ int main(int argc, char** argv) {
     options.contenuChat = env("FAKE_OLLAMA_CHAT");
     options.retenueChat = std::chrono::seconds(std::atoi(env("FAKE_OLLAMA_HOLD_CHAT").c_str()));
     options.marqueChat = env("FAKE_OLLAMA_CHAT_MARK");
+    const std::string derive = env("FAKE_OLLAMA_MISBEHAVE");
+    if (derive == "endless") options.derive = OptionsFauxOllama::Derive::sansFin;
+    if (derive == "huge") options.derive = OptionsFauxOllama::Derive::enorme;
+    if (derive == "trickle") options.derive = OptionsFauxOllama::Derive::goutteAGoutte;
     silencieux = env("FAKE_OLLAMA_SILENT") == "1";
     if (!env("FAKE_OLLAMA_TRACE").empty()) ecrireTrace(env("FAKE_OLLAMA_TRACE"), argc, argv);
   } else {

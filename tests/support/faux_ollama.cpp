@@ -25,6 +25,7 @@ FauxOllama::~FauxOllama() { arreter(); }
 
 void FauxOllama::installer() {
   serveur_.Get("/api/tags", [this](const httplib::Request&, httplib::Response& res) {
+    if (deriver(res)) return;
     json liste = json::array();
     for (const auto& m : modeles())
       liste.push_back({{"name", m},
@@ -95,12 +96,37 @@ void FauxOllama::libererPull() {
   cv_.notify_all();
 }
 
+bool FauxOllama::deriver(httplib::Response& res) {
+  const auto derive = options_.derive;
+  if (derive == OptionsFauxOllama::Derive::aucune) return false;
+  if (derive == OptionsFauxOllama::Derive::enorme) {
+    res.set_content_provider(options_.tailleEnorme, "application/json",
+                             [this](size_t decalage, size_t longueur, httplib::DataSink& sink) {
+                               const std::string bloc(std::min<size_t>(longueur, 1u << 16), decalage == 0 ? '[' : ' ');
+                               return !arrete_ && sink.write(bloc.data(), bloc.size());
+                             });
+    return true;
+  }
+  const bool goutte = derive == OptionsFauxOllama::Derive::goutteAGoutte;
+  res.set_chunked_content_provider("application/json", [this, goutte](size_t, httplib::DataSink& sink) {
+    if (goutte) {
+      std::unique_lock verrou(mutex_);
+      if (cv_.wait_for(verrou, options_.intervalleGoutte, [this] { return arrete_.load(); })) return false;
+      return sink.write("{", 1);
+    }
+    const std::string bloc(1u << 16, ' ');
+    return !arrete_ && sink.write(bloc.data(), bloc.size());
+  });
+  return true;
+}
+
 void FauxOllama::repondreChat(const httplib::Request& req, httplib::Response& res) {
+  if (deriver(res)) return;
   json corps = json::parse(req.body, nullptr, false);
   std::unique_lock verrou(mutex_);
   derniereRequeteChat_ = corps;
   if (!options_.marqueChat.empty()) std::ofstream(options_.marqueChat) << corps.dump();
-  if (options_.retenueChat.count() > 0) cv_.wait_for(verrou, options_.retenueChat, [this] { return arrete_; });
+  if (options_.retenueChat.count() > 0) cv_.wait_for(verrou, options_.retenueChat, [this] { return arrete_.load(); });
   std::string modele = corps.is_object() ? corps.value("model", "") : "";
   if (std::find(options_.modeles.begin(), options_.modeles.end(), modele) == options_.modeles.end()) {
     res.status = 404;
@@ -118,6 +144,7 @@ void FauxOllama::repondreChat(const httplib::Request& req, httplib::Response& re
 }
 
 void FauxOllama::repondrePull(const httplib::Request& req, httplib::Response& res) {
+  if (deriver(res)) return;
   json corps = json::parse(req.body, nullptr, false);
   std::string modele = corps.is_object() ? corps.value("name", corps.value("model", "")) : "";
   if (modele.empty()) {
@@ -160,7 +187,7 @@ void FauxOllama::repondrePull(const httplib::Request& req, httplib::Response& re
         }
         if (i == avantFin && options_.retenirPull) {
           std::unique_lock verrou(mutex_);
-          cv_.wait(verrou, [this] { return pullLibere_ || arrete_; });
+          cv_.wait(verrou, [this] { return pullLibere_ || arrete_.load(); });
           if (arrete_) return false;
         }
         std::string ligne = (*lignes)[i++] + "\n";

@@ -4,6 +4,7 @@
 // library and host suites, and as the `fake_ollama` executable for the host end to end.
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -28,6 +29,12 @@ struct OptionsFauxOllama {
   // `marqueChat` not empty: a file created when a chat arrives.
   std::chrono::seconds retenueChat{0};
   std::string marqueChat;
+  // A runtime gone wrong, on /api/tags, /api/chat and /api/pull alike: a body that never ends, one of
+  // `tailleEnorme` bytes (its length announced), or one byte every `intervalleGoutte`, forever.
+  enum class Derive { aucune, sansFin, enorme, goutteAGoutte };
+  Derive derive = Derive::aucune;
+  std::size_t tailleEnorme = 200u << 20;
+  std::chrono::milliseconds intervalleGoutte{4000};
 };
 
 inline OptionsFauxOllama avecModeles(std::vector<std::string> modeles) {
@@ -63,6 +70,8 @@ class FauxOllama {
   void installer();
   void repondreChat(const httplib::Request& req, httplib::Response& res);
   void repondrePull(const httplib::Request& req, httplib::Response& res);
+  // True when the options make this answer go wrong (the response is then set up).
+  bool deriver(httplib::Response& res);
 
   OptionsFauxOllama options_;
   httplib::Server serveur_;
@@ -72,7 +81,7 @@ class FauxOllama {
   std::mutex mutex_;
   std::condition_variable cv_;
   bool pullLibere_ = false;
-  bool arrete_ = false;
+  std::atomic<bool> arrete_{false};
   nlohmann::json derniereRequeteChat_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/ai/prompt.hpp"
 #include "app/core/erreurs.hpp"
+#include "tests/support/enfant_borne.hpp"
 #include "tests/support/faux_ollama.hpp"
 #include "tests/support/fichiers_temp.hpp"
 
@@ -107,6 +108,10 @@ TEST(BackendOllama, ReponsesEnroberOuCasseesDuModele) {
   faux.definirContenuChat("Désolé, je ne peux pas.");
   EXPECT_EQ(messageDe([&] { b.analyserChantier("x"); }),
             "Ollama a renvoyé un JSON illisible : Réponse Ollama non JSON.");
+  // The JSON reader's own English text, which quotes what it read, never reaches the user.
+  faux.definirContenuChat("```json\n{\"a\": " + std::string(100000, 'z') + "}\n```");
+  EXPECT_EQ(messageDe([&] { b.analyserChantier("x"); }),
+            "Ollama a renvoyé un JSON illisible : JSON mal formé à l’octet 7.");
 }
 
 TEST(BackendOllama, EchecsDuRuntime) {
@@ -121,10 +126,67 @@ TEST(BackendOllama, EchecsDuRuntime) {
   ServeurUnique sansCorps("/api/chat", 503, "indisponible");
   EXPECT_EQ(messageDe([&] { BackendOllama(sansCorps.url()).analyserChantier("x"); }),
             "Ollama indisponible (503)");
+  // The runtime's own error text is cut for the message; a body past the size cap is not read.
+  ServeurUnique bavard("/api/chat", 500, json{{"error", std::string(10000, 'e')}}.dump());
+  EXPECT_EQ(messageDe([&] { BackendOllama(bavard.url()).analyserChantier("x"); }), std::string(300, 'e') + "…");
+  ServeurUnique echo("/api/chat", 500, json{{"error", std::string(50u << 20, 'e')}}.dump());
+  EXPECT_EQ(messageDe([&] { BackendOllama(echo.url()).analyserChantier("x"); }),
+            "Réponse du moteur IA trop volumineuse (plus de 4 Mo) : elle a été ignorée.");
   ServeurUnique erreurEn200("/api/chat", 200, R"({"error":"context canceled"})");
   EXPECT_EQ(messageDe([&] { BackendOllama(erreurEn200.url()).analyserChantier("x"); }), "context canceled");
   EXPECT_NE(messageDe([&] { BackendOllama(urlFermee()).analyserChantier("x"); }).find("Ollama injoignable"),
             std::string::npos);
+}
+
+// A runtime gone wrong on every route: each call ends by its deadline or its size cap, with a French
+// sentence, and the client's memory stays bounded (measured in a child process).
+TEST(BackendOllama, RuntimeQuiDeraille) {
+  using Derive = OptionsFauxOllama::Derive;
+  const DelaisIa courts{std::chrono::seconds(2), std::chrono::seconds(2), std::chrono::seconds(2)};
+  const std::string tropGros = "Réponse du moteur IA trop volumineuse (plus de 4 Mo) : elle a été ignorée.";
+  const std::string pasDeSuivi =
+      "Téléchargement modèle échoué : la réponse d’Ollama n’est pas un suivi de progression.";
+  auto analyse = [&](const std::string& url) {
+    BackendOllama(url, "qwen2.5:7b", courts).analyserChantier("x");
+    return std::string("analysé");
+  };
+  auto ping = [&](const std::string& url) {
+    return std::string(BackendOllama(url, "qwen2.5:7b", courts).ping().ok ? "répond" : "ne répond pas");
+  };
+  auto pull = [&](const std::string& url) {
+    telechargerModele("qwen2.5:7b", url, nullptr, courts);
+    return std::string("téléchargé");
+  };
+  struct Cas {
+    const char* nom;
+    Derive derive;
+    std::function<std::string(const std::string&)> appel;
+    std::string attendu;
+  };
+  const std::vector<Cas> cas = {
+      {"analyse, corps sans fin", Derive::sansFin, analyse, tropGros},
+      {"analyse, réponse de 200 Mo", Derive::enorme, analyse, tropGros},
+      {"analyse, un octet toutes les 300 ms", Derive::goutteAGoutte, analyse,
+       "Le moteur IA n’a pas répondu dans le délai de 2 s : réessayez, ou choisissez un modèle plus léger."},
+      {"ping, corps sans fin", Derive::sansFin, ping, "ne répond pas"},
+      {"ping, réponse de 200 Mo", Derive::enorme, ping, "ne répond pas"},
+      {"ping, un octet toutes les 300 ms", Derive::goutteAGoutte, ping, "ne répond pas"},
+      {"téléchargement, ligne sans fin", Derive::sansFin, pull, pasDeSuivi},
+      {"téléchargement, ligne de 200 Mo", Derive::enorme, pull, pasDeSuivi},
+      {"téléchargement, un octet toutes les 300 ms", Derive::goutteAGoutte, pull,
+       "Téléchargement modèle interrompu : Ollama n’a donné aucune nouvelle depuis 2 s."},
+  };
+  for (const auto& c : cas) {
+    OptionsFauxOllama options = test::avecModeles({"qwen2.5:7b"});
+    options.derive = c.derive;
+    options.intervalleGoutte = std::chrono::milliseconds(300);
+    FauxOllama faux(options);
+    faux.demarrer();
+    const auto issue = test::executerDansEnfant([&] { return c.appel(faux.url()); }, std::chrono::seconds(30));
+    ASSERT_TRUE(issue.termine) << c.nom;
+    EXPECT_EQ(issue.message, c.attendu) << c.nom;
+    EXPECT_LT(issue.creteMio, 512u) << c.nom;
+  }
 }
 
 TEST(Modeles, PresenceSansEgardALaCasse) {

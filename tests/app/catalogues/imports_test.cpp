@@ -16,11 +16,17 @@ using documents::LignesTableur;
 LignesTableur tableau(std::vector<std::string> entetes, std::vector<std::vector<std::string>> lignes = {{"x"}}) {
   LignesTableur t{std::move(entetes), {}};
   for (auto& l : lignes) {
-    std::vector<Cellule> r(t.entetes.size(), Cellule(std::string()));
-    for (std::size_t i = 0; i < l.size() && i < r.size(); ++i) r[i] = l[i];
+    documents::Rangee r;
+    for (std::size_t i = 0; i < t.entetes.size(); ++i) r.placer(i, i < l.size() ? Cellule(l[i]) : Cellule(std::string()));
     t.lignes.push_back(std::move(r));
   }
   return t;
+}
+
+std::string repeter(const std::string& texte, int fois) {
+  std::string r;
+  for (int i = 0; i < fois; ++i) r += texte;
+  return r;
 }
 
 TEST(ImportsCatalogue, GenreDeFeuille) {
@@ -52,6 +58,13 @@ TEST(ImportsCatalogue, MateriauxDUnCsv) {
        {{2, "[CSV] Nom de matériau manquant"},
         {3, "[CSV] Prix manquant pour \"Ciment\""},
         {4, "[CSV] Prix manquant pour \"Sable\""}}},
+      // Lengths count characters, not bytes: 500 "é" fit; the text itself is never quoted.
+      {"textes trop longs rejetés",
+       "nom;prix_ht;description\n" + std::string(501, 'n') + ";1;\n" + repeter("é", 500) + ";1;\nSable;1;" +
+           std::string(2001, 'd'),
+       1,
+       {{2, "[CSV] Texte trop long dans « nom » : 501 caractères (500 au plus)"},
+        {4, "[CSV] Texte trop long dans « description » : 2001 caractères (2000 au plus)"}}},
   };
   for (const auto& c : cas) {
     const auto r = lireMateriaux(c.csv, "prix.csv");
@@ -107,7 +120,10 @@ TEST(ImportsCatalogue, MateriauxJson) {
   };
   const std::vector<Cas> cas = {
       {"items", R"({"items": [{"nom": "Tuile", "prix_achat_ht": 1.2}]})", {"Tuile"}, {}},
-      {"tableau, éléments non objets écartés", R"([1, {"nom": "A", "prix_achat_ht": "2,5 €"}, "x"])", {"A"}, {}},
+      {"tableau, éléments non objets rejetés à leur position", R"([1, {"nom": "A", "prix_achat_ht": "2,5 €"}, "x"])",
+       {"A"},
+       {{1, "Élément ignoré : un objet { \"nom\": …, \"prix_achat_ht\": … } est attendu"},
+        {3, "Élément ignoré : un objet { \"nom\": …, \"prix_achat_ht\": … } est attendu"}}},
       {"materiaux avant items", R"({"materiaux": [{"nom": "M", "pa": 1}], "items": [{"nom": "I", "pa": 1}]})", {"M"}, {}},
       {"sans prix : rejet à sa position", R"([{"nom": "Tuile"}])", {}, {{1, "Prix manquant pour \"Tuile\""}}},
   };
@@ -186,6 +202,12 @@ TEST(ImportsCatalogue, OuvragesAPlat) {
   EXPECT_EQ(demolir.composants[0].nom, "Main d’œuvre");
   EXPECT_EQ(demolir.composants[1].unite, "j");
   EXPECT_EQ(r.rejets, (std::vector<RejetImport>{{4, "Ouvrage parent manquant"}, {6, "Quantité manquante pour Sable"}}));
+
+  const auto longs = convertirOuvragesAplat(
+      tableau({"ouvrage", "composant", "quantite"}, {{std::string(501, 'o'), "x", "1"}, {"Mur", std::string(501, 'c'), "1"}}));
+  EXPECT_TRUE(longs.ouvrages.empty());
+  EXPECT_EQ(longs.rejets, (std::vector<RejetImport>{{2, "Texte trop long dans « ouvrage » : 501 caractères (500 au plus)"},
+                                                    {3, "Texte trop long dans « composant » : 501 caractères (500 au plus)"}}));
 }
 
 TEST(ImportsCatalogue, OuvragesDUnClasseur) {

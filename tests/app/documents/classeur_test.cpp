@@ -243,6 +243,15 @@ TEST(Classeur, LignesDUnFichierTiers) {
       {"la ligne suivante avec désignation décide du groupe", entete + "Parent;0;;;\n;1;;;\nPhase;1;;;",
        {{"Parent", TypeLigne::prestation, std::nullopt}, {"Phase", TypeLigne::prestation, "P"}},
        {{4, "Désignation manquante — ligne ignorée"}}},
+      {"désignation de plus de 2 000 caractères : rejetée sans être citée",
+       entete + std::string(2001, 'd') + ";0;;;\n" + std::string(2000, 'e') + ";0;;;",
+       {{std::string(2000, 'e'), TypeLigne::prestation, std::nullopt}},
+       {{3, "Texte trop long dans « désignation » : 2001 caractères (2000 au plus) — ligne ignorée"}}},
+      {"quantité écrite mais pas un nombre fini", entete + "A;0;;NaN;\nB;0;;inf;\nC;0;;1e999;\nD;0;;;",
+       {{"D", TypeLigne::prestation, std::nullopt}},
+       {{3, "Quantité illisible — ligne ignorée"},
+        {4, "Quantité illisible — ligne ignorée"},
+        {5, "Quantité illisible — ligne ignorée"}}},
   };
   for (const auto& c : cas) {
     const auto r = importerClasseurDepuisFichier(c.csv, reglages(), 10);
@@ -289,6 +298,20 @@ TEST(Classeur, FichierSansFeuilleOuTropGros) {
   EXPECT_TRUE(vide.lignes.empty());
   EXPECT_EQ(vide.rejets, (std::vector<RejetImport>{{0, "Feuille DPGF introuvable"}}));
   EXPECT_THROW(importerClasseurDepuisFichier(std::string((8u << 20) + 1, 'a'), reglages(), 10), Erreur);
+  // Nothing to read is an error, not an empty success.
+  const std::vector<std::pair<std::string, std::string>> illisibles = {
+      {"", "Fichier vide : aucun classeur à importer."},
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "Fichier illisible : ce n'est ni un classeur Excel (.xlsx) ni un texte CSV. Enregistrez-le en .xlsx ou en CSV."},
+  };
+  for (const auto& [octets, message] : illisibles) {
+    try {
+      importerClasseurDepuisFichier(octets, reglages(), 10);
+      ADD_FAILURE() << message;
+    } catch (const Erreur& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
 }
 
 // ------------------------------------------------------------ LibreOffice

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "tests/app/documents/exemples.hpp"
+#include "tests/support/enfant_borne.hpp"
 
 namespace merovak::documents {
 namespace {
@@ -229,6 +230,42 @@ TEST_F(PdfDevisTest, BordereauAchats) {
   EXPECT_THAT(texte, ::testing::ContainsRegex("Ciment 35 kg +Point P +2\\.50 +sac"));
   EXPECT_THAT(texte, ::testing::ContainsRegex("Colle carrelage +— +2\\.50"));
   EXPECT_THAT(texte, HasSubstr("46,00 €"));  // 2.5 × 18.40
+}
+
+// Designations without a single space, as an old import could store them: each quote prints in a child
+// process within a deadline and a memory bound; a text past the cap is cut, and the warnings say so.
+TEST(PdfDevisBorne, LongsTextesSansEspace) {
+  std::string melange;
+  for (int i = 0; i < 50000; ++i) melange += i % 2 ? "a" : "ж";
+  struct Cas {
+    const char* nom;
+    std::string designation;
+    std::string attendu;  // the warnings
+  };
+  const std::string coupe = "Un texte de plus de 20000 caractères a été coupé dans le PDF : raccourcissez-le pour "
+                            "l’imprimer en entier.";
+  const std::vector<Cas> cas = {
+      {"19 000 caractères d'un seul mot", std::string(19000, 'a'), ""},
+      {"100 kB d'un seul mot", std::string(100000, 'a'), coupe},
+      {"100 kB de deux écritures mêlées", melange, coupe},
+      {"6 MB d'un seul mot", std::string(6000000, 'a'), coupe},
+  };
+  for (const auto& c : cas) {
+    Devis d = devisRemise();
+    d.lignes.at(0).designation = c.designation;
+    const auto issue = merovak::test::executerDansEnfant(
+        [&] {
+          std::vector<std::string> avertissements;
+          genererPdfDevisClient(d, {}, Parametres{}, &avertissements);
+          std::string r;
+          for (const auto& a : avertissements) r += a;
+          return r;
+        },
+        std::chrono::seconds(20));
+    ASSERT_TRUE(issue.termine) << c.nom;
+    EXPECT_EQ(issue.message, c.attendu) << c.nom;
+    EXPECT_LT(issue.creteMio, 512u) << c.nom;
+  }
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(Tableur, FeuillesDansLOrdreAvecLesCellulesVides) {
 struct CasCsv {
   const char* nom;
   std::string texte;
-  std::vector<std::vector<Cellule>> attendu;
+  std::vector<Rangee> attendu;
 };
 
 TEST(Tableur, Csv) {
@@ -98,6 +98,9 @@ TEST(Tableur, Csv) {
       {"classeur ancien format (pas PK) : lu comme texte", std::string("\xD0\xCF\x11\xE0", 4) + ",x",
        {{T("\xEF\xBF\xBD\xEF\xBF\xBD\x11\xEF\xBF\xBD"), T("x")}}},
       {"fichier vide", "", {}},
+      {"UTF-16 petit-boutiste avec sa marque", std::string("\xFF\xFEn\0o\0m\0;\0\xE9\0\n\0\x3D\xD8\x00\xDE", 18),
+       {{T("nom"), T("é")}, {T("\xF0\x9F\x98\x80")}}},
+      {"UTF-16 gros-boutiste avec sa marque", std::string("\xFE\xFF\0a\0,\0b", 8), {{T("a"), T("b")}}},
   };
   for (const auto& c : cas) {
     const auto feuilles = lireTableur(c.texte);
@@ -118,10 +121,10 @@ TEST(Tableur, LignesSousLEntete) {
   const auto t = lignesObjets(f, 1);
   EXPECT_EQ(t.entetes, (std::vector<std::string>{"nom", "prix", "3"}));
   ASSERT_EQ(t.lignes.size(), 3u);
-  // The later "nom" column wins; a column without header is not a key.
-  EXPECT_EQ(t.lignes[0], (std::vector<Cellule>{T("b"), 1.0, T("")}));
+  // The later "nom" column wins; a column without header is not a key; a missing cell reads as empty.
+  EXPECT_EQ(t.lignes[0], (std::vector<Cellule>{T("b"), 1.0, Rien}));
   EXPECT_EQ(t.lignes[1], (std::vector<Cellule>{T(""), T(""), T("")}));
-  EXPECT_EQ(t.lignes[2], (std::vector<Cellule>{T("c"), T(""), T("")}));
+  EXPECT_EQ(t.lignes[2], (std::vector<Cellule>{T("c"), Rien, Rien}));
   EXPECT_TRUE(lignesObjets(f, 9).lignes.empty());
 }
 
@@ -140,6 +143,9 @@ TEST(Tableur, Limites) {
   petites.colonnes = 4;
   petites.cellules = 6;
   petites.profondeurXml = 6;
+  petites.noeudsXml = 40;
+  std::string minuscules;
+  for (int i = 0; i < 20; ++i) minuscules += "<c t=\"n\"/>";
   struct Cas {
     const char* nom;
     std::string octets;
@@ -153,9 +159,13 @@ TEST(Tableur, Limites) {
        "plus de 6 cellules"},
       {"XML trop imbriqué", classeurZip({{"F", "<row><c><is><r><t><x><y><z/></y></x></t></r></is></c></row>"}}),
        "XML imbriqué sur plus de 6 niveaux"},
+      {"trop d'éléments et d'attributs XML", classeurZip({{"F", "<row>" + minuscules + "</row>"}}),
+       "une partie de plus de 40 éléments et attributs XML"},
       {"CSV trop long", "a\nb\nc\nd", "plus de 3 lignes"},
       {"CSV trop large", "a,b,c,d,e", "plus de 4 colonnes"},
       {"zip illisible", "PK\x03\x04 pas une archive", "Classeur illisible"},
+      {"octets binaires (un NUL) : ni classeur ni texte", std::string("\xD0\xCF\x11\xE0\0\0", 6),
+       "ni un classeur Excel (.xlsx) ni un texte CSV"},
   };
   for (const auto& c : cas) {
     try {

@@ -3,8 +3,11 @@
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
+#include <zlib.h>
+
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/documents/polices.hpp"
 
@@ -41,6 +44,61 @@ inline std::string pdfExemple(double largeur, double hauteur, const std::string&
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
   return pdf;
+}
+
+// A one-page PDF of 200 × 200 points written by hand: `contenu` is its content stream, and `image`, when
+// given, the dictionary entries and the stream of an image XObject named /Im.
+inline std::string pdfBrut(const std::string& contenu, const std::string& image = "", const std::string& donnees = "") {
+  std::vector<std::string> objets = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << " +
+          std::string(image.empty() ? "" : "/XObject << /Im 5 0 R >> ") + ">> >>",
+      "<< /Length " + std::to_string(contenu.size()) + " >>\nstream\n" + contenu + "\nendstream"};
+  if (!image.empty())
+    objets.push_back("<< /Type /XObject /Subtype /Image " + image + " /Length " + std::to_string(donnees.size()) +
+                     " >>\nstream\n" + donnees + "\nendstream");
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<std::size_t> positions;
+  for (std::size_t i = 0; i < objets.size(); ++i) {
+    positions.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objets[i] + "\nendobj\n";
+  }
+  const std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objets.size() + 1) + "\n0000000000 65535 f \n";
+  for (auto p : positions) {
+    char ligne[32];
+    std::snprintf(ligne, sizeof ligne, "%010zu 00000 n \n", p);
+    pdf += ligne;
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// A zlib stream of `taille` zero bytes (a multiple of 1 MiB), built from one compressed MiB repeated.
+inline std::string zerosCompresses(std::size_t taille) {
+  const std::string mio(1u << 20, '\0');
+  z_stream z{};
+  deflateInit(&z, Z_BEST_COMPRESSION);
+  std::string bloc(deflateBound(&z, mio.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(mio.data()));
+  z.avail_in = static_cast<uInt>(mio.size());
+  z.next_out = reinterpret_cast<Bytef*>(bloc.data());
+  z.avail_out = static_cast<uInt>(bloc.size());
+  deflate(&z, Z_FULL_FLUSH);
+  bloc.resize(z.total_out);  // starts with the zlib header
+  deflateEnd(&z);
+  std::string flux = bloc;
+  const std::string corps = bloc.substr(2);
+  uLong adler = adler32(1, reinterpret_cast<const Bytef*>(mio.data()), static_cast<uInt>(mio.size()));
+  for (std::size_t n = 1; n < taille >> 20; ++n) {
+    flux += corps;
+    adler = adler32_combine(adler, adler32(1, reinterpret_cast<const Bytef*>(mio.data()), static_cast<uInt>(mio.size())),
+                            static_cast<z_off_t>(mio.size()));
+  }
+  flux += std::string("\x03\x00", 2);  // an empty final block
+  for (int decalage : {24, 16, 8, 0}) flux += static_cast<char>((adler >> decalage) & 0xFF);
+  return flux;
 }
 
 }  // namespace merovak::test

@@ -15,6 +15,7 @@
 #include "app/plans/mesures.hpp"
 #include "app/plans/ocr.hpp"
 #include "tests/app/plans/pdf_exemple.hpp"
+#include "tests/support/enfant_borne.hpp"
 #include "tests/support/fichiers_temp.hpp"
 
 namespace merovak::plans {
@@ -69,13 +70,45 @@ TEST(Rendu, FichiersEtPagesRefuses) {
 }
 
 TEST(Rendu, UnRenduTropLongEstAbandonne) {
-  // 16 Mpx to paint cannot be done in no time; the worker finishes in the background.
+  // 16 Mpx to paint cannot be done in no time; the drawing is stopped, not left running.
   const auto pdf = test::pdfExemple(2000, 2000, "lent");
   EXPECT_THAT(messageDe([&] { rendrePage(partage(pdf), 1, 2, std::chrono::milliseconds(0)); }),
               HasSubstr("trop de temps"));
-  // The abandoned worker ends on its own; later renders are not refused once it has.
-  while (rendusAbandonnes() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(cairo_image_surface_get_width(rendrePage(partage(pdf), 1, 0.1).get()), 200);
+}
+
+// Pages that take minutes or gigabytes to draw: each render ends by its delay or within its memory cap
+// (the image is drawn under it; the nested states are refused), the caller's own memory stays small,
+// and renders given up on never hold back the next ones, of this plan or another.
+TEST(Rendu, PagesHostiles) {
+  std::string etats;
+  for (int i = 0; i < 2000000; ++i) etats += "q\n";
+  const auto imageGeante = test::pdfBrut(
+      "q 200 0 0 200 0 0 cm /Im Do Q",
+      "/Width 30720 /Height 30720 /ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /FlateDecode",
+      test::zerosCompresses(std::size_t{900} << 20));
+  ASSERT_LT(imageGeante.size(), 2u << 20);
+  struct Cas {
+    const char* pourquoi;
+    std::string pdf;
+    std::string attendu;
+  };
+  const std::vector<Cas> cas = {
+      {"two million nested graphics states", test::pdfBrut(etats), "Rendu de page impossible."},
+      {"a 30720 × 30720 image", imageGeante, "(aucune erreur)"}};
+  for (const auto& c : cas) {
+    const auto issue = test::executerDansEnfant(
+        [&] { return messageDe([&] { rendrePage(partage(c.pdf), 1, 2, std::chrono::seconds(15)); }); },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(issue.termine) << c.pourquoi;
+    EXPECT_EQ(issue.message, c.attendu) << c.pourquoi;
+    EXPECT_LT(issue.creteMio, 512u) << c.pourquoi;
+  }
+  // Three renders given up on in a row, then another plan's page draws at once.
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(messageDe([&] { rendrePage(partage(cas[0].pdf), 1, 2, std::chrono::milliseconds(50)); }),
+              "Rendu de page impossible : la page met trop de temps à s'afficher.");
+  EXPECT_EQ(cairo_image_surface_get_width(rendrePage(partage(test::pdfExemple(200, 100)), 1, 2).get()), 400);
 }
 
 TEST(Ocr, CotesDansUnTexte) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "tests/support/enfant_borne.hpp"
+
 namespace merovak::search {
 namespace {
 
@@ -96,6 +100,31 @@ TEST(RechercheCatalogue, IndexerRemplaceTout) {
   ASSERT_EQ(r.size(), 1u);
   EXPECT_EQ(r[0].record->id, "o-neuf");
   EXPECT_TRUE(index.rechercherMateriaux("ba13").empty());
+}
+
+// One material name of 7.5 MB without a break, as an old import could store: each search builds its
+// index anew (as the host does for every command) and stays fast and small, and still finds it.
+TEST(RechercheCatalogue, UnTexteDeMegaOctetsNEmpoisonnePasLaRecherche) {
+  const std::vector<Materiau> materiaux = {materiau("m-long", std::string(7500000, 'x')),
+                                           materiau("m-colle", "Colle C2")};
+  const auto issue = test::executerDansEnfant(
+      [&] {
+        std::vector<std::string> trouves;
+        for (int i = 0; i < 24; ++i) {
+          IndexCatalogue index;
+          index.indexer({}, materiaux);
+          trouves.clear();
+          for (const auto& t : index.rechercherMateriaux("colle xxxxxxxxxx")) trouves.push_back(t.record->id);
+        }
+        std::sort(trouves.begin(), trouves.end());
+        std::string r;
+        for (const auto& id : trouves) r += id + " ";
+        return r;
+      },
+      std::chrono::seconds(60));
+  ASSERT_TRUE(issue.termine);
+  EXPECT_EQ(issue.message, "m-colle m-long ");
+  EXPECT_LT(issue.creteMio, 256u);
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ TEST(DecouperTermes, CoupuresEtMinuscules) {
       {"a tab is neither a line break, a separator nor punctuation", "a\tb", {"a\tb"}},
       {"symbols and superscripts stay in the term", "m² 10€", {"m²", "10€"}},
       {"only separators", " ,;\n ", {}},
+      {"a term keeps its first 64 characters", std::string(70, 'a') + " b", {std::string(64, 'a'), "b"}},
+      {"only the first 10 000 characters make terms", std::string(9999, ' ') + "ab cd", {"a"}},
   };
   for (const auto& c : cas) EXPECT_EQ(termes(c.texte), c.attendu) << c.pourquoi;
 }
