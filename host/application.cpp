@@ -63,6 +63,21 @@ void creerFichierPrive(const fs::path& fichier, bool vider) {
   ::close(fd);
 }
 
+// The maker's values come from the installation; those left in the user's folder are said once.
+ConfigurationEditeur configurationAuDemarrage(const ReglagesApplication& r) {
+  std::vector<std::string> ignorees;
+  auto config = lireConfigurationEditeur(r.runtime.dossierRessources, r.dossierDonnees, &ignorees);
+  if (!ignorees.empty()) {
+    std::string liste;
+    for (const auto& cle : ignorees) liste += (liste.empty() ? "" : ", ") + cle;
+    std::cerr << "[merovak] " << (r.dossierDonnees / "configuration.json").string() << " : " << liste
+              << " ignoré(s) ; ces valeurs de l'éditeur se règlent dans le configuration.json installé à côté du "
+                 "programme."
+              << std::endl;
+  }
+  return config;
+}
+
 }  // namespace
 
 void restreindreAuProprietaire(const fs::path& dossier) {
@@ -85,7 +100,7 @@ void restreindreAuProprietaire(const fs::path& dossier) {
 Application::Application(ReglagesApplication reglages)
     : reglages_(std::move(reglages)),
       verrou_(creerDossier(reglages_.dossierDonnees)),
-      configuration_(lireConfigurationEditeur(reglages_.dossierDonnees)),
+      configuration_(configurationAuDemarrage(reglages_)),
       pont_(ReglagesPont{reglages_.mode, reglages_.jeton, politiqueSecuriteContenu(configuration_),
                          configuration_.tailleMaxSauvegardeMo << 20}),
       sessions_(catalogue_, [this](const nlohmann::json& patch, const std::string& pageExclue) {
@@ -102,12 +117,38 @@ Application::Application(ReglagesApplication reglages)
       std::move(runtime), ollama_, [this](const nlohmann::json& p) { pont_.evenements().publier("progress", p); });
   std::error_code ec;
   fs::path executable = reglages_.executable.empty() ? fs::read_symlink("/proc/self/exe", ec) : reglages_.executable;
-  miseAJour_ = std::make_unique<miseajour::ServiceMiseAJour>(miseajour::ReglagesMiseAJour{
-      configuration_.urlMiseAJour, configuration_.clePubliqueMiseAJour, Identite::version, executable});
+  miseajour::ReglagesMiseAJour maj{configuration_.urlMiseAJour, configuration_.clePubliqueMiseAJour, Identite::version,
+                                   executable, reglages_.dossierCache};
+  maj.tailleMaxPaquet = std::uint64_t{configuration_.tailleMaxPaquetMo} << 20;
+  miseAJour_ = std::make_unique<miseajour::ServiceMiseAJour>(std::move(maj));
+  reprendreMiseAJour(executable.parent_path());
   enregistrerRoutes(*this);
 }
 
 Application::~Application() { arreter(); }
+
+// An update is kept on trial until the new program answers a first request; an install cut short is
+// undone here, before anything else runs.
+void Application::reprendreMiseAJour(const fs::path& installation) {
+  if (installation.empty()) return;
+  installation_ = installation;
+  try {
+    reprise_ = miseajour::reprendreInstallation(installation_);
+  } catch (const Erreur& e) {
+    std::cerr << "[merovak] " << e.what() << std::endl;
+    return;
+  }
+  if (reprise_ == miseajour::RepriseInstallation::Restauree)
+    std::cerr << "[merovak] Mise à jour interrompue : l'ancienne version a été remise en place." << std::endl;
+  if (reprise_ != miseajour::RepriseInstallation::AConfirmer) return;
+  pont_.surPremiereReponse([installation = installation_] {
+    try {
+      miseajour::confirmerInstallation(installation);
+    } catch (const std::exception& e) {
+      std::cerr << "[merovak] " << e.what() << std::endl;
+    }
+  });
+}
 
 int Application::demarrer() {
   int port = pont_.lier(reglages_.port);
@@ -226,6 +267,13 @@ void Application::arreter() {
   if (fileServeur_.joinable()) fileServeur_.join();
   servi = true;
   coupure.join();
+  if (reprise_ == miseajour::RepriseInstallation::AConfirmer) {
+    try {
+      miseajour::suspendreConfirmation(installation_);
+    } catch (const Erreur& e) {
+      std::cerr << "[merovak] " << e.what() << std::endl;
+    }
+  }
   if (fileSauvegardes_.joinable()) fileSauvegardes_.join();
   if (fileCatalogue_.joinable()) fileCatalogue_.join();
   {

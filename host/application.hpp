@@ -18,6 +18,7 @@
 #include "app/sessions/registre.hpp"
 #include "host/config.hpp"
 #include "host/demarrage.hpp"
+#include "host/miseajour/paquet.hpp"
 #include "host/miseajour/service.hpp"
 #include "host/ollama/runtime.hpp"
 #include "host/options.hpp"
@@ -89,6 +90,10 @@ class Application {
   // outcome; otherwise answers the unchanged state.
   nlohmann::json relancerDemarrage();
 
+  // True when this start found an update cut short (or a new program that never answered) and put
+  // the old files back: the installed program is no longer this one, main() starts it instead.
+  bool installationRestauree() const { return reprise_ == miseajour::RepriseInstallation::Restauree; }
+
   // Hands the exit or restart to main() shortly after the current answer is sent. Throws `Erreur`
   // when this host cannot leave by itself (no `sortie`) or is already leaving.
   void demanderSortie(bool redemarrer);
@@ -100,6 +105,7 @@ class Application {
   void boucleSauvegardes();
   void ouvrirBase();
   void boucleCatalogue();
+  void reprendreMiseAJour(const std::filesystem::path& installation);
 
   ReglagesApplication reglages_;
   VerrouInstance verrou_;
@@ -108,6 +114,8 @@ class Application {
   OllamaProcess ollama_;
   std::unique_ptr<ollama::RuntimeOllama> runtime_;
   std::unique_ptr<miseajour::ServiceMiseAJour> miseAJour_;
+  std::filesystem::path installation_;  // the executable's folder, which updates replace
+  miseajour::RepriseInstallation reprise_ = miseajour::RepriseInstallation::Aucune;
   EtatDemarrage demarrage_;
 
   std::mutex mutexBase_;

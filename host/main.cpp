@@ -54,6 +54,24 @@ std::atomic<bool> redemarrage{false};
   std::_Exit(1);
 }
 
+// Serves until the window closes or a stop signal comes; answers the port bound.
+int servirJusquALaFin(Application& app, [[maybe_unused]] Mode mode, sigset_t& signaux) {
+  const int port = app.demarrer();
+  std::cout << app.pont().urlSession() << std::endl;
+#ifdef MEROVAK_AVEC_FENETRE
+  if (mode == Mode::Bureau) {
+    pthread_sigmask(SIG_UNBLOCK, &signaux, nullptr);
+    executerFenetre(app, app.pont().urlSession());
+    app.arreter();
+    return port;
+  }
+#endif
+  int signal = 0;
+  sigwait(&signaux, &signal);
+  app.arreter();
+  return port;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,19 +128,13 @@ int main(int argc, char** argv) {
   try {
     reglages.runtime = configurationRuntime();
     Application app(reglages);
-    port = app.demarrer();
-    std::cout << app.pont().urlSession() << std::endl;
-#ifdef MEROVAK_AVEC_FENETRE
-    if (options.mode == Mode::Bureau) {
-      pthread_sigmask(SIG_UNBLOCK, &signaux, nullptr);
-      executerFenetre(app, app.pont().urlSession());
-      app.arreter();
-    } else
-#endif
-    {
-      int signal = 0;
-      sigwait(&signaux, &signal);
-      app.arreter();
+    // This program was an update that failed: the old one, back in place, starts instead (once this
+    // host has let go of its data folder).
+    if (app.installationRestauree()) {
+      redemarrage = true;
+      port = options.port;
+    } else {
+      port = servirJusquALaFin(app, options.mode, signaux);
     }
   } catch (const std::exception& e) {
     std::cerr << "[merovak] " << e.what() << std::endl;

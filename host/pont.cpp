@@ -200,6 +200,12 @@ Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
+  // Runs once the answer is written.
+  s.set_logger([this](const httplib::Request&, const httplib::Response& res) {
+    if (res.status < 200 || res.status >= 400 || !premiereReponse_ || premiereReponseVue_.exchange(true)) return;
+    premiereReponse_();
+  });
+
   s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
     if (!res.body.empty()) return;
     if (res.status == 413)

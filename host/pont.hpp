@@ -73,6 +73,10 @@ class Pont {
   void attendreEcoute() const;
   void arreter();
 
+  // Called once, after the first request answered with success (the program is known to work).
+  // Set before `servir`.
+  void surPremiereReponse(std::function<void()> rappel) { premiereReponse_ = std::move(rappel); }
+
   int port() const { return port_; }
   std::string urlSession() const;
 
@@ -98,6 +102,8 @@ class Pont {
   std::unique_ptr<httplib::Server> serveur_;
   int port_ = 0;
   std::atomic<bool> finServir_{false};
+  std::function<void()> premiereReponse_;
+  std::atomic<bool> premiereReponseVue_{false};
 };
 
 // {"error": {"name": nom, "message": message}} with the given status.

@@ -61,7 +61,7 @@ ClePublique lireClePublique(std::string_view texte) {
   return c;
 }
 
-std::string verifierSignature(std::string_view paquet, std::string_view texteSignature, const ClePublique& cle) {
+VerificationSignature::VerificationSignature(std::string_view texteSignature, const ClePublique& cle) : cle_(cle) {
   initialiserSodium();
   auto l = lignes(texteSignature);
   if (l.size() != 4 || !commencePar(l[0], "untrusted comment:") || !commencePar(l[2], "trusted comment: "))
@@ -72,29 +72,64 @@ std::string verifierSignature(std::string_view paquet, std::string_view texteSig
   if (!globale || globale->size() != crypto_sign_BYTES) throw Erreur(kIllisible + "signature du commentaire invalide.");
 
   const std::string algorithme = signature->substr(0, 2);
-  const bool prehache = algorithme == "ED";
-  if (!prehache && algorithme != "Ed") throw Erreur(kIllisible + "algorithme inconnu.");
+  prehachee_ = algorithme == "ED";
+  if (!prehachee_ && algorithme != "Ed") throw Erreur(kIllisible + "algorithme inconnu.");
   if (!std::equal(cle.id.begin(), cle.id.end(), octets(*signature) + 2))
     throw Erreur("Signature de la mise à jour refusée : elle n'a pas été faite avec la clé de Merovak.");
-  const unsigned char* sig = octets(*signature) + 10;
+  std::copy(octets(*signature) + 10, octets(*signature) + 74, signature_.begin());
+  std::copy(octets(*globale), octets(*globale) + crypto_sign_BYTES, globale_.begin());
+  commentaire_ = l[2].substr(std::string_view("trusted comment: ").size());
+  crypto_generichash_init(&etat_, nullptr, 0, crypto_generichash_BYTES_MAX);
+}
 
+const std::string& VerificationSignature::commentaireVerifie() const {
+  std::string signe(reinterpret_cast<const char*>(signature_.data()), signature_.size());
+  signe += commentaire_;
+  if (crypto_sign_verify_detached(globale_.data(), octets(signe), signe.size(), cle_.cle.data()) != 0)
+    throw Erreur("Signature de la mise à jour invalide : le commentaire signé a été modifié.");
+  return commentaire_;
+}
+
+void VerificationSignature::ajouter(std::string_view morceau) {
+  if (prehachee_)
+    crypto_generichash_update(&etat_, octets(morceau), morceau.size());
+  else
+    paquet_.append(morceau);
+}
+
+void VerificationSignature::verifierPaquet() {
   int resultat;
-  if (prehache) {
+  if (prehachee_) {
     unsigned char empreinte[crypto_generichash_BYTES_MAX];
-    crypto_generichash(empreinte, sizeof empreinte, octets(paquet), paquet.size(), nullptr, 0);
-    resultat = crypto_sign_verify_detached(sig, empreinte, sizeof empreinte, cle.cle.data());
+    crypto_generichash_final(&etat_, empreinte, sizeof empreinte);
+    resultat = crypto_sign_verify_detached(signature_.data(), empreinte, sizeof empreinte, cle_.cle.data());
   } else {
-    resultat = crypto_sign_verify_detached(sig, octets(paquet), paquet.size(), cle.cle.data());
+    resultat = crypto_sign_verify_detached(signature_.data(), octets(paquet_), paquet_.size(), cle_.cle.data());
   }
   if (resultat != 0)
     throw Erreur("Signature de la mise à jour invalide : le paquet ne correspond pas à sa signature.");
+}
 
-  const std::string commentaire = l[2].substr(std::string_view("trusted comment: ").size());
-  std::string signe(reinterpret_cast<const char*>(sig), crypto_sign_BYTES);
-  signe += commentaire;
-  if (crypto_sign_verify_detached(octets(*globale), octets(signe), signe.size(), cle.cle.data()) != 0)
-    throw Erreur("Signature de la mise à jour invalide : le commentaire signé a été modifié.");
-  return commentaire;
+std::string verifierSignature(std::string_view paquet, std::string_view texteSignature, const ClePublique& cle) {
+  VerificationSignature v(texteSignature, cle);
+  v.ajouter(paquet);
+  v.verifierPaquet();
+  return v.commentaireVerifie();
+}
+
+std::optional<std::string> versionSignee(std::string_view commentaire) {
+  std::size_t debut = 0;
+  for (;;) {
+    const auto fin = commentaire.find('\t', debut);
+    auto champ = rogner(std::string(commentaire.substr(debut, fin == std::string_view::npos ? fin : fin - debut)));
+    if (commencePar(champ, "version:")) {
+      auto version = rogner(champ.substr(8));
+      if (version.empty()) return std::nullopt;
+      return version;
+    }
+    if (fin == std::string_view::npos) return std::nullopt;
+    debut = fin + 1;
+  }
 }
 
 }  // namespace merovak::updates

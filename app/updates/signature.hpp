@@ -6,8 +6,11 @@
 // signed, "ED": its BLAKE2b-512 digest is) + key id + signature (64); a "trusted comment:" line; base64
 // of the global signature (64) over the signature followed by the trusted comment's text.
 // A package is accepted only when both signatures verify with the configured key.
+#include <sodium.h>
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,9 +25,39 @@ struct ClePublique {
 // minisign Ed25519 public key.
 ClePublique lireClePublique(std::string_view texte);
 
-// The signature's trusted comment after checking everything; throws `Erreur` with a French message
-// naming the signature when the text is unreadable, made with another key, or when the package or the
-// trusted comment was changed.
+// One signature checked against a package that arrives in pieces. The "ED" form hashes each piece as
+// it comes (nothing is kept); the older "Ed" form signs the package itself, so its pieces are kept
+// until `verifierPaquet` (callers that cannot hold the package refuse it: see `prehachee`).
+// Every failure throws `Erreur` with a French message naming the signature.
+class VerificationSignature {
+ public:
+  // Reads the text and checks that it was made with `cle`'s key id (unreadable text, unknown
+  // algorithm, another key).
+  VerificationSignature(std::string_view texteSignature, const ClePublique& cle);
+
+  bool prehachee() const { return prehachee_; }
+  // The trusted comment, once its global signature verifies (it can be read before the package).
+  const std::string& commentaireVerifie() const;
+
+  void ajouter(std::string_view morceau);
+  // Throws when the pieces given are not the signed package. Call once.
+  void verifierPaquet();
+
+ private:
+  ClePublique cle_;
+  bool prehachee_ = true;
+  std::array<unsigned char, 64> signature_{};
+  std::array<unsigned char, 64> globale_{};
+  std::string commentaire_;
+  crypto_generichash_state etat_{};
+  std::string paquet_;  // the "Ed" form only
+};
+
+// The whole package at once: the trusted comment after checking everything (package first).
 std::string verifierSignature(std::string_view paquet, std::string_view texteSignature, const ClePublique& cle);
+
+// The `version:` field of a trusted comment whose fields are separated by tabs
+// ("timestamp:1767225600\tfile:merovak.tar.gz\tversion:0.3.0"); nothing when there is none or it is empty.
+std::optional<std::string> versionSignee(std::string_view commentaire);
 
 }  // namespace merovak::updates

@@ -7,9 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/core/erreurs.hpp"
 
@@ -113,6 +116,86 @@ void deballerPaquet(const fs::path& archivePaquet, const fs::path& destination, 
   if (r != ARCHIVE_EOF) throw Erreur(kRefus + "archive tronquée (" + erreurArchive(a.get()) + ").");
 }
 
+namespace {
+
+// The set-aside files and the journal of the last install, inside the installation.
+struct Journal {
+  std::string etat;  // "en-cours" (moving), "installee" (awaiting its start), "essai" (started, no answer yet)
+  std::vector<std::pair<fs::path, bool>> fichiers;  // in the order moved; true: an old file is set aside
+};
+
+fs::path dossierCote(const fs::path& installation) { return installation / ".merovak-ancienne-version"; }
+
+// Written whole under a temporary name, then renamed: a crash leaves the previous journal or none.
+void ecrireJournal(const fs::path& installation, const Journal& journal) {
+  auto fichiers = nlohmann::json::array();
+  for (const auto& [chemin, remplace] : journal.fichiers)
+    fichiers.push_back({{"chemin", chemin.generic_string()}, {"remplace", remplace}});
+  const std::string texte = nlohmann::json{{"etat", journal.etat}, {"fichiers", fichiers}}.dump();
+  const fs::path provisoire = dossierCote(installation) / "journal.tmp";
+  const std::string echec = "Journal de la mise à jour impossible à écrire : ";
+  int fd = ::open(provisoire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) throw Erreur(echec + std::strerror(errno) + ".");
+  try {
+    ecrireTout(fd, texte.data(), texte.size());
+    if (::fsync(fd) != 0) throw Erreur(echec + std::strerror(errno) + ".");
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  std::error_code ec;
+  fs::rename(provisoire, dossierCote(installation) / "journal", ec);
+  if (ec) throw Erreur(echec + ec.message() + ".");
+}
+
+std::optional<Journal> lireJournal(const fs::path& installation) {
+  std::ifstream in(dossierCote(installation) / "journal");
+  if (!in) return std::nullopt;
+  auto j = nlohmann::json::parse(in, nullptr, false);
+  if (!j.is_object() || !j.contains("etat") || !j["etat"].is_string() || !j.contains("fichiers") ||
+      !j["fichiers"].is_array())
+    return std::nullopt;
+  Journal journal{j["etat"].get<std::string>(), {}};
+  for (const auto& f : j["fichiers"]) {
+    if (!f.is_object() || !f.value("chemin", nlohmann::json()).is_string()) return std::nullopt;
+    journal.fichiers.emplace_back(fs::path(f["chemin"].get<std::string>()), f.value("remplace", false));
+  }
+  return journal;
+}
+
+// Puts every set-aside file back and removes the files added, last moved first. Works from what is on
+// disk, so it also finishes a put-back cut short. Answers the files that could not be put back.
+std::vector<std::string> remettre(const fs::path& installation, const Journal& journal) {
+  const fs::path cote = dossierCote(installation) / "fichiers";
+  std::vector<std::string> echecs;
+  for (auto it = journal.fichiers.rbegin(); it != journal.fichiers.rend(); ++it) {
+    const fs::path vers = installation / it->first;
+    std::error_code e;
+    if (it->second) {
+      const fs::path ancien = cote / it->first;
+      const auto etat = fs::symlink_status(ancien, e);
+      e.clear();
+      if (!fs::exists(etat)) continue;  // never set aside: the old file is still in place
+      fs::rename(ancien, vers, e);
+    } else {
+      const auto etat = fs::symlink_status(vers, e);
+      e.clear();
+      if (fs::is_regular_file(etat)) fs::remove(vers, e);
+    }
+    if (e) echecs.push_back(vers.string() + " (" + e.message() + ")");
+  }
+  return echecs;
+}
+
+std::string joindre(const std::vector<std::string>& textes) {
+  std::string r;
+  for (const auto& t : textes) r += (r.empty() ? "" : ", ") + t;
+  return r;
+}
+
+}  // namespace
+
 void remplacerInstallation(const fs::path& source, const fs::path& installation, const std::string& nomExecutable) {
   const fs::path nouvelExecutable = source / nomExecutable;
   std::error_code ec;
@@ -121,55 +204,88 @@ void remplacerInstallation(const fs::path& source, const fs::path& installation,
   fs::permissions(nouvelExecutable, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                         fs::perms::others_read | fs::perms::others_exec,
                   fs::perm_options::replace, ec);
+  // The files set aside by an install not yet restarted are the only copy of the running version.
+  if (lireJournal(installation))
+    throw Erreur("Une mise à jour est déjà installée : redémarrez Merovak pour l'utiliser.");
 
-  // Each file replaced is first set aside, so that a move failing halfway puts the old installation
-  // back whole instead of leaving new resources beside the old program.
-  const fs::path cote = installation / ".merovak-ancienne-version";
+  // The journal lists every move before the first one, so that a crash halfway can be undone at the
+  // next start; each file replaced is set aside, never deleted.
+  const fs::path cote = dossierCote(installation);
   fs::remove_all(cote, ec);
-  struct Fait {
-    fs::path vers;
-    std::optional<fs::path> ancien;
-  };
-  std::vector<Fait> faits;
-  auto deplacer = [&](const fs::path& depuis) {
-    const fs::path relatif = fs::relative(depuis, source);
+  Journal journal{"en-cours", {}};
+  std::vector<fs::path> fichiers;
+  for (const auto& e : fs::recursive_directory_iterator(source))
+    if (e.is_regular_file() && e.path() != nouvelExecutable) fichiers.push_back(fs::relative(e.path(), source));
+  fichiers.push_back(nomExecutable);
+  for (const auto& relatif : fichiers) {
+    std::error_code absent;  // no file there yet: nothing to set aside
+    journal.fichiers.emplace_back(relatif, fs::is_regular_file(fs::symlink_status(installation / relatif, absent)));
+  }
+  fs::create_directories(cote / "fichiers", ec);
+  if (ec) throw Erreur("Dossier de mise à jour impossible à créer à côté du programme : " + ec.message() + ".");
+  ecrireJournal(installation, journal);
+
+  auto deplacer = [&](const fs::path& relatif, bool remplace) {
     const fs::path vers = installation / relatif;
     std::error_code e;
     fs::create_directories(vers.parent_path(), e);
-    std::optional<fs::path> ancien;
-    std::error_code absent;  // no file there yet: nothing to set aside
-    if (!e && fs::is_regular_file(fs::symlink_status(vers, absent))) {
-      ancien = cote / relatif;
-      fs::create_directories(ancien->parent_path(), e);
-      if (!e) fs::rename(vers, *ancien, e);
-      if (e) ancien.reset();
+    if (!e && remplace) {
+      const fs::path ancien = cote / "fichiers" / relatif;
+      fs::create_directories(ancien.parent_path(), e);
+      if (!e) fs::rename(vers, ancien, e);
     }
-    if (!e) fs::rename(depuis, vers, e);
-    if (e) {
-      std::error_code remis;  // the message names the failure, not this
-      if (ancien) fs::rename(*ancien, vers, remis);
-      throw Erreur("Installation de la mise à jour impossible (" + vers.string() + ") : " + e.message() + ".");
-    }
-    faits.push_back({vers, std::move(ancien)});
+    if (!e) fs::rename(source / relatif, vers, e);
+    if (e) throw Erreur("Installation de la mise à jour impossible (" + vers.string() + ") : " + e.message() + ".");
   };
-  std::vector<fs::path> fichiers;
-  for (const auto& e : fs::recursive_directory_iterator(source))
-    if (e.is_regular_file() && e.path() != nouvelExecutable) fichiers.push_back(e.path());
   try {
-    for (const auto& f : fichiers) deplacer(f);
-    deplacer(nouvelExecutable);
-  } catch (...) {
-    for (auto it = faits.rbegin(); it != faits.rend(); ++it) {
-      std::error_code e;
-      if (it->ancien)
-        fs::rename(*it->ancien, it->vers, e);
-      else
-        fs::remove(it->vers, e);
-    }
+    for (const auto& [relatif, remplace] : journal.fichiers) deplacer(relatif, remplace);
+    journal.etat = "installee";
+    ecrireJournal(installation, journal);
+  } catch (const Erreur& e) {
+    auto echecs = remettre(installation, journal);
+    if (!echecs.empty())
+      throw Erreur(std::string(e.what()) + " L'ancienne version n'a pas pu être remise en place pour : " +
+                   joindre(echecs) + " ; Merovak réessaiera à son prochain démarrage.");
     fs::remove_all(cote, ec);
     throw;
   }
+}
+
+RepriseInstallation reprendreInstallation(const fs::path& installation) {
+  const fs::path cote = dossierCote(installation);
+  std::error_code ec;
+  if (!fs::exists(cote, ec)) return RepriseInstallation::Aucune;
+  auto journal = lireJournal(installation);
+  if (!journal) {  // stopped before the journal was written: nothing was moved
+    fs::remove_all(cote, ec);
+    return RepriseInstallation::Aucune;
+  }
+  if (journal->etat == "installee") {
+    journal->etat = "essai";
+    ecrireJournal(installation, *journal);
+    return RepriseInstallation::AConfirmer;
+  }
+  // "en-cours": cut short while moving; "essai": the new program started before and never answered.
+  auto echecs = remettre(installation, *journal);
+  if (!echecs.empty())
+    throw Erreur("Mise à jour interrompue : l'ancienne version n'a pas pu être remise en place pour : " +
+                 joindre(echecs) + ".");
   fs::remove_all(cote, ec);
+  return RepriseInstallation::Restauree;
+}
+
+void confirmerInstallation(const fs::path& installation) {
+  auto journal = lireJournal(installation);
+  if (!journal || journal->etat != "essai") return;
+  std::error_code ec;
+  fs::remove_all(dossierCote(installation), ec);
+}
+
+void suspendreConfirmation(const fs::path& installation) {
+  auto journal = lireJournal(installation);
+  if (!journal || journal->etat != "essai") return;
+  journal->etat = "installee";
+  ecrireJournal(installation, *journal);
 }
 
 }  // namespace merovak::host::miseajour

@@ -2,8 +2,9 @@
 
 #include <httplib.h>
 
-#include <fstream>
-#include <sstream>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "app/core/base64.hpp"
 #include "app/core/erreurs.hpp"
@@ -30,7 +31,38 @@ Url adresseAutorisee(const std::string& texte, const std::string& quoi) {
   return *u;
 }
 
-std::string telechargerManifeste(const std::string& url) {
+// Cuts the client's call once `delai` has passed: the read timeout alone lets a server that sends
+// one byte at a time hold the call for ever.
+class Echeance {
+ public:
+  Echeance(httplib::Client& client, std::chrono::milliseconds delai)
+      : fil_([this, &client, delai] {
+          std::unique_lock verrou(m_);
+          if (cv_.wait_for(verrou, delai, [this] { return fini_; })) return;
+          depassee_ = true;
+          client.stop();
+        }) {}
+  ~Echeance() {
+    {
+      std::lock_guard verrou(m_);
+      fini_ = true;
+    }
+    cv_.notify_one();
+    fil_.join();
+  }
+  bool depassee() {
+    std::lock_guard verrou(m_);
+    return depassee_;
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool fini_ = false, depassee_ = false;
+  std::thread fil_;  // last: starts once the rest is built
+};
+
+std::string telechargerManifeste(const std::string& url, std::chrono::milliseconds delai) {
   const std::string echec = "Impossible de vérifier les mises à jour : ";
   auto u = adresseAutorisee(url, "mise à jour");
   httplib::Client client(u.origine());
@@ -38,6 +70,7 @@ std::string telechargerManifeste(const std::string& url) {
   client.enable_server_certificate_verification(true);
   client.set_connection_timeout(std::chrono::seconds(15));
   client.set_read_timeout(std::chrono::seconds(30));
+  Echeance echeance(client, delai);
   std::string corps;
   int statut = 0;
   bool tropGrand = false;
@@ -55,19 +88,14 @@ std::string telechargerManifeste(const std::string& url) {
         corps.append(d, n);
         return true;
       });
+  if (echeance.depassee())
+    throw Erreur(echec + "le serveur n'a pas répondu dans les " +
+                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(delai).count()) + " s.");
   if (tropGrand) throw Erreur(echec + "le manifeste dépasse 1 Mio.");
   if (statut != 0 && (statut < 200 || statut >= 300))
     throw Erreur(echec + "le serveur a répondu " + std::to_string(statut) + ".");
   if (!res) throw Erreur(echec + "serveur injoignable (" + httplib::to_string(res.error()) + ").");
   return corps;
-}
-
-std::string lireFichier(const fs::path& chemin) {
-  std::ifstream in(chemin, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  if (!in && !in.eof()) throw Erreur("Lecture du paquet de mise à jour impossible.");
-  return std::move(s).str();
 }
 
 // Removes the staging folder on every way out.
@@ -78,6 +106,29 @@ struct DossierTemporaire {
     fs::remove_all(chemin, ec);
   }
 };
+
+void preparerDossier(const fs::path& dossier) {
+  std::error_code ec;
+  fs::remove_all(dossier, ec);
+  fs::create_directories(dossier, ec);
+  if (ec) throw Erreur("Dossier de mise à jour impossible à créer (" + dossier.string() + ") : " + ec.message() + ".");
+}
+
+// The version the maker signed is the one installed: a manifest cannot relabel an older package.
+void verifierVersionSignee(const updates::VerificationSignature& verification, const std::string& versionManifeste,
+                           const std::string& versionCourante) {
+  if (!verification.prehachee())
+    throw Erreur(
+        "Signature de la mise à jour refusée : ancienne forme de minisign (paquet signé sans être haché d'abord).");
+  const auto version = updates::versionSignee(verification.commentaireVerifie());
+  if (!version) throw Erreur("Mise à jour refusée : la signature ne porte pas de version.");
+  if (updates::comparerVersions(*version, versionManifeste) != 0)
+    throw Erreur("Mise à jour refusée : la signature porte la version " + *version + ", le manifeste annonce " +
+                 versionManifeste + ".");
+  if (!updates::estPlusRecente(*version, versionCourante))
+    throw Erreur("Mise à jour refusée : la version signée " + *version + " n'est pas plus récente que la version " +
+                 versionCourante + " installée.");
+}
 
 }  // namespace
 
@@ -91,9 +142,12 @@ std::optional<MiseAJourDisponible> ServiceMiseAJour::verifier() {
   // Without the maker's key nothing could be installed: the server is not even asked.
   if (reglages_.clePublique.empty())
     throw Erreur("Mises à jour indisponibles : aucune clé publique n'est configurée pour vérifier leur signature.");
-  auto manifeste = updates::lireManifeste(telechargerManifeste(reglages_.urlManifeste));
+  {
+    std::lock_guard verrou(mutex_);
+    trouvee_.reset();
+  }
+  auto manifeste = updates::lireManifeste(telechargerManifeste(reglages_.urlManifeste, reglages_.delaiManifeste));
   std::lock_guard verrou(mutex_);
-  trouvee_.reset();
   auto paquet = manifeste.plateformes.find(reglages_.plateforme);
   if (paquet == manifeste.plateformes.end() ||
       !updates::estPlusRecente(manifeste.version, reglages_.versionCourante))
@@ -121,20 +175,23 @@ void ServiceMiseAJour::installer(const Progression& progression) {
     throw Erreur("Mise à jour refusée : aucune clé publique n'est configurée pour vérifier sa signature.");
   auto texteCle = decoderBase64(reglages_.clePublique);
   if (!texteCle) throw Erreur("Clé publique de mise à jour invalide : elle n'est pas en base64.");
-  const auto cle = updates::lireClePublique(*texteCle);
+  updates::VerificationSignature verification(aInstaller->paquet.signature, updates::lireClePublique(*texteCle));
+  verifierVersionSignee(verification, aInstaller->offre.version, reglages_.versionCourante);
   adresseAutorisee(aInstaller->paquet.url, "téléchargement");
 
-  // Beside the executable: the final renames stay on one file system.
+  // Downloaded into the cache folder and checked on the way; only a verified package is unpacked
+  // beside the executable (so that the final renames stay on one file system).
+  DossierTemporaire telechargement{reglages_.dossierCache / "mise-a-jour"};
+  preparerDossier(telechargement.chemin);
+  const fs::path archive = telechargement.chemin / "paquet.tar.gz";
+  ollama::download_archive(aInstaller->paquet.url, archive, progression, "Téléchargement de la mise à jour échoué : ",
+                           reglages_.tailleMaxPaquet,
+                           [&verification](std::string_view morceau) { verification.ajouter(morceau); });
+  verification.verifierPaquet();
+
   const fs::path installation = reglages_.executable.parent_path();
   DossierTemporaire attente{installation / ".merovak-mise-a-jour"};
-  std::error_code ec;
-  fs::remove_all(attente.chemin, ec);
-  fs::create_directories(attente.chemin, ec);
-  if (ec) throw Erreur("Dossier de mise à jour impossible à créer à côté du programme : " + ec.message() + ".");
-
-  const fs::path archive = attente.chemin / "paquet.tar.gz";
-  ollama::download_archive(aInstaller->paquet.url, archive, progression, "Téléchargement de la mise à jour échoué : ");
-  updates::verifierSignature(lireFichier(archive), aInstaller->paquet.signature, cle);
+  preparerDossier(attente.chemin);
   deballerPaquet(archive, attente.chemin / "contenu");
   remplacerInstallation(attente.chemin / "contenu", installation, reglages_.executable.filename().string());
   std::lock_guard verrou(mutex_);

@@ -57,7 +57,8 @@ std::string litteralPowerShell(const std::string& s) {
 }  // namespace
 
 void download_archive(const std::string& url, const fs::path& fichier,
-                      const ProgressionTelechargement& progression, const std::string& echec) {
+                      const ProgressionTelechargement& progression, const std::string& echec,
+                      std::uint64_t tailleMax, const ReceptionTelechargement& reception) {
   auto u = analyserUrl(url);
   if (!u) throw Erreur(echec + "adresse invalide " + url + ".");
   httplib::Client client(u->origine());
@@ -67,6 +68,10 @@ void download_archive(const std::string& url, const fs::path& fichier,
   // No limit on the whole download; only a stalled transfer ends it.
   client.set_read_timeout(std::chrono::minutes(2));
 
+  const std::string trop = "fichier trop volumineux (plus de " +
+                           (tailleMax >= (1u << 20) ? std::to_string(tailleMax >> 20) + " Mio"
+                                                    : std::to_string(tailleMax) + " octets") +
+                           ").";
   int fd = -1;
   int statut = 0;
   std::string erreur;
@@ -79,6 +84,10 @@ void download_archive(const std::string& url, const fs::path& fichier,
         if (statut < 200 || statut >= 300) return false;
         if (r.has_header("Content-Length"))
           attendu = std::strtoull(r.get_header_value("Content-Length").c_str(), nullptr, 10);
+        if (tailleMax != 0 && attendu > tailleMax) {
+          erreur = echec + trop;
+          return false;
+        }
         fd = ::open(fichier.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) {
           erreur = "écriture archive : " + erreurSysteme(errno);
@@ -88,6 +97,11 @@ void download_archive(const std::string& url, const fs::path& fichier,
         return true;
       },
       [&](const char* donnees, size_t n) {
+        if (tailleMax != 0 && recu + n > tailleMax) {
+          erreur = echec + trop;
+          return false;
+        }
+        if (reception) reception(std::string_view(donnees, n));
         while (n > 0) {
           ssize_t ecrit = ::write(fd, donnees, n);
           if (ecrit < 0 && errno == EINTR) continue;

@@ -35,6 +35,11 @@ inline std::string texteClePublique(const PaireMinisign& p) {
   return "untrusted comment: minisign public key\n" + encoderBase64("Ed" + octets(p.id) + octets(p.publique)) + "\n";
 }
 
+// A trusted comment as a release is signed: `minisign -S -t "…"` with the version it carries.
+inline std::string commentaireVersion(const std::string& version) {
+  return "timestamp:1767225600\tfile:merovak.tar.gz\tversion:" + version;
+}
+
 // The four-line signature text; `prehache`: the "ED" form over BLAKE2b-512, else the legacy "Ed".
 inline std::string signerMinisign(std::string_view message, const PaireMinisign& p, bool prehache = true,
                                   const std::string& commentaire = "timestamp:1767225600\tfile:merovak.tar.gz") {

@@ -129,6 +129,41 @@ TEST(Signature, RefusNommeLaSignature) {
   }
 }
 
+// The package may arrive in pieces of any size; its trusted comment can be read before any of it.
+TEST(Signature, VerifieUnPaquetArriveEnMorceaux) {
+  const auto paire = nouvellePaire();
+  const auto cle = lireClePublique(texteClePublique(paire));
+  const auto texte = signerMinisign(kPaquet, paire, true, "timestamp:1\tversion:0.3.0");
+  for (std::size_t morceau : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, kPaquet.size()}) {
+    SCOPED_TRACE(morceau);
+    VerificationSignature v(texte, cle);
+    EXPECT_TRUE(v.prehachee());
+    EXPECT_EQ(v.commentaireVerifie(), "timestamp:1\tversion:0.3.0");
+    for (std::size_t i = 0; i < kPaquet.size(); i += morceau) v.ajouter(std::string_view(kPaquet).substr(i, morceau));
+    EXPECT_NO_THROW(v.verifierPaquet());
+  }
+  VerificationSignature tronque(texte, cle);
+  tronque.ajouter(std::string_view(kPaquet).substr(0, kPaquet.size() - 1));
+  EXPECT_THROW(tronque.verifierPaquet(), Erreur) << "a package cut short";
+}
+
+TEST(Signature, VersionDuCommentaireSigne) {
+  const std::pair<const char*, std::optional<std::string>> cas[] = {
+      {"timestamp:1767225600\tfile:merovak.tar.gz\tversion:0.3.0", "0.3.0"},
+      {"version:1.0.0-beta.2\ttimestamp:1", "1.0.0-beta.2"},
+      {"timestamp:1\tversion: 0.3.1 ", "0.3.1"},
+      {"timestamp:1767225600\tfile:merovak.tar.gz", std::nullopt},  // minisign's default comment
+      {"timestamp:1\tversion:", std::nullopt},
+      {"timestamp:1 version:0.3.0", std::nullopt},  // fields are separated by tabs
+      {"timestamp:1\tfile:version:0.3.0", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [commentaire, version] : cas) {
+    SCOPED_TRACE(commentaire);
+    EXPECT_EQ(versionSignee(commentaire), version);
+  }
+}
+
 TEST(Signature, ClePubliqueMalFormee) {
   const auto paire = nouvellePaire();
   const auto ligneCle = texteClePublique(paire).substr(texteClePublique(paire).find('\n') + 1);
