@@ -176,6 +176,16 @@ int Application::demarrer() {
   return port;
 }
 
+void Application::demarrerSansPont() {
+  fileSauvegardes_ = std::thread([this] { boucleSauvegardes(); });
+  fileCatalogue_ = std::thread([this] { boucleCatalogue(); });
+  std::lock_guard verrou(mutexDemarrage_);
+  lancerChaine();
+  fileDemarrage_.join();
+  if (demarrage_.phase() == EtatDemarrage::Phase::Echec)
+    throw Erreur(demarrage_.json().value("message", std::string(kMessageEchecDemarrage)));
+}
+
 // Called with mutexDemarrage_ held.
 void Application::lancerChaine() {
   fileDemarrage_ = std::thread([this] {

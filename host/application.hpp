@@ -59,6 +59,10 @@ class Application {
 
   // Binds the port, serves on a thread, starts the store chain on another; returns the port.
   int demarrer();
+  // The command line's way in: runs the start-up chain on the calling thread, without a port or
+  // merovak-url.txt; commands then run through pont().executer(). Throws `Erreur` with the chain's
+  // message when it failed.
+  void demarrerSansPont();
   // Stops serving and the chain, then stops the runtime child the host started.
   void arreter();
 

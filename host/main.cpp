@@ -1,4 +1,5 @@
-// merovak: the desktop window, the host without a window (--headless) or the web mode (serve).
+// merovak: the desktop window, the host without a window (--headless), the web mode (serve), or one
+// command of the command line (`merovak sauvegarder …`) run without a window.
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "app/core/erreurs.hpp"
 #include "host/application.hpp"
+#include "host/cli/ligne.hpp"
 #include "host/options.hpp"
 #ifdef MEROVAK_AVEC_FENETRE
 #include "host/fenetre.hpp"
@@ -75,16 +77,31 @@ int servirJusquALaFin(Application& app, [[maybe_unused]] Mode mode, sigset_t& si
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (cli::estSousCommande(arguments)) {
+    ::signal(SIGPIPE, SIG_IGN);
+    return cli::executer(arguments, std::cout, std::cerr);
+  }
   Options options;
   try {
-    options = lireOptions(std::vector<std::string>(argv + 1, argv + argc));
+    options = lireOptions(arguments);
   } catch (const Erreur& e) {
     std::cerr << e.what() << "\n";
     return 2;
   }
   if (options.aide) {
-    std::cout << texteAide();
+    std::cout << texteAide() << cli::aideSousCommandes();
     return 0;
+  }
+  if (options.version) {
+    std::cout << Identite::paquet << " " << Identite::version << "\n";
+    return 0;
+  }
+  try {
+    verifierBase(options);
+  } catch (const Erreur& e) {
+    std::cerr << "[merovak] " << e.what() << std::endl;
+    return 1;
   }
 
   ::signal(SIGPIPE, SIG_IGN);

@@ -27,6 +27,10 @@ Options lireOptions(const std::vector<std::string>& arguments) {
       o.mode = o.mode == Mode::Web ? Mode::Web : Mode::SansFenetre;
     else if (a == "--help" || a == "-h")
       o.aide = true;
+    else if (a == "--version")
+      o.version = true;
+    else if (a == "--base")
+      o.base = valeur("--base");
     else if (a == "--port") {
       std::string v = valeur("--port");
       char* fin = nullptr;
@@ -55,7 +59,16 @@ std::string texteAide() {
          "  --port N        port d'écoute sur 127.0.0.1 (0 = un port libre, par défaut)\n"
          "  --data-dir DIR  dossier des données (sinon MEROVAK_DATA_DIR, sinon ~/.local/share/fr.merovak.desktop)\n"
          "  --token T       jeton de session (sinon MEROVAK_TOKEN, sinon un jeton aléatoire)\n"
+         "  --base locale   la base SQLite du dossier de données (la seule disponible dans cette version)\n"
+         "  --version       affiche la version\n"
          "  --help          affiche cette aide\n";
+}
+
+void verifierBase(const Options& options) {
+  if (!options.base || *options.base == "locale") return;
+  throw Erreur("Base « " + *options.base +
+               " » refusée : cette version de Merovak ne travaille que sur sa base locale (--base locale, ou "
+               "sans --base).");
 }
 
 namespace {

@@ -15,13 +15,20 @@ struct Options {
   int port = 0;
   std::optional<std::filesystem::path> dossierDonnees;
   std::optional<std::string> jeton;
+  // --base: where the store lives; only the local SQLite file of the data directory exists yet.
+  std::optional<std::string> base;
   bool aide = false;
+  bool version = false;
 };
 
 // Throws `Erreur` with a French message on an unknown flag or a bad value.
 Options lireOptions(const std::vector<std::string>& arguments);
 
 std::string texteAide();
+
+// Accepts no --base or `--base locale` (the data directory's SQLite file); throws `Erreur` naming the
+// refused value otherwise, so that nothing starts on a store the user did not mean.
+void verifierBase(const Options& options);
 
 // --data-dir, else MEROVAK_DATA_DIR, else $XDG_DATA_HOME (or ~/.local/share) / identifier.
 std::filesystem::path dossierDonnees(const Options& options);

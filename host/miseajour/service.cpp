@@ -9,6 +9,7 @@
 #include "app/core/base64.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/url.hpp"
+#include "app/updates/installation.hpp"
 #include "app/updates/signature.hpp"
 #include "app/updates/version.hpp"
 #include "host/miseajour/paquet.hpp"
@@ -139,6 +140,7 @@ nlohmann::json versJson(const MiseAJourDisponible& m) {
 }
 
 std::optional<MiseAJourDisponible> ServiceMiseAJour::verifier() {
+  if (updates::installeeParLeSysteme(reglages_.executable)) throw Erreur(updates::kMessageInstallationSysteme);
   // Without the maker's key nothing could be installed: the server is not even asked.
   if (reglages_.clePublique.empty())
     throw Erreur("Mises à jour indisponibles : aucune clé publique n'est configurée pour vérifier leur signature.");
