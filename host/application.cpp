@@ -385,6 +385,7 @@ void Application::appliquerZoom(double facteur) {
 void Application::signalerTables(const std::vector<std::string>& tables) {
   if (tables.empty()) return;
   pont_.evenements().publier("tables", tables);
+  indexRecherche_.tablesModifiees(tables);
   if (catalogue_.tablesModifiees(tables)) {
     std::lock_guard verrou(mutexCatalogue_);
     catalogueChange_ = true;

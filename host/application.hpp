@@ -14,6 +14,7 @@
 
 #include "app/graph/commit.hpp"
 #include "app/db/database.hpp"
+#include "app/search/index_hote.hpp"
 #include "app/sessions/catalogue.hpp"
 #include "app/sessions/registre.hpp"
 #include "host/config.hpp"
@@ -89,6 +90,8 @@ class Application {
   // The editing sessions of open quotes, and the catalogue snapshot they price with.
   sessions::RegistreSessions& sessions() { return sessions_; }
   sessions::CatalogueHote& catalogue() { return catalogue_; }
+  // The search index of the `recherche/*` commands, as of the last commit.
+  std::shared_ptr<const search::IndexCatalogue> indexRecherche() { return indexRecherche_.lire(base()); }
   miseajour::ServiceMiseAJour& miseAJour() { return *miseAJour_; }
   // Runs the start-up chain again when it failed (a page reload, "Réessayer") and answers its new
   // outcome; otherwise answers the unchanged state.
@@ -134,6 +137,7 @@ class Application {
   std::atomic<double> zoom_{0.7};
 
   sessions::CatalogueHote catalogue_;
+  search::IndexCatalogueHote indexRecherche_;
   sessions::RegistreSessions sessions_;
   std::mutex mutexCatalogue_;
   std::condition_variable catalogueCv_;

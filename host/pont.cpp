@@ -154,12 +154,11 @@ std::string dispositionPieceJointe(const std::string& nomDonne) {
   return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + pourcentEncoder(nom);
 }
 
-Pont::Pont(ReglagesPont reglages) : reglages_(std::move(reglages)), serveur_(std::make_unique<httplib::Server>()) {
+Pont::Pont(ReglagesPont reglages)
+    : reglages_(std::move(reglages)), serveur_(std::make_unique<ServeurHttp>(reglages_.delaiEntetes)) {
   static std::once_flag allocateur;
   std::call_once(allocateur, reglerAllocateurPourCorps);
   auto& s = *serveur_;
-  // Each open page holds one event stream; leave room for many pages plus commands.
-  s.new_task_queue = [] { return new httplib::ThreadPool(48); };
   s.set_payload_max_length(std::max(reglages_.tailleMaxCorps, kTaillePlanMax));
   // An idle kept-alive connection holds a server thread on exit for up to this long; on loopback a
   // new connection costs nothing.
@@ -300,6 +299,7 @@ void Pont::enregistrerLecture(const std::string& nom, std::function<json()> lect
 int Pont::lier(int port) {
   int p = port == 0 ? serveur_->bind_to_any_port("127.0.0.1") : (serveur_->bind_to_port("127.0.0.1", port) ? port : -1);
   if (p <= 0) throw Erreur("Impossible d'écouter sur 127.0.0.1:" + std::to_string(port) + " (port déjà utilisé ?).");
+  serveur_->elargirFileAttente();
   port_ = p;
   return p;
 }
@@ -424,6 +424,9 @@ void Pont::repondreCommande(const httplib::Request& req, httplib::Response& res)
 }
 
 void Pont::repondreEvenements(const httplib::Request& req, httplib::Response& res) {
+  if (!ServeurHttp::devenirFlux())
+    return repondreErreur(res, 503, "Erreur",
+                          "Trop de pages de Merovak ouvertes à la fois : fermez-en quelques-unes puis rechargez celle-ci.");
   auto abonne = evenements_.abonner(req.get_param_value("client"));
   res.set_header("Cache-Control", "no-store");
   res.set_header("X-Accel-Buffering", "no");

@@ -8,6 +8,7 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "host/config.hpp"
+#include "host/connexions.hpp"
 #include "host/evenements.hpp"
 
 namespace merovak::host {
@@ -44,6 +46,8 @@ struct ReglagesPont {
   std::string politiqueSecurite;
   // The largest body any command accepts (each command has its own cap below it).
   std::size_t tailleMaxCorps = kTaillePlanMax;
+  // A request whose header block has not arrived this long after its first byte is dropped.
+  std::chrono::milliseconds delaiEntetes = kDelaiEntetes;
 };
 
 class Pont {
@@ -99,7 +103,7 @@ class Pont {
   Evenements evenements_;
   std::map<std::string, Entree> commandes_;
   std::map<std::string, std::function<nlohmann::json()>> lectures_;
-  std::unique_ptr<httplib::Server> serveur_;
+  std::unique_ptr<ServeurHttp> serveur_;
   int port_ = 0;
   std::atomic<bool> finServir_{false};
   std::function<void()> premiereReponse_;

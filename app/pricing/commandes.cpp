@@ -204,6 +204,34 @@ json formaterPourcentageCmd(const Arguments& a) {
   return formaterPourcentage(a.requis<double>("nombre"), a.ou<int>("decimales", 1));
 }
 
+// The texts of one render of the page in one call: [{"format", "valeur", "decimales"?}] → texts, in order.
+constexpr std::size_t kTextesParAppelMax = 2000;
+
+json formaterTextesCmd(const Arguments& a) {
+  const json& demandes = a.brut("demandes");
+  if (!demandes.is_array()) throw Erreur("Argument « demandes » invalide : une liste est attendue.");
+  if (demandes.size() > kTextesParAppelMax)
+    throw Erreur("Argument « demandes » invalide : au plus " + std::to_string(kTextesParAppelMax) +
+                 " textes par appel.");
+  json textes = json::array();
+  for (std::size_t i = 0; i < demandes.size(); ++i) {
+    if (!demandes[i].is_object())
+      throw Erreur("Argument « demandes » invalide : élément " + std::to_string(i) + " : un objet est attendu.");
+    const Arguments d(demandes[i]);
+    const auto format = d.requis<std::string>("format");
+    if (format == "montant")
+      textes.push_back(formaterMontant(d.requis<double>("valeur")));
+    else if (format == "nombre")
+      textes.push_back(formaterNombre(d.requis<double>("valeur"), d.ou<int>("decimales", 2)));
+    else if (format == "pourcentage")
+      textes.push_back(formaterPourcentage(d.requis<double>("valeur"), d.ou<int>("decimales", 1)));
+    else
+      throw Erreur("Argument « format » invalide : « " + format +
+                   " » n'est pas une valeur possible (montant, nombre, pourcentage).");
+  }
+  return textes;
+}
+
 // ---- Machines ----------------------------------------------------------------------------------
 
 Engin engin(const Arguments& a) { return a.requis<Engin>("engin"); }
@@ -332,6 +360,7 @@ const std::vector<CommandePricing>& commandesPricing() {
       MEROVAK_COMMANDE(formaterMontant),
       MEROVAK_COMMANDE(formaterNombre),
       MEROVAK_COMMANDE(formaterPourcentage),
+      MEROVAK_COMMANDE(formaterTextes),
       MEROVAK_COMMANDE(coutAmortissementEngin),
       MEROVAK_COMMANDE(coefficientDistance),
       MEROVAK_COMMANDE(appliquerConditionsChantier),

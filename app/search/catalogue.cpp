@@ -31,6 +31,15 @@ std::vector<Trouve<T>> retrouver(const IndexTexte& index, const std::unordered_m
 
 constexpr OptionsRecherche kParDefaut{0.2, true, false};
 
+std::vector<ChampIndexe> champsOuvrages() {
+  return {{"nom", 3}, {"description", 1}, {"code", 2}, {"tags", 2}, {"composants", 1}};
+}
+std::vector<ChampIndexe> champsMateriaux() {
+  return {{"nom", 3}, {"description", 1}, {"ref", 2}, {"fournisseur", 1}, {"tags", 2}};
+}
+std::vector<ChampIndexe> champsEngins() { return {{"nom", 3}, {"description", 1}, {"famille", 2}, {"tags", 2}}; }
+std::vector<ChampIndexe> champsMateriels() { return {{"nom", 3}, {"description", 1}, {"fournisseur", 1}, {"tags", 2}}; }
+
 }  // namespace
 
 void to_json(nlohmann::json& j, const CorrespondanceIntention& c) {
@@ -40,14 +49,22 @@ void to_json(nlohmann::json& j, const CorrespondanceIntention& c) {
 }
 
 IndexCatalogue::IndexCatalogue()
-    : indexOuvrages_({{"nom", 3}, {"description", 1}, {"code", 2}, {"tags", 2}, {"composants", 1}}),
-      indexMateriaux_({{"nom", 3}, {"description", 1}, {"ref", 2}, {"fournisseur", 1}, {"tags", 2}}),
-      indexEngins_({{"nom", 3}, {"description", 1}, {"famille", 2}, {"tags", 2}}),
-      indexMateriels_({{"nom", 3}, {"description", 1}, {"fournisseur", 1}, {"tags", 2}}) {}
+    : indexOuvrages_(champsOuvrages()),
+      indexMateriaux_(champsMateriaux()),
+      indexEngins_(champsEngins()),
+      indexMateriels_(champsMateriels()) {}
 
 void IndexCatalogue::indexer(const std::vector<Ouvrage>& ouvrages, const std::vector<Materiau>& materiaux,
                              const std::vector<Engin>& engins, const std::vector<MaterielReutilisable>& materiels) {
-  *this = IndexCatalogue();
+  indexerOuvrages(ouvrages);
+  indexerMateriaux(materiaux);
+  indexerEngins(engins);
+  indexerMaterielsReutilisables(materiels);
+}
+
+void IndexCatalogue::indexerOuvrages(const std::vector<Ouvrage>& ouvrages) {
+  indexOuvrages_ = IndexTexte(champsOuvrages());
+  ouvrages_.clear();
   for (const auto& o : ouvrages) {
     std::string composants;
     for (const auto& c : o.composants) composants += (composants.empty() ? "" : " ") + c.nom;
@@ -55,16 +72,31 @@ void IndexCatalogue::indexer(const std::vector<Ouvrage>& ouvrages, const std::ve
     indexOuvrages_.ajouter(o.id, {o.nom, ouVide(o.description), ouVide(o.code), tags, composants});
     ouvrages_.insert_or_assign(o.id, o);
   }
+}
+
+void IndexCatalogue::indexerMateriaux(const std::vector<Materiau>& materiaux) {
+  indexMateriaux_ = IndexTexte(champsMateriaux());
+  materiaux_.clear();
   for (const auto& m : materiaux) {
     const std::string tags = joindre(m.tags);
     indexMateriaux_.ajouter(m.id, {m.nom, ouVide(m.description), ouVide(m.ref), ouVide(m.fournisseur), tags});
     materiaux_.insert_or_assign(m.id, m);
   }
+}
+
+void IndexCatalogue::indexerEngins(const std::vector<Engin>& engins) {
+  indexEngins_ = IndexTexte(champsEngins());
+  engins_.clear();
   for (const auto& e : engins) {
     const std::string tags = joindre(e.tags);
     indexEngins_.ajouter(e.id, {e.nom, ouVide(e.description), code(e.famille), tags});
     engins_.insert_or_assign(e.id, e);
   }
+}
+
+void IndexCatalogue::indexerMaterielsReutilisables(const std::vector<MaterielReutilisable>& materiels) {
+  indexMateriels_ = IndexTexte(champsMateriels());
+  materiels_.clear();
   for (const auto& m : materiels) {
     const std::string tags = joindre(m.tags);
     indexMateriels_.ajouter(m.id, {m.nom, ouVide(m.description), ouVide(m.fournisseur), tags});

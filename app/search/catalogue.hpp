@@ -41,6 +41,11 @@ class IndexCatalogue {
   // Replaces everything with these records.
   void indexer(const std::vector<Ouvrage>& ouvrages, const std::vector<Materiau>& materiaux,
                const std::vector<Engin>& engins = {}, const std::vector<MaterielReutilisable>& materiels = {});
+  // Replace one kind, leaving the others as they are.
+  void indexerOuvrages(const std::vector<Ouvrage>& ouvrages);
+  void indexerMateriaux(const std::vector<Materiau>& materiaux);
+  void indexerEngins(const std::vector<Engin>& engins);
+  void indexerMaterielsReutilisables(const std::vector<MaterielReutilisable>& materiels);
 
   std::vector<Trouve<Ouvrage>> rechercherOuvrages(std::string_view texte, std::size_t limite = 8) const;
   std::vector<Trouve<Materiau>> rechercherMateriaux(std::string_view texte, std::size_t limite = 8) const;

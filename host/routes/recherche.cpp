@@ -1,8 +1,7 @@
-// Commands `recherche/*`: the catalogue search index over the host's own catalogue. The index is
-// built from the record tables for each command, so a result always reflects the last commit.
+// Commands `recherche/*`: the catalogue search index the host keeps, refreshed by the commits that
+// change the catalogue, so a result always reflects the last commit.
 #include "app/core/arguments.hpp"
 #include "app/search/catalogue.hpp"
-#include "app/repo/depots.hpp"
 #include "host/application.hpp"
 #include "host/routes/recherche.hpp"
 #include "host/routes/routes.hpp"
@@ -11,12 +10,7 @@ namespace merovak::host {
 
 using nlohmann::json;
 
-search::IndexCatalogue indexCatalogue(Application& app) {
-  search::IndexCatalogue index;
-  index.indexer(repo::lister<Ouvrage>(app.base()), repo::lister<Materiau>(app.base()),
-                repo::lister<Engin>(app.base()), repo::lister<MaterielReutilisable>(app.base()));
-  return index;
-}
+search::IndexCatalogue indexCatalogue(Application& app) { return search::indexerCatalogue(app.base()); }
 
 namespace {
 
@@ -30,8 +24,8 @@ template <class Recherche>
 void enregistrerRecherche(Application& app, const std::string& nom, std::int64_t defaut, Recherche recherche) {
   app.pont().enregistrer("recherche/" + nom, [&app, defaut, recherche](const json& args) -> Reponse {
     const std::string texte = Arguments(args).requis<std::string>("texte");
-    const search::IndexCatalogue index = indexCatalogue(app);
-    return json(search::records(recherche(index, texte, limite(args, defaut))));
+    const auto index = app.indexRecherche();
+    return json(search::records(recherche(*index, texte, limite(args, defaut))));
   });
 }
 
@@ -59,7 +53,7 @@ void enregistrerRoutesRecherche(Application& app) {
     const auto description = champs.ou<std::string>("description_libre", "");
     const auto motsCles = champs.ou<std::vector<std::string>>("mots_cles", {});
     const auto categorie = champs.optionnel<std::string>("categorie");
-    return json(indexCatalogue(app).associerIntention(description, motsCles, categorie));
+    return json(app.indexRecherche()->associerIntention(description, motsCles, categorie));
   });
 }
 

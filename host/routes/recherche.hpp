@@ -1,5 +1,5 @@
 #pragma once
-// The catalogue search index over the host's record tables, as the search and assistant commands use it.
+// A fresh catalogue search index read now from the record tables: the assistant builds one per analysis.
 #include "app/search/catalogue.hpp"
 
 namespace merovak::host {

@@ -113,6 +113,10 @@ export async function demarrerHote(
     // Its own home, so files it hands out land in the test's Downloads folder, not the user's.
     env: {
       ...process.env,
+      // The test build carries AddressSanitizer + UBSan: fonts and Pango keep process-wide caches that
+      // leak detection would report when the host exits; undefined behaviour stops the host.
+      ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0",
+      UBSAN_OPTIONS: process.env.UBSAN_OPTIONS ?? "halt_on_error=1:print_stacktrace=1",
       ...ia,
       HOME: join(dossier, "maison"),
       XDG_CONFIG_HOME: join(dossier, "maison", ".config"),

@@ -104,6 +104,14 @@ TEST(CommandesPricing, CoutsParJson) {
       "libelle": "m³ foisonné (×1,3 matériaux)"})j"));
   EXPECT_EQ(executer("formaterMontant", R"({"montant": 2500})"), "2\u202F500,00\u00A0€");
   EXPECT_EQ(executer("formaterPourcentage", R"({"nombre": 12.5})"), "12.5%");
+  // One call for the texts of a render, each as its own command gives it.
+  EXPECT_EQ(executer("formaterTextes", R"({"demandes": [{"format": "montant", "valeur": 2500},
+      {"format": "nombre", "valeur": 1234.5, "decimales": 1}, {"format": "pourcentage", "valeur": 12.5},
+      {"format": "nombre", "valeur": 0.125}]})"),
+            json({executer("formaterMontant", R"({"montant": 2500})"),
+                  executer("formaterNombre", R"({"nombre": 1234.5, "decimales": 1})"),
+                  executer("formaterPourcentage", R"({"nombre": 12.5})"),
+                  executer("formaterNombre", R"({"nombre": 0.125})")}));
   const json composant = executer("nouveauComposant", R"({"type": "main_oeuvre"})");
   EXPECT_EQ(composant["nom"], "Main d’œuvre");
   EXPECT_TRUE(composant["localId"].is_string());
@@ -154,6 +162,13 @@ TEST(CommandesPricing, ArgumentsMalFormes) {
        "Argument « devis » invalide : Devis : le champ « lignes[1].ouvrage_snapshot.composants[0].quantite » "
        "doit être un nombre"},
       {"chiffrerTout", json::object(), "Commande inconnue : pricing/chiffrerTout"},
+      {"formaterTextes", json::parse(R"({"demandes": {}})"), "Argument « demandes » invalide : une liste est attendue."},
+      {"formaterTextes", json::parse(R"({"demandes": [{"format": "devise", "valeur": 1}]})"),
+       "« devise » n'est pas une valeur possible (montant, nombre, pourcentage)."},
+      {"formaterTextes", json::parse(R"({"demandes": [{"format": "montant"}]})"), "Argument manquant : « valeur »."},
+      {"formaterTextes", json{{"demandes", json::array({3})}}, "élément 0 : un objet est attendu."},
+      {"formaterTextes", json{{"demandes", std::vector<json>(2001, json{{"format", "montant"}, {"valeur", 1}})}},
+       "au plus 2000 textes par appel."},
   };
   for (const auto& c : cas)
     EXPECT_THAT(erreur(c.nom, c.arguments), HasSubstr(c.message)) << c.nom << " " << c.arguments;

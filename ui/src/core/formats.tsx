@@ -1,70 +1,127 @@
-// Money and percentage texts come from the host's formats; each distinct value is asked once.
+// Money, number and percentage texts come from the host's formats. The texts one render asks for are
+// gathered and asked in a single call (`pricing/formaterTextes`); the last TEXTES_GARDES texts are kept.
 import { useEffect, useState } from "react";
 import { invoke } from "../bridge";
 
-const textes = new Map<string, string>();
-const demandes = new Map<string, Promise<string>>();
-
-function formater(commande: "formaterMontant" | "formaterPourcentage" | "formaterNombre", args: Record<string, number>): Promise<string> {
-  const cle = `${commande}:${JSON.stringify(args)}`;
-  const connu = textes.get(cle);
-  if (connu !== undefined) return Promise.resolve(connu);
-  let demande = demandes.get(cle);
-  if (!demande) {
-    demande = invoke<string>(`pricing/${commande}`, args).then(
-      (texte) => {
-        textes.set(cle, texte);
-        demandes.delete(cle);
-        return texte;
-      },
-      (erreur: unknown) => {
-        demandes.delete(cle);
-        throw erreur;
-      },
-    );
-    demandes.set(cle, demande);
-  }
-  return demande;
+type Format = "montant" | "nombre" | "pourcentage";
+interface Demande {
+  format: Format;
+  valeur: number;
+  decimales?: number;
+}
+interface EnAttente {
+  demande: Demande;
+  promesse: Promise<string>;
+  tenir: (texte: string) => void;
+  rompre: (erreur: unknown) => void;
 }
 
-export const formaterMontant = (montant: number) => formater("formaterMontant", { montant });
-export const formaterNombre = (nombre: number, decimales = 2) => formater("formaterNombre", { nombre, decimales });
-export const formaterPourcentage = (nombre: number, decimales = 1) =>
-  formater("formaterPourcentage", { nombre, decimales });
+/** How many texts are kept; the least recently used goes first. */
+export const TEXTES_GARDES = 2000;
+/** The host's cap on one call. */
+const DEMANDES_PAR_APPEL = 2000;
 
-function useTexte(cle: string, demander: () => Promise<string>): string {
+const textes = new Map<string, string>(); // in order of last use
+const enVol = new Map<string, EnAttente>();
+let lot: EnAttente[] = [];
+
+const cleDe = ({ format, valeur, decimales }: Demande) => `${format}:${valeur}:${decimales ?? ""}`;
+
+function connu(cle: string): string | undefined {
+  const texte = textes.get(cle);
+  if (texte !== undefined) {
+    textes.delete(cle);
+    textes.set(cle, texte);
+  }
+  return texte;
+}
+
+function garder(cle: string, texte: string): void {
+  textes.delete(cle);
+  textes.set(cle, texte);
+  if (textes.size > TEXTES_GARDES) textes.delete(textes.keys().next().value as string);
+}
+
+function envoyer(): void {
+  const partis = lot;
+  lot = [];
+  for (let debut = 0; debut < partis.length; debut += DEMANDES_PAR_APPEL) {
+    const tranche = partis.slice(debut, debut + DEMANDES_PAR_APPEL);
+    invoke<string[]>("pricing/formaterTextes", { demandes: tranche.map((a) => a.demande) }).then(
+      (resultats) =>
+        tranche.forEach((a, i) => {
+          const cle = cleDe(a.demande);
+          const texte = resultats[i] ?? "";
+          garder(cle, texte);
+          enVol.delete(cle);
+          a.tenir(texte);
+        }),
+      (erreur: unknown) =>
+        tranche.forEach((a) => {
+          enVol.delete(cleDe(a.demande));
+          a.rompre(erreur);
+        }),
+    );
+  }
+}
+
+function formater(demande: Demande): Promise<string> {
+  const cle = cleDe(demande);
+  const texte = connu(cle);
+  if (texte !== undefined) return Promise.resolve(texte);
+  const attente = enVol.get(cle);
+  if (attente) return attente.promesse;
+  let tenir!: (texte: string) => void;
+  let rompre!: (erreur: unknown) => void;
+  const promesse = new Promise<string>((ok, echec) => {
+    tenir = ok;
+    rompre = echec;
+  });
+  const nouvelle = { demande, promesse, tenir, rompre };
+  enVol.set(cle, nouvelle);
+  // The components of one render ask during the same task: one call carries them all.
+  if (lot.length === 0) setTimeout(envoyer, 0);
+  lot.push(nouvelle);
+  return promesse;
+}
+
+export const formaterMontant = (montant: number) => formater({ format: "montant", valeur: montant });
+export const formaterNombre = (nombre: number, decimales = 2) => formater({ format: "nombre", valeur: nombre, decimales });
+export const formaterPourcentage = (nombre: number, decimales = 1) =>
+  formater({ format: "pourcentage", valeur: nombre, decimales });
+
+function useTexte(demande: Demande): string {
+  const cle = cleDe(demande);
   const [texte, setTexte] = useState<{ cle: string; valeur: string } | null>(() => {
-    const connu = textes.get(cle);
-    return connu === undefined ? null : { cle, valeur: connu };
+    const valeur = connu(cle);
+    return valeur === undefined ? null : { cle, valeur };
   });
   useEffect(() => {
     let actif = true;
-    demander().then(
+    formater(demande).then(
       (valeur) => actif && setTexte({ cle, valeur }),
       () => {},
     );
     return () => {
       actif = false;
     };
-    // `cle` names the value completely.
+    // `cle` names the demand completely.
   }, [cle]);
   return texte?.cle === cle ? texte.valeur : (textes.get(cle) ?? "");
 }
 
 /** An amount in the money format, e.g. "2 500,00 €". */
 export function Montant({ valeur }: { valeur: number }) {
-  return <>{useTexte(`formaterMontant:${JSON.stringify({ montant: valeur })}`, () => formaterMontant(valeur))}</>;
+  return <>{useTexte({ format: "montant", valeur })}</>;
 }
 
 /** A percentage with a decimal point, e.g. "12.5%"; `signe` puts "+" before values ≥ 0. */
 export function Pourcentage({ valeur, decimales = 1, signe = false }: { valeur: number; decimales?: number; signe?: boolean }) {
-  const texte = useTexte(`formaterPourcentage:${JSON.stringify({ nombre: valeur, decimales })}`, () =>
-    formaterPourcentage(valeur, decimales),
-  );
+  const texte = useTexte({ format: "pourcentage", valeur, decimales });
   return <>{texte && signe && valeur >= 0 ? `+${texte}` : texte}</>;
 }
 
 /** A number in the French format, e.g. "1 234,5". */
 export function Nombre({ valeur, decimales = 2 }: { valeur: number; decimales?: number }) {
-  return <>{useTexte(`formaterNombre:${JSON.stringify({ nombre: valeur, decimales })}`, () => formaterNombre(valeur, decimales))}</>;
+  return <>{useTexte({ format: "nombre", valeur, decimales })}</>;
 }

@@ -6,9 +6,11 @@ import type { EnginCatalogue } from "../types";
 
 // The host's French number format, as the page receives it.
 vi.mock("../../bridge", () => ({
-  invoke: (commande: string, args: { nombre?: number; decimales?: number; montant?: number }) => {
-    if (commande === "pricing/formaterNombre") return Promise.resolve(args.nombre!.toFixed(args.decimales ?? 2).replace(".", ","));
-    if (commande === "pricing/formaterMontant") return Promise.resolve(`${args.montant!.toFixed(2).replace(".", ",")} €`);
+  invoke: (commande: string, args: { demandes?: { format: string; valeur: number; decimales?: number }[] }) => {
+    if (commande === "pricing/formaterTextes")
+      return Promise.resolve(
+        args.demandes!.map((d) => `${d.valeur.toFixed(d.decimales ?? 2).replace(".", ",")}${d.format === "montant" ? " €" : ""}`),
+      );
     if (commande === "pricing/coutUnitaireEngin") return Promise.resolve(100);
     if (commande === "pricing/conditionsApplicables") return Promise.resolve(["distance", "rotations"]);
     if (commande === "pricing/unites") return Promise.resolve([]);
