@@ -35,6 +35,22 @@ inline constexpr std::array<Code<TypeClient>, 4> kTypesClient{{
     {TypeClient::syndic, "syndic", "Syndic"},
 }};
 
+enum class TypeFacture { acompte, situation, solde, avoir };
+inline constexpr std::array<Code<TypeFacture>, 4> kTypesFacture{{
+    {TypeFacture::acompte, "acompte", "Acompte"},
+    {TypeFacture::situation, "situation", "Situation de travaux"},
+    {TypeFacture::solde, "solde", "Facture de solde"},
+    {TypeFacture::avoir, "avoir", "Avoir"},
+}};
+
+enum class StatutFacture { brouillon, emise, payee, annulee_par_avoir };
+inline constexpr std::array<Code<StatutFacture>, 4> kStatutsFacture{{
+    {StatutFacture::brouillon, "brouillon", "Brouillon"},
+    {StatutFacture::emise, "emise", "Émise"},
+    {StatutFacture::payee, "payee", "Payée"},
+    {StatutFacture::annulee_par_avoir, "annulee_par_avoir", "Annulée par avoir"},
+}};
+
 enum class Saison { hiver, printemps, ete, automne };
 inline constexpr std::array<Code<Saison>, 4> kSaisons{{
     {Saison::hiver, "hiver", "hiver"},
@@ -201,6 +217,8 @@ inline constexpr std::array<Code<Region>, 15> kRegions{{
 // The list of each enumeration, found by argument type.
 constexpr const auto& listeCodes(StatutDevis) { return kStatutsDevis; }
 constexpr const auto& listeCodes(TypeClient) { return kTypesClient; }
+constexpr const auto& listeCodes(TypeFacture) { return kTypesFacture; }
+constexpr const auto& listeCodes(StatutFacture) { return kStatutsFacture; }
 constexpr const auto& listeCodes(Saison) { return kSaisons; }
 constexpr const auto& listeCodes(Accessibilite) { return kAccessibilites; }
 constexpr const auto& listeCodes(Propriete) { return kProprietes; }

@@ -160,6 +160,9 @@ void verifierParametres(const Parametres& p) {
   borner(p.frais_generaux_pct_defaut, 0, 1000, "F.G — Frais Généraux (%)");
   borner(p.benefice_aleas_pct_defaut, 0, 1000, "B&a — Bénéfice & Aléas (%)");
   borner(p.marge_defaut_materiaux, 0, 1000, "Marge matériaux par défaut (%)");
+  if (p.delai_paiement_jours) borner(static_cast<double>(*p.delai_paiement_jours), 0, 365, "Délai de paiement (jours)");
+  if (p.taux_penalites_retard) borner(*p.taux_penalites_retard, 0, 100, "Taux des pénalités de retard (%)");
+  if (p.retenue_garantie_pct_defaut) borner(*p.retenue_garantie_pct_defaut, 0, 5, "Retenue de garantie par défaut (%)");
 }
 
 }  // namespace merovak

@@ -83,6 +83,11 @@ struct Parametres {
   std::optional<std::string> assurance_decennale{};
   std::optional<std::string> mentions_legales_pdf{};
   std::optional<std::string> mistral_model{};
+  // Invoice defaults.
+  std::optional<std::int64_t> delai_paiement_jours{};
+  std::optional<double> taux_penalites_retard{};
+  std::optional<double> retenue_garantie_pct_defaut{};
+  std::optional<std::string> texte_escompte{};
   bool operator==(const Parametres&) const = default;
 };
 
@@ -96,6 +101,7 @@ struct Client {
   std::optional<std::string> email{};
   std::optional<std::string> adresse{};
   std::optional<std::string> notes{};
+  std::optional<std::string> siret{};
   Horodatage cree_le = 0;
   bool operator==(const Client&) const = default;
 };
@@ -364,6 +370,88 @@ struct FichierPlan {
   bool operator==(const FichierPlan&) const = default;
 };
 
+// The company as an invoice names it, frozen at issue.
+struct EntrepriseFacture {
+  std::string nom{};
+  std::string adresse{};
+  std::string siret{};
+  std::optional<std::string> forme_juridique{};
+  std::optional<std::string> capital_social{};
+  std::optional<std::string> numero_rcs{};
+  std::optional<std::string> tva_intracom{};
+  std::optional<std::string> assurance_decennale{};
+  std::optional<std::string> iban{};
+  std::optional<std::string> telephone{};
+  std::optional<std::string> email{};
+  // Payment mentions as the settings stood at issue.
+  std::optional<double> taux_penalites_retard{};
+  std::optional<std::string> texte_escompte{};
+  bool operator==(const EntrepriseFacture&) const = default;
+};
+
+// One invoice line; amounts excl. VAT, rounded to cents. A deduction of an earlier invoice names it
+// and carries a negative amount.
+struct LigneFacture {
+  std::string id{};
+  std::optional<std::string> ligne_devis_id{};
+  std::optional<std::string> facture_deduite_id{};
+  std::string designation{};
+  std::string unite = "u";
+  double quantite = 1;
+  double prix_unitaire_ht = 0;
+  double tva = 0;
+  // Cumulative progress of a statement line, and that of the previous statement.
+  std::optional<double> avancement_pct{};
+  std::optional<double> avancement_precedent_pct{};
+  double montant_ht = 0;
+  bool operator==(const LigneFacture&) const = default;
+};
+
+struct TotalTva {
+  double taux = 0;
+  double base_ht = 0;
+  double montant_tva = 0;
+  bool operator==(const TotalTva&) const = default;
+};
+
+struct PaiementFacture {
+  Horodatage date = 0;
+  double montant = 0;
+  bool operator==(const PaiementFacture&) const = default;
+};
+
+// An invoice (table `factures`): a deposit, progress statement, final invoice or credit note.
+struct Facture {
+  std::string id{};
+  std::optional<std::string> numero{};
+  TypeFacture type = TypeFacture::acompte;
+  StatutFacture statut = StatutFacture::brouillon;
+  std::string projet_id{};
+  std::optional<std::string> numero_devis{};
+  std::optional<std::string> nom_chantier{};
+  std::optional<std::int64_t> numero_situation{};
+  std::optional<Client> client_snapshot{};
+  std::optional<EntrepriseFacture> entreprise_snapshot{};
+  std::optional<Horodatage> date_emission{};
+  std::optional<Horodatage> date_echeance{};
+  std::vector<LigneFacture> lignes{};
+  std::vector<TotalTva> totaux_tva{};
+  double total_ht = 0;
+  double total_tva = 0;
+  double total_ttc = 0;
+  double retenue_garantie_pct = 0;
+  double retenue_garantie = 0;
+  double net_a_payer = 0;
+  std::vector<std::string> factures_deduites{};
+  std::optional<std::string> facture_corrigee_id{};
+  std::optional<std::string> motif{};
+  bool autoliquidation = false;
+  std::vector<PaiementFacture> paiements{};
+  Horodatage cree_le = 0;
+  Horodatage modifie_le = 0;
+  bool operator==(const Facture&) const = default;
+};
+
 #define MEROVAK_JSON_ENREGISTREMENT(T)           \
   void to_json(nlohmann::json& j, const T& r);   \
   void from_json(const nlohmann::json& j, T& r); \
@@ -390,6 +478,11 @@ MEROVAK_JSON_ENREGISTREMENT(MesurePlan)
 MEROVAK_JSON_ENREGISTREMENT(PagePlan)
 MEROVAK_JSON_ENREGISTREMENT(Plan)
 MEROVAK_JSON_ENREGISTREMENT(FichierPlan)
+MEROVAK_JSON_ENREGISTREMENT(EntrepriseFacture)
+MEROVAK_JSON_ENREGISTREMENT(LigneFacture)
+MEROVAK_JSON_ENREGISTREMENT(TotalTva)
+MEROVAK_JSON_ENREGISTREMENT(PaiementFacture)
+MEROVAK_JSON_ENREGISTREMENT(Facture)
 #undef MEROVAK_JSON_ENREGISTREMENT
 
 }  // namespace merovak

@@ -70,6 +70,10 @@ void champs(V& v, R& r) {
   v("assurance_decennale", r.assurance_decennale);
   v("mentions_legales_pdf", r.mentions_legales_pdf);
   v("mistral_model", r.mistral_model);
+  v("delai_paiement_jours", r.delai_paiement_jours);
+  v("taux_penalites_retard", r.taux_penalites_retard);
+  v("retenue_garantie_pct_defaut", r.retenue_garantie_pct_defaut);
+  v("texte_escompte", r.texte_escompte);
 }
 
 template <class V, Comme<Client> R>
@@ -82,6 +86,7 @@ void champs(V& v, R& r) {
   v("email", r.email);
   v("adresse", r.adresse);
   v("notes", r.notes);
+  v("siret", r.siret);
   v("cree_le", r.cree_le);
 }
 
@@ -337,6 +342,82 @@ void champs(V& v, R& r) {
   v("cree_le", r.cree_le);
 }
 
+template <class V, Comme<EntrepriseFacture> R>
+void champs(V& v, R& r) {
+  v("nom", r.nom);
+  v("adresse", r.adresse);
+  v("siret", r.siret);
+  v("forme_juridique", r.forme_juridique);
+  v("capital_social", r.capital_social);
+  v("numero_rcs", r.numero_rcs);
+  v("tva_intracom", r.tva_intracom);
+  v("assurance_decennale", r.assurance_decennale);
+  v("iban", r.iban);
+  v("telephone", r.telephone);
+  v("email", r.email);
+  v("taux_penalites_retard", r.taux_penalites_retard);
+  v("texte_escompte", r.texte_escompte);
+}
+
+template <class V, Comme<LigneFacture> R>
+void champs(V& v, R& r) {
+  v("id", r.id);
+  v("ligne_devis_id", r.ligne_devis_id);
+  v("facture_deduite_id", r.facture_deduite_id);
+  v("designation", r.designation);
+  v("unite", r.unite);
+  v("quantite", r.quantite);
+  v("prix_unitaire_ht", r.prix_unitaire_ht);
+  v("tva", r.tva);
+  v("avancement_pct", r.avancement_pct);
+  v("avancement_precedent_pct", r.avancement_precedent_pct);
+  v("montant_ht", r.montant_ht);
+}
+
+template <class V, Comme<TotalTva> R>
+void champs(V& v, R& r) {
+  v("taux", r.taux);
+  v("base_ht", r.base_ht);
+  v("montant_tva", r.montant_tva);
+}
+
+template <class V, Comme<PaiementFacture> R>
+void champs(V& v, R& r) {
+  v("date", r.date);
+  v("montant", r.montant);
+}
+
+template <class V, Comme<Facture> R>
+void champs(V& v, R& r) {
+  v("id", r.id);
+  v("numero", r.numero);
+  v("type", r.type);
+  v("statut", r.statut);
+  v("projet_id", r.projet_id);
+  v("numero_devis", r.numero_devis);
+  v("nom_chantier", r.nom_chantier);
+  v("numero_situation", r.numero_situation);
+  v("client_snapshot", r.client_snapshot);
+  v("entreprise_snapshot", r.entreprise_snapshot);
+  v("date_emission", r.date_emission);
+  v("date_echeance", r.date_echeance);
+  v("lignes", r.lignes);
+  v("totaux_tva", r.totaux_tva);
+  v("total_ht", r.total_ht);
+  v("total_tva", r.total_tva);
+  v("total_ttc", r.total_ttc);
+  v("retenue_garantie_pct", r.retenue_garantie_pct);
+  v("retenue_garantie", r.retenue_garantie);
+  v("net_a_payer", r.net_a_payer);
+  v("factures_deduites", r.factures_deduites);
+  v("facture_corrigee_id", r.facture_corrigee_id);
+  v("motif", r.motif);
+  v("autoliquidation", r.autoliquidation);
+  v("paiements", r.paiements);
+  v("cree_le", r.cree_le);
+  v("modifie_le", r.modifie_le);
+}
+
 // Name of each record in error messages.
 constexpr std::string_view nomEnregistrement(const ParametresMarge*) { return "Majorations"; }
 constexpr std::string_view nomEnregistrement(const PrixDecompose*) { return "Décomposition de prix"; }
@@ -360,5 +441,10 @@ constexpr std::string_view nomEnregistrement(const MesurePlan*) { return "Mesure
 constexpr std::string_view nomEnregistrement(const PagePlan*) { return "Page de plan"; }
 constexpr std::string_view nomEnregistrement(const Plan*) { return "Plan"; }
 constexpr std::string_view nomEnregistrement(const FichierPlan*) { return "Fichier de plan"; }
+constexpr std::string_view nomEnregistrement(const EntrepriseFacture*) { return "Entreprise"; }
+constexpr std::string_view nomEnregistrement(const LigneFacture*) { return "Ligne de facture"; }
+constexpr std::string_view nomEnregistrement(const TotalTva*) { return "Total de TVA"; }
+constexpr std::string_view nomEnregistrement(const PaiementFacture*) { return "Paiement"; }
+constexpr std::string_view nomEnregistrement(const Facture*) { return "Facture"; }
 
 }  // namespace merovak::champs_json

@@ -143,6 +143,16 @@ constexpr Version kVersions[] = {
       CREATE INDEX local_backups_cree_le ON local_backups (cree_le);
     )sql",
      nullptr},
+    {11, R"sql(
+      CREATE TABLE factures (id TEXT PRIMARY KEY NOT NULL, doc TEXT NOT NULL, numero TEXT, projet_id TEXT,
+                             statut TEXT, type TEXT, date_emission INTEGER);
+      CREATE UNIQUE INDEX factures_numero ON factures (numero);
+      CREATE INDEX factures_projet_id ON factures (projet_id);
+      CREATE INDEX factures_statut ON factures (statut);
+      CREATE INDEX factures_type ON factures (type);
+      CREATE INDEX factures_date_emission ON factures (date_emission);
+    )sql",
+     nullptr},
 };
 static_assert(std::size(kVersions) == kVersionSchema);
 

@@ -13,7 +13,7 @@
 
 namespace merovak::db {
 
-inline constexpr int kVersionSchema = 10;
+inline constexpr int kVersionSchema = 11;
 inline constexpr std::string_view kNomFichierBase = "merovak_local.sqlite3";
 
 // The upgrade steps of versions 3 and 4 write the graph form of records already stored; the graph layer

@@ -62,6 +62,12 @@ struct Table<Plan> {
   static constexpr std::array<std::string_view, 2> index{"projet_id", "modifie_le"};
 };
 
+template <>
+struct Table<Facture> {
+  static constexpr std::string_view nom = "factures";
+  static constexpr std::array<std::string_view, 5> index{"numero", "projet_id", "statut", "type", "date_emission"};
+};
+
 // The untyped forms the typed ones below rest on; `id` is a JSON text or integer.
 void ecrireDocument(Connexion& cx, std::string_view table, std::span<const std::string_view> index,
                     const nlohmann::json& doc);

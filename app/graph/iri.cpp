@@ -103,6 +103,7 @@ std::string iriEngin(std::string_view id) { return base("/equipment-catalog/") +
 std::string iriMaterielReutilisable(std::string_view id) {
   return base("/reusable-tool/") + encoderComposant(id);
 }
+std::string iriFacture(std::string_view id) { return base("/invoice/") + encoderComposant(id); }
 std::string iriOrganisation(std::string_view id) { return base("/organization/") + encoderComposant(id); }
 std::string iriOuvrage(std::string_view id) { return base("/work-package/") + encoderComposant(id); }
 std::string iriDevis(std::string_view id) { return base("/quote/") + encoderComposant(id); }
@@ -158,6 +159,7 @@ std::optional<std::string> idEngin(std::string_view iri) {
 std::optional<std::string> idMaterielReutilisable(std::string_view iri) {
   return identifiantSimple(iri, "/reusable-tool/");
 }
+std::optional<std::string> idFacture(std::string_view iri) { return identifiantSimple(iri, "/invoice/"); }
 std::optional<std::string> idOrganisation(std::string_view iri) {
   return identifiantSimple(iri, "/organization/");
 }

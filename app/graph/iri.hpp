@@ -22,6 +22,7 @@ std::string iriMaterielReutilisable(std::string_view id);
 std::string iriOrganisation(std::string_view id);
 std::string iriOuvrage(std::string_view id);
 std::string iriDevis(std::string_view id);
+std::string iriFacture(std::string_view id);
 std::string iriClientSnapshot(std::string_view devisId);
 std::string iriZone(std::string_view devisId, std::string_view zoneId);
 std::string iriLotTravaux(std::string_view devisId, std::string_view lotId);
@@ -60,6 +61,7 @@ std::optional<std::string> idEngin(std::string_view iri);
 std::optional<std::string> idMaterielReutilisable(std::string_view iri);
 std::optional<std::string> idOrganisation(std::string_view iri);
 std::optional<std::string> idDevis(std::string_view iri);
+std::optional<std::string> idFacture(std::string_view iri);
 // The quote of a client snapshot IRI.
 std::optional<std::string> idDevisDuClientSnapshot(std::string_view iri);
 

@@ -156,6 +156,7 @@ Client clientDepuis(const IndexQuads& idx, std::string_view s, std::string id, s
   c.telephone = texteOpt(idx, s, btp::phone);
   c.email = texteOpt(idx, s, btp::email);
   c.notes = texteOpt(idx, s, btp::description);
+  c.siret = texteOpt(idx, s, btp::siret);
   c.type_client = codeLu<TypeClient>(idx, s, btp::clientType, btp::hasClientSegment);
   c.region = codeLu<Region>(idx, s, btp::region, btp::hasAdministrativeRegion);
   c.cree_le = entier(idx, s, btp::createdAt);
@@ -255,6 +256,10 @@ std::optional<Parametres> lireParametresGraphe(const IndexQuads& idx) {
   p.assurance_decennale = texteOpt(idx, s, btp::decennialInsurance);
   p.mentions_legales_pdf = texteOpt(idx, s, btp::pdfLegalNotices);
   p.mistral_model = texteOpt(idx, s, btp::mistralModel);
+  p.delai_paiement_jours = entierOpt(idx, s, btp::paymentDelayDays);
+  p.taux_penalites_retard = idx.nombre(s, btp::latePenaltyRate);
+  p.retenue_garantie_pct_defaut = idx.nombre(s, btp::defaultRetentionPct);
+  p.texte_escompte = texteOpt(idx, s, btp::earlyPaymentDiscountText);
   return p;
 }
 
@@ -263,6 +268,21 @@ std::optional<Ouvrage> lireOuvrage(const IndexQuads& idx, std::string_view iri) 
   if (!id || !id->racine) return std::nullopt;
   Avertissements ignores;
   return ouvrageDepuis(idx, iri, id->id, ignores);
+}
+
+std::optional<Facture> lireFacture(const IndexQuads& idx, std::string_view s) {
+  auto id = idFacture(s);
+  auto doc = texteOpt(idx, s, btp::invoiceDocument);
+  if (!id || !doc) return std::nullopt;
+  auto j = json::parse(*doc, nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  try {
+    auto f = j.get<Facture>();
+    f.id = *id;
+    return f;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::optional<Plan> lirePlan(const IndexQuads& idx, std::string_view s) {
@@ -323,6 +343,8 @@ Extraction extraireDepuisQuads(const IndexQuads& idx) {
     if (auto r = lireDevis(idx, s, e.avertissements)) e.devis.push_back(std::move(*r));
   for (auto s : idx.sujetsDeClasse(btp::DrawingDocument))
     if (auto r = lirePlan(idx, s)) e.plans.push_back(std::move(*r));
+  for (auto s : idx.sujetsDeClasse(btp::Invoice))
+    if (auto r = lireFacture(idx, s)) e.factures.push_back(std::move(*r));
   for (auto s : idx.sujetsDeClasse(btp::QuoteLine)) {
     auto ids = idsLigne(s);
     if (!ids) continue;

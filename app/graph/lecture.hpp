@@ -27,6 +27,7 @@ std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view iri, Aver
 std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view iri,
                                     Avertissements& avertissements, const Parametres& effectifs);
 std::optional<Plan> lirePlan(const IndexQuads& idx, std::string_view iri);
+std::optional<Facture> lireFacture(const IndexQuads& idx, std::string_view iri);
 
 struct Extraction {
   std::vector<Client> clients;
@@ -36,6 +37,7 @@ struct Extraction {
   std::vector<Ouvrage> ouvrages;
   std::vector<Devis> devis;
   std::vector<Plan> plans;
+  std::vector<Facture> factures;
   std::optional<Parametres> parametres;
   Avertissements avertissements;
 };

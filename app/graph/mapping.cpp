@@ -53,6 +53,7 @@ void client(Sujet s, const std::string& classe, const Client& c) {
   s.codeAvecClasse(btp::clientType, btp::hasClientSegment, c.type_client);
   s.codeAvecClasse(btp::region, btp::hasAdministrativeRegion, c.region);
   s.texteSiDefini(btp::description, c.notes);
+  s.texteSiDefini(btp::siret, c.siret);
 }
 
 const std::string& classeBesoin(TypeComposant t) {
@@ -99,6 +100,10 @@ Quads quadsParametres(const Parametres& p) {
   s.texteSiDefini(btp::decennialInsurance, p.assurance_decennale);
   s.texteSiDefini(btp::pdfLegalNotices, p.mentions_legales_pdf);
   s.texteSiDefini(btp::mistralModel, p.mistral_model);
+  s.entier(btp::paymentDelayDays, p.delai_paiement_jours);
+  s.decimal(btp::latePenaltyRate, p.taux_penalites_retard);
+  s.decimal(btp::defaultRetentionPct, p.retenue_garantie_pct_defaut);
+  s.texteSiDefini(btp::earlyPaymentDiscountText, p.texte_escompte);
   return q;
 }
 
@@ -441,6 +446,19 @@ Quads quadsDevisComplet(const Devis& d) {
     ajouter(quadsPrecedences(d.id, *d.lots_travaux));
   }
   ajouter(quadsDevis(d));
+  return q;
+}
+
+Quads quadsFacture(const Facture& f) {
+  Quads q;
+  Sujet s{q, iriFacture(f.id)};
+  s.type(btp::Invoice);
+  s.texte(rdfs::label, f.numero.value_or("Facture brouillon"));
+  s.texteSiDefini(btp::invoiceNumber, f.numero);
+  s.texte(btp::invoiceKind, std::string(code(f.type)));
+  s.texte(btp::invoiceStatus, std::string(code(f.statut)));
+  s.texte(btp::invoiceQuoteId, f.projet_id);
+  s.texte(btp::invoiceDocument, jsonStocke(f).dump());
   return q;
 }
 

@@ -44,6 +44,8 @@ Quads quadsPrecedences(std::string_view devisId, const std::vector<LotTravaux>& 
 // The whole quote: own statements, client snapshot, lines, zones, bundles, precedences.
 Quads quadsDevisComplet(const Devis& d);
 
+Quads quadsFacture(const Facture& f);
+
 Quads quadsPlan(const Plan& p);
 Quads quadsPagePlan(const Plan& p, const PagePlan& page);
 Quads quadsMesure(const Plan& p, const PagePlan& page, const MesurePlan& m);

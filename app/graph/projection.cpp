@@ -26,7 +26,7 @@ struct Cibles {
     std::set<std::string> rafraichir, supprimer;
     void marquer(const std::string& id, bool supprime) { (supprime ? supprimer : rafraichir).insert(id); }
   };
-  Ensemble devis, clients, materiaux, engins, outils, ouvrages;
+  Ensemble devis, clients, materiaux, engins, outils, ouvrages, factures;
   std::map<std::string, std::string> plansRafraichir, plansSupprimer;  // plan id -> quote id
   std::set<std::string> ressourcesCatalogue;                           // touched catalogue item IRIs
 
@@ -49,6 +49,9 @@ struct Cibles {
       plansRafraichir.emplace(pg->plan, pg->devis);
     } else if (auto p = idsPlan(iri)) {
       (supprime ? plansSupprimer : plansRafraichir).emplace(p->autre, p->devis);
+    } else if (auto f = idFacture(iri)) {
+      if (!sujet) return;
+      factures.marquer(*f, supprime);
     } else if (auto d = idDevis(iri)) {
       devis.marquer(*d, supprime);
     } else if (auto id = idMateriau(iri)) {
@@ -89,7 +92,7 @@ struct Cibles {
 
   bool vide() const {
     auto v = [](const Ensemble& e) { return e.rafraichir.empty() && e.supprimer.empty(); };
-    return !parametres && v(devis) && v(clients) && v(materiaux) && v(engins) && v(outils) && v(ouvrages) &&
+    return !parametres && v(devis) && v(clients) && v(materiaux) && v(engins) && v(outils) && v(ouvrages) && v(factures) &&
            plansRafraichir.empty() && plansSupprimer.empty();
   }
 };
@@ -134,7 +137,7 @@ ResultatProjection complete(Connexion& cx) {
 const std::vector<std::string>& tablesProjetees() {
   static const std::vector<std::string> kTables{
       "clients",  "materiaux", "engins",     "materiels_reutilisables",
-      "ouvrages", "projets",   "parametres", "drawing_documents"};
+      "ouvrages", "projets",   "parametres", "drawing_documents", "factures"};
   return kTables;
 }
 
@@ -182,6 +185,7 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
   for (const auto& id : c.materiaux.rafraichir) sel.sujet(iriMateriau(id));
   for (const auto& id : c.engins.rafraichir) sel.sujet(iriEngin(id));
   for (const auto& id : c.outils.rafraichir) sel.sujet(iriMaterielReutilisable(id));
+  for (const auto& id : c.factures.rafraichir) sel.sujet(iriFacture(id));
   for (const auto& [plan, devis] : c.plansRafraichir) {
     sel.sujet(iriPlan(devis, plan));
     sel.prefixe(iriPlan(devis, plan) + "/");
@@ -216,6 +220,9 @@ ResultatProjection appliquerIncrementaleDepuisOps(Connexion& cx, const Operation
   table(rafraichir<Ouvrage>(cx, c.ouvrages,
                             [&](const std::string& id) { return lireOuvrage(idx, iriOuvrage(id)); }),
         Table<Ouvrage>::nom);
+  table(rafraichir<Facture>(cx, c.factures,
+                            [&](const std::string& id) { return lireFacture(idx, iriFacture(id)); }),
+        Table<Facture>::nom);
   bool plans = false;
   for (const auto& [plan, _] : c.plansSupprimer) {
     c.plansRafraichir.erase(plan);
@@ -255,6 +262,7 @@ ComptesReconstruction reconstruireToutDepuisIndex(Connexion& cx, const IndexQuad
   db::ecrireLignes(cx, e.ouvrages);
   db::ecrireLignes(cx, e.devis);
   db::ecrireLignes(cx, e.plans);
+  db::ecrireLignes(cx, e.factures);
   db::ecrireLigne(cx, parametres);
   return {e.clients.size(), e.materiaux.size(), e.ouvrages.size(), e.devis.size(),
           std::move(e.avertissements)};

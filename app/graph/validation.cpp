@@ -112,6 +112,7 @@ std::optional<std::string> classeAttendue(const std::string& iri) {
   if (iri.starts_with(base + "/material/")) return btp::Material;
   if (iri.starts_with(base + "/equipment-catalog/")) return btp::EquipmentCatalogItem;
   if (iri.starts_with(base + "/organization/")) return btp::Organization;
+  if (iri.starts_with(base + "/invoice/")) return btp::Invoice;
   if (iri.starts_with(base + "/work-package/")) {
     if (contient(iri, "/need/")) return btp::Besoin;
     if (contient(iri, "/labor/")) return btp::LaborResource;

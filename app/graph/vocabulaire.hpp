@@ -233,6 +233,18 @@ MEROVAK_TERME(kBtp, measurementLabel)
 MEROVAK_TERME(kBtp, measurementGeometryJson)
 MEROVAK_TERME(kBtp, measurementHeight)
 MEROVAK_TERME(kBtp, feedsQuoteLine)
+// Invoices: the issued document is kept whole as JSON (it never changes once issued); the other
+// statements let a graph query find invoices by number, kind, status and quote.
+MEROVAK_TERME(kBtp, Invoice)
+MEROVAK_TERME(kBtp, paymentDelayDays)
+MEROVAK_TERME(kBtp, latePenaltyRate)
+MEROVAK_TERME(kBtp, defaultRetentionPct)
+MEROVAK_TERME(kBtp, earlyPaymentDiscountText)
+MEROVAK_TERME(kBtp, invoiceNumber)
+MEROVAK_TERME(kBtp, invoiceKind)
+MEROVAK_TERME(kBtp, invoiceStatus)
+MEROVAK_TERME(kBtp, invoiceQuoteId)
+MEROVAK_TERME(kBtp, invoiceDocument)
 // Read only, from graphs of earlier versions.
 MEROVAK_TERME(kBtp, jsonDocument)
 MEROVAK_TERME(kBtp, linePricingOverrideJson)

@@ -236,6 +236,20 @@ Devis enregistrerDevis(ServiceGraphe& graphe, const json& champs) {
 }
 
 void supprimerDevis(ServiceGraphe& graphe, const std::string& id) {
+  // An issued invoice stays tied to its quote; drafts go with it.
+  std::vector<std::string> brouillons;
+  graphe.base().lire([&](db::Connexion& cx) {
+    auto st = cx.prepare("SELECT id, statut FROM factures WHERE projet_id = ?");
+    st.bind(1, id);
+    while (st.step()) {
+      if (st.text(1) != "brouillon")
+        throw Erreur("Ce devis a des factures émises : il ne peut pas être supprimé.");
+      brouillons.push_back(st.text(0));
+    }
+  });
+  graph::Operations ops;
+  for (const auto& b : brouillons) ops.push_back(graph::DeleteSubject{graph::iriFacture(b)});
+  graph::graphCommit(graphe, ops);
   const auto plans = graph::supprimerProjetDuGraphe(graphe, id);
   // Their files have no other owner.
   graphe.base().ecrire([&](db::Connexion& cx) {

@@ -39,7 +39,7 @@ std::vector<Devis> listerDevisRecents(db::Database& db, std::size_t n);
 // as null clears it, a field left out keeps its stored value. Assigns the number and the defaults of a
 // new quote. Raises "PROJET_SUPPRIME" for a deleted quote.
 Devis enregistrerDevis(graph::ServiceGraphe& graphe, const nlohmann::json& champs);
-// Removes the quote, its plans and their files.
+// Removes the quote, its plans and their files, and its draft invoices; refused when it has issued ones.
 void supprimerDevis(graph::ServiceGraphe& graphe, const std::string& id);
 
 // Plans.

@@ -11,7 +11,7 @@ void effacerToutesLesDonnees(db::Database& db) {
   static constexpr std::string_view kTables[] = {
       "clients",           "materiaux",     "engins",    "materiels_reutilisables", "ouvrages",
       "projets",           "parametres",    "rdf_quads", "rdf_change_log",          "app_meta",
-      "drawing_documents", "drawing_blobs",
+      "drawing_documents", "drawing_blobs", "factures",
   };
   db.ecrire([](db::Connexion& cx) {
     for (auto table : kTables) cx.exec("DELETE FROM " + std::string(table));

@@ -12,6 +12,7 @@ void enregistrerRoutes(Application& app) {
   enregistrerRoutesLiensCatalogue(app);
   enregistrerRoutesIa(app);
   enregistrerRoutesDocuments(app);
+  enregistrerRoutesFactures(app);
   enregistrerRoutesTelechargements(app);
   enregistrerRoutesSessions(app);
   enregistrerRoutesMiseAJour(app);

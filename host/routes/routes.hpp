@@ -15,6 +15,7 @@ void enregistrerRoutesCatalogues(Application& app);
 void enregistrerRoutesLiensCatalogue(Application& app);
 void enregistrerRoutesIa(Application& app);
 void enregistrerRoutesDocuments(Application& app);
+void enregistrerRoutesFactures(Application& app);
 void enregistrerRoutesTelechargements(Application& app);
 void enregistrerRoutesSessions(Application& app);
 void enregistrerRoutesMiseAJour(Application& app);

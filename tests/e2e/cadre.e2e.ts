@@ -7,6 +7,7 @@ import { attendreRoute, hoteDuFichier, ouvrirSession, SOUS_TITRE_LISTE_DEVIS, SO
 const ENTREES = [
   "Tableau de bord",
   "Devis",
+  "Factures",
   "Tendances",
   "Ouvrages",
   "Matériaux",
@@ -20,7 +21,7 @@ const ENTREES_MOBILES = ["Tableau de bord", "Devis", "Ouvrages", "Matériaux", "
 const fichier = hoteDuFichier();
 
 describe("cadre de l’application", () => {
-  it("la colonne latérale montre la marque, les neuf entrées et la version", async () => {
+  it("la colonne latérale montre la marque, les dix entrées et la version", async () => {
     const { contexte, page, erreursConsole } = await ouvrirSession(fichier.navigateur, fichier.hote, "/");
     try {
       const colonne = page.locator("aside");

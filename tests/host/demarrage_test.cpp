@@ -61,7 +61,7 @@ TEST(ChaineDeDemarrage, DossierNeufPuisBaseRefuseePuisReprise) {
     EXPECT_EQ(h.commande("repo/parametres/get").first, 422);
     EXPECT_EQ(h.client().Get("/")->status, 200);
   }
-  executerSql(fichier, "PRAGMA user_version = 10");
+  executerSql(fichier, "PRAGMA user_version = 11");
   {
     HoteTest h(host::Mode::SansFenetre, donnees);
     EXPECT_EQ(attendreFinDemarrage(h), (json{{"etat", "ok"}}));
@@ -80,7 +80,7 @@ TEST(ChaineDeDemarrage, UnEchecSeRejoueSurDemande) {
   // Still refused: the new run fails the same way.
   EXPECT_EQ(h.commande("boot/relancer").second["result"]["etat"], "echec");
 
-  executerSql(donnees / "merovak_local.sqlite3", "PRAGMA user_version = 10");
+  executerSql(donnees / "merovak_local.sqlite3", "PRAGMA user_version = 11");
   Flux flux(h, "page");
   ASSERT_NE(flux.attendre(": ouvert").find(": ouvert"), std::string::npos);
   EXPECT_EQ(h.commande("boot/relancer").second["result"], (json{{"etat", "ok"}}));

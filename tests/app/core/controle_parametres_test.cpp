@@ -21,6 +21,9 @@ TEST(ControleParametres, BornesDesNombres) {
       {"negative site costs", [](Parametres& p) { p.frais_chantier_pct_defaut = -0.5; }, "F.C — Frais Chantier"},
       {"absurd profit", [](Parametres& p) { p.benefice_aleas_pct_defaut = 1e6; }, "B&a — Bénéfice & Aléas"},
       {"NaN overheads", [](Parametres& p) { p.frais_generaux_pct_defaut = std::nan(""); }, "F.G — Frais Généraux"},
+      {"retention at the 5 % cap", [](Parametres& p) { p.retenue_garantie_pct_defaut = 5; }, nullptr},
+      {"retention above 5 %", [](Parametres& p) { p.retenue_garantie_pct_defaut = 6; }, "Retenue de garantie par défaut"},
+      {"payment delay of two years", [](Parametres& p) { p.delai_paiement_jours = 730; }, "Délai de paiement"},
   };
   for (const auto& [nom, modifier, champ] : cas) {
     Parametres p;

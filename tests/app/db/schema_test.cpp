@@ -41,12 +41,12 @@ std::map<std::string, std::set<std::string>> indexParTable(Connexion& cx) {
   return res;
 }
 
-TEST(Schema, UneBaseNeuveAToutesSesTablesEtSesIndexEnVersion10) {
+TEST(Schema, UneBaseNeuveAToutesSesTablesEtSesIndexEnVersion11) {
   test::DossierTemp dir;
   Database db(dir / std::string(kNomFichierBase));
   preparerSchema(db, graph::etapesMonteeGraphe());
   db.lire([](Connexion& cx) {
-    EXPECT_EQ(versionDe(cx), 10);
+    EXPECT_EQ(versionDe(cx), 11);
     std::set<std::string> tables;
     for (auto st = cx.prepare("SELECT name FROM sqlite_master WHERE type = 'table'"); st.step();)
       tables.insert(st.text(0));
@@ -54,7 +54,7 @@ TEST(Schema, UneBaseNeuveAToutesSesTablesEtSesIndexEnVersion10) {
               (std::set<std::string>{"parametres", "clients", "materiaux", "engins",
                                      "materiels_reutilisables", "ouvrages", "projets", "rdf_quads",
                                      "rdf_change_log", "app_meta", "drawing_documents", "drawing_blobs",
-                                     "local_backups", "kv_settings", "sqlite_sequence"}));
+                                     "local_backups", "kv_settings", "sqlite_sequence", "factures"}));
     using S = std::set<std::string>;
     EXPECT_EQ(indexParTable(cx), (std::map<std::string, S>{
                                      {"clients", S{"nom", "type_client", "region", "cree_le"}},
@@ -69,15 +69,16 @@ TEST(Schema, UneBaseNeuveAToutesSesTablesEtSesIndexEnVersion10) {
                                      {"drawing_documents", S{"projet_id", "modifie_le"}},
                                      {"drawing_blobs", S{"cree_le"}},
                                      {"local_backups", S{"cree_le"}},
+                                     {"factures", S{"numero", "projet_id", "statut", "type", "date_emission"}},
                                  }));
     // A fresh file runs no upgrade step.
     EXPECT_EQ(compterLignes(cx, "app_meta"), 0);
   });
 }
 
-TEST(Schema, UneBaseDeChaqueVersionAnterieureMonteALaVersion10) {
+TEST(Schema, UneBaseDeChaqueVersionAnterieureMonteALaVersion11) {
   const std::string attendu = schemaNeuf();
-  for (int version = 1; version <= 10; ++version) {
+  for (int version = 1; version <= 11; ++version) {
     SCOPED_TRACE("version " + std::to_string(version));
     test::DossierTemp dir;
     test::creerBaseALaVersion(dir / "base.sqlite3", version);
@@ -86,7 +87,7 @@ TEST(Schema, UneBaseDeChaqueVersionAnterieureMonteALaVersion10) {
     preparerSchema(db, graph::etapesMonteeGraphe());
     Horodatage apres = maintenant();
     db.lire([&](Connexion& cx) {
-      EXPECT_EQ(versionDe(cx), 10);
+      EXPECT_EQ(versionDe(cx), 11);
       EXPECT_EQ(decrireSchema(cx), attendu);
       // The version 6 step flags the graph resynchronisation, with the time of the upgrade.
       auto drapeau = lireMeta(cx, kMetaPhase5);
@@ -175,19 +176,19 @@ TEST(Schema, UneBaseDUneVersionPlusRecenteEstRefuseeSansEtreTouchee) {
   {
     Database db(dir / "base.sqlite3");
     db.ecrire([&](Connexion& cx) {
-      cx.exec("CREATE TABLE future (x); PRAGMA user_version = 11;");
+      cx.exec("CREATE TABLE future (x); PRAGMA user_version = 12;");
       avant = decrireSchema(cx);
     });
   }
   Database db(dir / "base.sqlite3");
   try {
     preparerSchema(db, graph::etapesMonteeGraphe());
-    FAIL() << "une base en version 11 a été ouverte";
+    FAIL() << "une base en version 12 a été ouverte";
   } catch (const Erreur& e) {
     EXPECT_EQ(
         std::string(e.what()),
-        "La base de données locale est en version 11, plus récente que celle que ce programme sait ouvrir "
-        "(10) : mettez Merovak à jour.");
+        "La base de données locale est en version 12, plus récente que celle que ce programme sait ouvrir "
+        "(11) : mettez Merovak à jour.");
   }
   db.lire([&](Connexion& cx) {
     EXPECT_EQ(versionDe(cx), 11);
@@ -247,7 +248,7 @@ TEST(Schema, UneMiseAJourEnEchecLaisseLaBaseASaVersionAvecSesDonneesPuisReussitA
     }
     Database db(dir / "base.sqlite3");
     preparerSchema(db, graph::etapesMonteeGraphe());
-    EXPECT_EQ(db.lire([](Connexion& cx) { return versionDe(cx); }), 10);
+    EXPECT_EQ(db.lire([](Connexion& cx) { return versionDe(cx); }), 11);
     EXPECT_EQ(repo::lireParametres(db).benefice_aleas_pct_defaut, 8);
   }
 }

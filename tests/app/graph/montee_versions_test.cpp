@@ -55,7 +55,7 @@ TEST(MonteeVersions, UneBaseVersion1AvecDonneesMonteA10AvecSonGraphe) {
   ASSERT_TRUE(e.parametres);
   EXPECT_EQ(e.parametres->nom_entreprise, "Durand");
   EXPECT_EQ(e.parametres->benefice_aleas_pct_defaut, 16);  // version 2 ran before
-  db.lire([](Connexion& cx) { EXPECT_EQ(test::versionDe(cx), 10); });
+  db.lire([](Connexion& cx) { EXPECT_EQ(test::versionDe(cx), 11); });
 }
 
 TEST(MonteeVersions, UnDevisDejaDansLeGrapheNEstPasEcritDeuxFois) {

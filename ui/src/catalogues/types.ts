@@ -47,6 +47,7 @@ export interface ClientCatalogue extends Client {
   email?: string;
   adresse?: string;
   notes?: string;
+  siret?: string;
 }
 
 /** A copy of `record` with `champ` set, or without it when `valeur` is undefined. */

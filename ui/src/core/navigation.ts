@@ -1,4 +1,4 @@
-import { FileText, Hammer, LayoutDashboard, Package, Settings, TrendingUp, Truck, Users, Wrench } from "lucide-react";
+import { FileText, Hammer, Receipt, LayoutDashboard, Package, Settings, TrendingUp, Truck, Users, Wrench } from "lucide-react";
 import type { LucideIcon } from "lucide-react";
 
 export interface EntreeNavigation {
@@ -11,6 +11,7 @@ export interface EntreeNavigation {
 export const ENTREES_NAVIGATION: readonly EntreeNavigation[] = [
   { to: "/", label: "Tableau de bord", icon: LayoutDashboard, mobile: true },
   { to: "/devis", label: "Devis", icon: FileText, mobile: true },
+  { to: "/factures", label: "Factures", icon: Receipt, mobile: false },
   { to: "/tendances", label: "Tendances", icon: TrendingUp, mobile: false },
   { to: "/ouvrages", label: "Ouvrages", icon: Wrench, mobile: true },
   { to: "/materiaux", label: "Matériaux", icon: Package, mobile: true },

@@ -20,6 +20,7 @@ const PageMateriels = lazy(() => import("../catalogues/materiels/MaterielsReutil
 const PageClients = lazy(() => import("../catalogues/clients/ClientsPage"));
 const PageTendances = lazy(() => import("../analytics/TendancesPage"));
 const PageParametres = lazy(() => import("../settings/ParametresPage"));
+const PageFactures = lazy(() => import("../invoices/FacturesPage"));
 const PageLegale = lazy(() => import("../settings/LegalPage"));
 
 function HorsCadre({ children }: { children: ReactNode }) {
@@ -89,6 +90,7 @@ export function RoutesApplication() {
         <Route path="materiels" element={<PageMateriels />} />
         <Route path="clients" element={<PageClients />} />
         <Route path="tendances" element={<PageTendances />} />
+        <Route path="factures" element={<PageFactures />} />
         <Route path="parametres" element={<PageParametres />} />
         <Route path="legal" element={<PageLegale />} />
         <Route path="mentions-legales" element={<PageLegale section="mentions" />} />

@@ -7,6 +7,7 @@ import { useTable } from "../core/useTable";
 import { CLASSE_BOUTON_PRINCIPAL } from "../ui/styles";
 import { CarteChiffrage } from "./CarteChiffrage";
 import { CarteEntreprise } from "./CarteEntreprise";
+import { CarteFacturation } from "./CarteFacturation";
 import { CarteMiseAJour } from "./CarteMiseAJour";
 import { CarteSauvegarde } from "./CarteSauvegarde";
 import { enregistrerParametres, lireParametres } from "./commandes";
@@ -77,6 +78,7 @@ export default function ParametresPage() {
       <div className="grid gap-6 lg:grid-cols-2">
         <CarteEntreprise parametres={affiche} modifier={modifier} />
         <CarteChiffrage parametres={affiche} modifier={modifier} />
+        <CarteFacturation parametres={affiche} modifier={modifier} />
       </div>
       {estHote() && miseAJourPossible() && <CarteMiseAJour />}
       <CarteSauvegarde occupe={occupe} setOccupe={setOccupe} afficher={afficher} />

@@ -7,7 +7,7 @@ import { Dialogue } from "../../ui/Dialogue";
 import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CHAMP } from "../../ui/styles";
 import { avecChamp, type ClientCatalogue } from "../types";
 
-type ChampTexte = "telephone" | "email" | "adresse" | "notes" | "type_client" | "region";
+type ChampTexte = "telephone" | "email" | "adresse" | "notes" | "type_client" | "region" | "siret";
 
 /** An emptied optional field is removed rather than stored empty. */
 function avecOptionnel(c: ClientCatalogue, champ: ChampTexte, texte: string): ClientCatalogue {
@@ -97,6 +97,11 @@ export function ClientDialog({
         <Champ libelle="Adresse">
           {(id) => (
             <textarea id={id} rows={2} className={CLASSE_CHAMP} value={c.adresse ?? ""} onChange={(e) => changer(avecOptionnel(c, "adresse", e.target.value))} />
+          )}
+        </Champ>
+        <Champ libelle="SIRET (obligatoire pour facturer une entreprise, une collectivité ou un syndic)">
+          {(id) => (
+            <input id={id} className={CLASSE_CHAMP} value={c.siret ?? ""} onChange={(e) => changer(avecOptionnel(c, "siret", e.target.value))} />
           )}
         </Champ>
         <Champ libelle="Notes">

@@ -21,6 +21,7 @@ import { ajouterLignesDepuisIa } from "../../ai/ajouterLignesDepuisIa";
 import { useCycleDevis } from "./useCycleDevis";
 import type { Operation } from "./session";
 import { GuideDevis } from "../guide/GuideDevis";
+import { OngletFacturation } from "../../invoices/OngletFacturation";
 
 function PageErreur({ message }: { message: string }) {
   return (
@@ -40,7 +41,7 @@ function PageErreur({ message }: { message: string }) {
   );
 }
 
-type Onglet = "lignes" | "dashboard" | "suivi";
+type Onglet = "lignes" | "dashboard" | "suivi" | "facturation";
 
 export default function PageEditeurDevis() {
   const { id } = useParams();
@@ -205,6 +206,11 @@ export default function PageEditeurDevis() {
           <button type="button" role="tab" aria-selected={onglet === "suivi"} className={classeOnglet("suivi")} onClick={() => setOnglet("suivi")}>
             Suivi &amp; écarts
           </button>
+          {projet.id && (
+            <button type="button" role="tab" aria-selected={onglet === "facturation"} className={classeOnglet("facturation")} onClick={() => setOnglet("facturation")}>
+              Facturation
+            </button>
+          )}
           <span className="ml-auto py-2 text-xs text-slate-500 tabular-nums">
             <abbr title="Déboursé sec">D.S</abbr> <Montant valeur={totaux.total_cout_ht} /> ·{" "}
             <abbr title="Prix de vente hors taxes">P.V. HT</abbr> <Montant valeur={totaux.total_pv_ht} />
@@ -215,6 +221,8 @@ export default function PageEditeurDevis() {
             <OngletLignes cycle={cycle} projet={projet} session={session} source={cycle.source} afficherMessage={setMessage} setTvaPct={surTvaPct} />
           ) : onglet === "dashboard" ? (
             <DashboardChantier derives={derives} sessionId={projet.id} besoinsVersion={session.besoinsVersion} />
+          ) : onglet === "facturation" ? (
+            <OngletFacturation projetId={projet.id} statut={String(projet.statut)} afficherMessage={setMessage} />
           ) : (
             <OngletSuivi projet={projet} totaux={totaux} setField={setField} />
           )}
