@@ -111,7 +111,7 @@ std::string commandeTableauDeBord(DevisLus& lus, db::Database& db) {
 }
 
 std::string commandeTendances(DevisLus& lus, db::Database& db) {
-  return nlohmann::json(tendances(*lus.lire(db), kMaintenant)).dump();
+  return nlohmann::json(tendances(*lus.lire(db), Parametres{}, kMaintenant)).dump();
 }
 
 void BM_StatistiquesTableauDeBord(benchmark::State& state) {
@@ -121,7 +121,7 @@ void BM_StatistiquesTableauDeBord(benchmark::State& state) {
 BENCHMARK(BM_StatistiquesTableauDeBord)->Unit(benchmark::kMillisecond);
 
 void BM_StatistiquesTendances(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(tendances(devisEnMemoire(), kMaintenant));
+  for (auto _ : state) benchmark::DoNotOptimize(tendances(devisEnMemoire(), Parametres{}, kMaintenant));
 }
 BENCHMARK(BM_StatistiquesTendances)->Unit(benchmark::kMillisecond);
 

@@ -31,6 +31,7 @@ void to_json(json& j, const IntentionChiffrage& i) {
   if (i.categorie) j["categorie"] = *i.categorie;
   j["confiance"] = i.confiance;
   if (i.composants_suggeres) j["composants_suggeres"] = *i.composants_suggeres;
+  if (!i.avertissements.empty()) j["avertissements"] = i.avertissements;
 }
 
 void to_json(json& j, const AnalyseChantier& a) {
@@ -175,6 +176,21 @@ std::optional<ComposantSuggere> normaliserComposantIa(const json& c) {
   return r;
 }
 
+void ecarterDimensionsAberrantes(IntentionChiffrage& intention) {
+  if (!intention.dimensions || !intention.dimensions->is_object()) return;
+  json& d = *intention.dimensions;
+  for (auto it = d.begin(); it != d.end();) {
+    const auto v = nombreSouple(*it);
+    if (v && (!std::isfinite(*v) || std::abs(*v) > kDimensionMax)) {
+      intention.avertissements.push_back("Dimension « " + it.key() +
+                                         " » ignorée : valeur infinie ou hors limites, à vérifier.");
+      it = d.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 std::optional<double> ajusterQuantiteSurface(std::optional<double> q, const std::optional<std::string>& unite,
                                              const std::optional<json>& dimensions) {
   if (!dimensions || !dimensions->is_object()) return q;
@@ -225,6 +241,7 @@ AnalyseChantier normaliserAnalyse(const json& brut) {
     }
     i.unite = membreTexte(it, "unite");
     if (auto d = it.find("dimensions"); d != it.end() && d->is_object()) i.dimensions = *d;
+    ecarterDimensionsAberrantes(i);
     auto q = it.find("quantite");
     i.quantite =
         ajusterQuantiteSurface(q == it.end() ? std::nullopt : nombreSouple(*q), i.unite, i.dimensions);

@@ -27,6 +27,7 @@ struct IntentionChiffrage {
   std::optional<std::string> categorie;
   double confiance = 0.5;
   std::optional<std::vector<ComposantSuggere>> composants_suggeres;  // never an empty list
+  std::vector<std::string> avertissements;  // points to check shown on the proposal's card
 };
 
 struct AnalyseChantier {
@@ -49,6 +50,13 @@ std::optional<double> nombreSouple(const nlohmann::json& v);
 // A suggested component in one of the spellings models use; nothing when it has no known type or
 // no name.
 std::optional<ComposantSuggere> normaliserComposantIa(const nlohmann::json& c);
+
+// Beyond this a dimension (m or m²) is taken for a model's slip, not a site.
+inline constexpr double kDimensionMax = 1e6;
+
+// Drops each dimension that is a number but not finite or beyond kDimensionMax in size, with one
+// warning each in `avertissements`: that intention then has no such dimension, the others keep theirs.
+void ecarterDimensionsAberrantes(IntentionChiffrage& intention);
 
 // Models often give a surface's dimensions but a wrong surface quantity: for a surface unit (or
 // none) the surface the dimensions describe wins when it clearly differs.

@@ -1,6 +1,7 @@
 #include "app/ai/assistant.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/core/identifiants.hpp"
 #include "app/core/texte.hpp"
@@ -21,7 +22,8 @@ namespace {
 double dimension(const json& d, const char* cle) {
   auto it = d.find(cle);
   if (it == d.end()) return 0;
-  return nombreSouple(*it).value_or(0);
+  const double v = nombreSouple(*it).value_or(0);
+  return std::isfinite(v) && std::abs(v) <= kDimensionMax ? v : 0;
 }
 
 }  // namespace
@@ -147,6 +149,50 @@ ComposantResolu nonResolu(const ComposantSuggere& c, TypeComposant type) {
 
 }  // namespace
 
+std::string avertissementUnite(const std::string& nom, const std::string& uniteArticle, const std::string& unite) {
+  return "« " + nom + " » : le catalogue le vend en " + uniteArticle + ", la recette compte en " + unite +
+         " — à vérifier.";
+}
+
+namespace {
+
+// The first found article whose unit the recipe's converts to; else the component unresolved with
+// the candidates and the warning naming the best match.
+template <class T, class Lier>
+ComposantResolu resoudreParUnite(const ComposantSuggere& c, TypeComposant type,
+                                 const std::vector<search::Trouve<T>>& trouves, Lier lier) {
+  if (trouves.empty()) return nonResolu(c, type);
+  for (const auto& t : trouves) {
+    const T& article = *t.record;
+    const auto quantite = pricing::quantiteEnUniteArticle(c.quantite, c.unite, article.unite, article.nom);
+    if (!quantite) continue;
+    ComposantResolu r;
+    r.composant.type = type;
+    lier(r.composant, article);
+    r.composant.nom = article.nom;
+    r.composant.unite = article.unite;
+    r.composant.quantite = *quantite;
+    garderCandidats(r, trouves);
+    r.matchCatalogue = json(article);
+    return r;
+  }
+  ComposantResolu r = nonResolu(c, type);
+  garderCandidats(r, trouves);
+  r.score = 0;
+  r.matchCatalogue.reset();
+  const T& meilleur = *trouves.front().record;
+  r.avertissementUnite = avertissementUnite(meilleur.nom, meilleur.unite, c.unite);
+  return r;
+}
+
+Parametres parametresRecette(const ContexteRecette& contexte) {
+  Parametres p;
+  p.taux_horaire_moyen = contexte.tauxHoraire;
+  return p;
+}
+
+}  // namespace
+
 ComposantResolu resoudreComposant(const ComposantSuggere& c, const ContexteRecette& contexte) {
   const std::string texte = texteRecherche(c);
   if (c.type == "main_oeuvre") {
@@ -159,32 +205,12 @@ ComposantResolu resoudreComposant(const ComposantSuggere& c, const ContexteRecet
     r.score = 1;
     return r;
   }
-  if (c.type == "materiau") {
-    auto trouves = contexte.index.rechercherMateriaux(texte, 5);
-    if (trouves.empty()) return nonResolu(c, TypeComposant::materiau);
-    ComposantResolu r;
-    const Materiau& m = *trouves.front().record;
-    r.composant.type = TypeComposant::materiau;
-    r.composant.ref_id = m.id;
-    r.composant.nom = m.nom;
-    r.composant.unite = m.unite;
-    r.composant.quantite = c.quantite;
-    garderCandidats(r, trouves);
-    return r;
-  }
-  if (c.type == "engin") {
-    auto trouves = contexte.index.rechercherEngins(texte, 5);
-    if (trouves.empty()) return nonResolu(c, TypeComposant::engin);
-    ComposantResolu r;
-    const Engin& e = *trouves.front().record;
-    r.composant.type = TypeComposant::engin;
-    r.composant.engin_id = e.id;
-    r.composant.nom = e.nom;
-    r.composant.unite = e.unite;
-    r.composant.quantite = c.quantite;
-    garderCandidats(r, trouves);
-    return r;
-  }
+  if (c.type == "materiau")
+    return resoudreParUnite(c, TypeComposant::materiau, contexte.index.rechercherMateriaux(texte, 5),
+                            [](Composant& k, const Materiau& m) { k.ref_id = m.id; });
+  if (c.type == "engin")
+    return resoudreParUnite(c, TypeComposant::engin, contexte.index.rechercherEngins(texte, 5),
+                            [](Composant& k, const Engin& e) { k.engin_id = e.id; });
   if (c.type == "materiel") {
     auto trouves = contexte.index.rechercherMaterielsReutilisables(texte, 5);
     if (trouves.empty()) return nonResolu(c, TypeComposant::materiel);
@@ -203,27 +229,9 @@ ComposantResolu resoudreComposant(const ComposantSuggere& c, const ContexteRecet
 }
 
 double montantComposant(const Composant& c, const ContexteRecette& contexte) {
-  const double prixManuel = c.prix_unitaire_override.value_or(0) * c.quantite;
-  if (c.type == TypeComposant::main_oeuvre)
-    return c.prix_unitaire_override.value_or(contexte.tauxHoraire) * c.quantite * c.effectif_travailleurs.value_or(1);
-  if (c.type == TypeComposant::materiau) {
-    const Materiau* m = c.ref_id ? contexte.index.getMateriauById(*c.ref_id) : nullptr;
-    return m ? pricing::coutUnitaireMateriau(*m) * c.quantite : prixManuel;
-  }
-  if (c.engin_id) {
-    const auto& engins = contexte.index.enginsParId();
-    if (auto it = engins.find(*c.engin_id); it != engins.end())
-      return pricing::coutUnitaireEngin(it->second) * c.quantite;
-  }
-  if (c.materiel_reutilisable_id) {
-    const auto& outils = contexte.index.materielsParId();
-    if (auto it = outils.find(*c.materiel_reutilisable_id); it != outils.end()) {
-      auto mode = c.mode_calcul_materiel ? c.mode_calcul_materiel : pricing::modeCalculParDefaut(it->second);
-      if (mode)
-        if (auto cout = pricing::coutOutil(it->second, *mode, 0)) return *cout * c.quantite;
-    }
-  }
-  return prixManuel;
+  const pricing::ContexteChiffrage chiffrage{std::nullopt, &contexte.index.enginsParId(),
+                                             &contexte.index.materielsParId()};
+  return pricing::coutComposant(c, contexte.index.materiauxParId(), parametresRecette(contexte), chiffrage, 1.0);
 }
 
 BilanRecette bilanRecette(std::vector<ComposantResolu> composants, const ContexteRecette& contexte) {
@@ -233,10 +241,11 @@ BilanRecette bilanRecette(std::vector<ComposantResolu> composants, const Context
     r.montant = montantComposant(r.composant, contexte);
     r.prixUnitaire = r.composant.quantite > 0 ? r.montant / r.composant.quantite : 0;
     somme += r.montant;
-    if (r.nonResolu) {
-      ++b.count_non_resolus;
+    if (r.nonResolu) ++b.count_non_resolus;
+    if (r.avertissementUnite)
+      b.warnings.push_back(*r.avertissementUnite);
+    else if (r.nonResolu)
       b.warnings.push_back("\"" + r.composant.nom + "\" : aucun article trouvé dans le catalogue.");
-    }
   }
   b.ds_estime = arrondirCentimes(somme);
   b.composants = std::move(composants);
@@ -252,6 +261,32 @@ BilanRecette resoudreRecette(const std::vector<ComposantSuggere>& composants, co
 
 // --- Proposals ------------------------------------------------------------------------------------
 
+namespace {
+
+// A catalogue package's components as it holds them (ids, overrides): searching them again by name
+// would lose the prices its quote line counts.
+std::vector<ComposantResolu> composantsDeLOuvrage(const Ouvrage& o, const search::IndexCatalogue& index) {
+  std::vector<ComposantResolu> resolus;
+  for (const auto& c : o.composants) {
+    ComposantResolu r;
+    r.composant = c;
+    r.score = 1;
+    if (c.ref_id) {
+      if (const Materiau* m = index.getMateriauById(*c.ref_id)) r.matchCatalogue = json(*m);
+    } else if (c.engin_id) {
+      if (auto e = index.enginsParId().find(*c.engin_id); e != index.enginsParId().end()) r.matchCatalogue = json(e->second);
+    } else if (c.materiel_reutilisable_id) {
+      if (auto t = index.materielsParId().find(*c.materiel_reutilisable_id); t != index.materielsParId().end())
+        r.matchCatalogue = json(t->second);
+    }
+    r.nonResolu = c.type != TypeComposant::main_oeuvre && !c.prix_unitaire_override && !r.matchCatalogue;
+    resolus.push_back(std::move(r));
+  }
+  return resolus;
+}
+
+}  // namespace
+
 std::vector<PropositionIa> proposer(const std::vector<IntentionChiffrage>& intentions,
                                     const search::IndexCatalogue& index, double tauxHoraire) {
   const ContexteRecette contexte{index, tauxHoraire};
@@ -259,8 +294,9 @@ std::vector<PropositionIa> proposer(const std::vector<IntentionChiffrage>& inten
   for (const auto& source : intentions) {
     PropositionIa p;
     p.id = nouvelIdentifiant();
-    const QuantiteChantier q = quantiteChantier(source);
     p.intention = source;
+    ecarterDimensionsAberrantes(p.intention);
+    const QuantiteChantier q = quantiteChantier(p.intention);
     p.intention.quantite = q.quantite;
     p.intention.unite = q.unite;
     auto correspondance = index.associerIntention(p.intention.description_libre, p.intention.mots_cles,
@@ -271,11 +307,12 @@ std::vector<PropositionIa> proposer(const std::vector<IntentionChiffrage>& inten
       for (const auto& c : p.ouvrage->composants)
         p.composantsEffectifs.push_back({std::string(code(c.type)), c.nom, {search::enMinuscules(c.nom)}, c.quantite, c.unite});
       p.sourceRecette = "catalogue";
+      p.recette = bilanRecette(composantsDeLOuvrage(*p.ouvrage, index), contexte);
     } else {
       p.composantsEffectifs = ratiosReferentiel(p.intention);
       p.sourceRecette = "referentiel";
+      if (!p.composantsEffectifs.empty()) p.recette = resoudreRecette(p.composantsEffectifs, contexte);
     }
-    if (!p.composantsEffectifs.empty()) p.recette = resoudreRecette(p.composantsEffectifs, contexte);
     p.mode = p.sourceRecette == "catalogue" && p.ouvrage ? "catalogue" : p.recette ? "recette" : "manuel";
     p.manuel.designation = p.intention.description_libre;
     p.manuel.unite = q.unite;

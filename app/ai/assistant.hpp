@@ -51,6 +51,8 @@ struct ComposantResolu {
   double score = 0;
   std::vector<CandidatArticle> candidats;
   bool nonResolu = false;
+  // The catalogue sells the article in a unit the recipe's quantity cannot be turned into.
+  std::optional<std::string> avertissementUnite;
   // Set by `bilanRecette` for display: the amount and the amount ÷ quantity (0 without a quantity).
   double montant = 0;
   double prixUnitaire = 0;
@@ -69,16 +71,23 @@ struct ContexteRecette {
   double tauxHoraire = 0;
 };
 
-// Search text: the designation then the keywords. Materials, machines and tools take the first
-// result (score 0.6, candidates scored 1, 0.8, 0.65); labour is never searched (unit h, the hourly
-// rate as price when above 0, score 1); an unknown type or nothing found leaves it unresolved.
+// Search text: the designation then the keywords. Materials and machines take the first result whose
+// unit the recipe's converts to (`pricing::quantiteEnUniteArticle`; the quantity is then counted in
+// the article's unit), tools the first result (score 0.6, candidates scored 1, 0.8, 0.65); labour is
+// never searched (unit h, the hourly rate as price when above 0, score 1); an unknown type, nothing
+// found or no article in a convertible unit leaves it unresolved (the last with its candidates and
+// `avertissementUnite` naming the best one).
 ComposantResolu resoudreComposant(const ComposantSuggere& c, const ContexteRecette& contexte);
 
-// The component's cost per unit of the work item (labour, catalogue material, machine without site
-// conditions, tool at margin 0, else its override price), unrounded.
+// "« {nom} » : le catalogue le vend en {unité article}, la recette compte en {unité} — à vérifier."
+std::string avertissementUnite(const std::string& nom, const std::string& uniteArticle, const std::string& unite);
+
+// The component's cost per unit of the work item as a quote line prices it (`pricing::coutComposant`
+// at the recipe's hourly rate, without bulking): its override price first, then the catalogue
+// article; unrounded.
 double montantComposant(const Composant& c, const ContexteRecette& contexte);
 
-// The sum, the count of unresolved components and one warning each.
+// The sum, the count of unresolved components and one warning each (the unit warning when there is one).
 BilanRecette bilanRecette(std::vector<ComposantResolu> composants, const ContexteRecette& contexte);
 BilanRecette resoudreRecette(const std::vector<ComposantSuggere>& composants, const ContexteRecette& contexte);
 
@@ -115,7 +124,8 @@ std::vector<PropositionIa> proposer(const std::vector<IntentionChiffrage>& inten
 
 // --- Corrections (each recomputes the recipe's totals) ---------------------------------------------
 
-// The article `id` (a material, else a machine, else a tool) for recipe component `rang`. Throws
+// The article `id` (a material, else a machine, else a tool) for recipe component `rang`, its
+// quantity turned into the article's unit where they convert (else kept, with the unit warning). Throws
 // `Erreur` when the proposal has no such component or no article has that id.
 PropositionIa choisirArticle(PropositionIa p, std::size_t rang, const std::string& id, const ContexteRecette& contexte);
 // New quantity and/or unit of recipe component `rang`, in the resolved recipe and the suggestion.

@@ -4,6 +4,7 @@
 #include "app/core/identifiants.hpp"
 #include "app/core/texte.hpp"
 #include "app/pricing/lignes.hpp"
+#include "app/pricing/unites.hpp"
 
 namespace merovak::ai {
 
@@ -27,16 +28,24 @@ PropositionIa choisirArticle(PropositionIa p, std::size_t rang, const std::strin
                              const ContexteRecette& contexte) {
   ComposantResolu& r = composantDe(p, rang);
   Composant& c = r.composant;
+  r.avertissementUnite.reset();
+  // The user's choice stands; a quantity that cannot be counted in the article's unit stays as
+  // typed, with the warning.
+  auto compterEn = [&](const auto& article) {
+    if (auto q = pricing::quantiteEnUniteArticle(c.quantite, c.unite, article.unite, article.nom))
+      c.quantite = *q;
+    else
+      r.avertissementUnite = avertissementUnite(article.nom, article.unite, c.unite);
+    c.nom = article.nom;
+    c.unite = article.unite;
+    r.matchCatalogue = json(article);
+  };
   if (const Materiau* m = contexte.index.getMateriauById(id)) {
     c.ref_id = m->id;
-    c.nom = m->nom;
-    c.unite = m->unite;
-    r.matchCatalogue = json(*m);
+    compterEn(*m);
   } else if (auto e = contexte.index.enginsParId().find(id); e != contexte.index.enginsParId().end()) {
     c.engin_id = e->second.id;
-    c.nom = e->second.nom;
-    c.unite = e->second.unite;
-    r.matchCatalogue = json(e->second);
+    compterEn(e->second);
   } else if (auto o = contexte.index.materielsParId().find(id); o != contexte.index.materielsParId().end()) {
     c.materiel_reutilisable_id = o->second.id;
     c.nom = o->second.nom;

@@ -39,6 +39,7 @@ void to_json(json& j, const ComposantResolu& c) {
   j = {{"composant", c.composant}, {"score", c.score}, {"candidats", c.candidats}, {"nonResolu", c.nonResolu},
        {"montant", c.montant}, {"prixUnitaire", c.prixUnitaire}};
   if (c.matchCatalogue) j["matchCatalogue"] = *c.matchCatalogue;
+  if (c.avertissementUnite) j["avertissementUnite"] = *c.avertissementUnite;
 }
 
 void to_json(json& j, const BilanRecette& b) {
@@ -90,6 +91,7 @@ void from_json(const json& j, IntentionChiffrage& i) {
   lire(j, "categorie", i.categorie);
   lire(j, "confiance", i.confiance);
   lire(j, "composants_suggeres", i.composants_suggeres);
+  lire(j, "avertissements", i.avertissements);
 }
 
 void from_json(const json& j, CandidatArticle& c) {
@@ -107,6 +109,7 @@ void from_json(const json& j, ComposantResolu& c) {
   lire(j, "nonResolu", c.nonResolu);
   lire(j, "montant", c.montant);
   lire(j, "prixUnitaire", c.prixUnitaire);
+  lire(j, "avertissementUnite", c.avertissementUnite);
 }
 
 void from_json(const json& j, BilanRecette& b) {

@@ -30,9 +30,9 @@ Horodatage dateReference(const Devis& devis) { return devis.date_envoi.value_or(
 bool estGagne(StatutDevis statut) { return statut == StatutDevis::accepte || statut == StatutDevis::facture; }
 bool estDecide(StatutDevis statut) { return statut != StatutDevis::brouillon; }
 
-std::optional<double> margeLigne(const LigneDevis& ligne) {
-  if (!ligne.cout_unitaire_ht || !(ligne.prix_unitaire_ht > 0)) return std::nullopt;
-  return (ligne.prix_unitaire_ht - *ligne.cout_unitaire_ht) / ligne.prix_unitaire_ht * 100;
+std::optional<double> margeLigne(const LigneDevis& ligne, double prixVente) {
+  if (!ligne.cout_unitaire_ht || !(prixVente > 0)) return std::nullopt;
+  return (prixVente - *ligne.cout_unitaire_ht) / prixVente * 100;
 }
 
 std::vector<const LigneDevis*> lignesChiffrees(const Devis& devis) {

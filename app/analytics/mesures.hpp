@@ -24,8 +24,8 @@ Horodatage dateReference(const Devis& devis);
 bool estGagne(StatutDevis statut);
 bool estDecide(StatutDevis statut);
 
-// (price − cost) ÷ price × 100, only when the line has a cost and a price above 0.
-std::optional<double> margeLigne(const LigneDevis& ligne);
+// (selling price − cost) ÷ selling price × 100, only when the line has a cost and the price is above 0.
+std::optional<double> margeLigne(const LigneDevis& ligne, double prixVente);
 
 // The lines that make a quote's amounts (the pricing's priced lines: no lots, sub-parts or phases of
 // a grouping line, whose prices the grouping line already carries).

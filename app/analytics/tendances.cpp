@@ -6,6 +6,8 @@
 #include <unordered_map>
 
 #include "app/core/codes.hpp"
+#include "app/pricing/lignes.hpp"
+#include "app/pricing/totaux.hpp"
 
 namespace merovak::analytics {
 namespace {
@@ -60,17 +62,17 @@ std::optional<std::string_view> cleRepartition(const Devis& d, AxeRepartition ax
 
 }  // namespace
 
-StatistiquesGlobales statistiquesGlobales(const std::vector<Devis>& devis) {
+StatistiquesGlobales statistiquesGlobales(const std::vector<Devis>& devis, const Parametres& parametres) {
   StatistiquesGlobales g;
   double volume = 0;
   std::vector<double> marges, ecarts;
   for (const Devis& d : devis) {
     g.statuts.compter(d.statut);
-    if (estGagne(d.statut))
-      for (const LigneDevis* l : lignesChiffrees(d)) {
-        volume += l->prix_unitaire_ht * l->quantite;
-        if (const auto m = margeLigne(*l)) marges.push_back(*m);
-      }
+    if (estGagne(d.statut)) {
+      volume += pricing::totauxDevis(d, {}, parametres).total_vente_ht;
+      for (const LigneDevis* l : lignesChiffrees(d))
+        if (const auto m = margeLigne(*l, pricing::prixVenteUnitaire(*l, d, parametres))) marges.push_back(*m);
+    }
     if (d.statut == StatutDevis::facture && d.ecart_prix_pct) ecarts.push_back(*d.ecart_prix_pct);
   }
   g.acceptance_rate = r2(pourcentage(g.statuts.gagnes(), g.statuts.decides()));
@@ -80,7 +82,8 @@ StatistiquesGlobales statistiquesGlobales(const std::vector<Devis>& devis) {
   return g;
 }
 
-std::vector<StatistiquesOuvrage> statistiquesOuvrages(const std::vector<Devis>& devis, Horodatage maintenant) {
+std::vector<StatistiquesOuvrage> statistiquesOuvrages(const std::vector<Devis>& devis, const Parametres& parametres,
+                                                      Horodatage maintenant) {
   std::vector<Cumul> cumuls;
   std::unordered_map<std::string_view, std::size_t> parId;
   for (std::size_t i = 0; i < devis.size(); ++i) {
@@ -98,13 +101,14 @@ std::vector<StatistiquesOuvrage> statistiquesOuvrages(const std::vector<Devis>& 
         c.nom = l.ouvrage_snapshot ? std::string_view(l.ouvrage_snapshot->nom) : std::string_view(l.designation);
       }
       Cumul& c = cumuls[it->second];
-      c.prix.push_back(l.prix_unitaire_ht);
+      const double prix = pricing::prixVenteUnitaire(l, d, parametres);
+      c.prix.push_back(prix);
       c.derniere = std::max(c.derniere, date);
       if (age < kPeriodeMs)
-        c.recents.push_back(l.prix_unitaire_ht);
+        c.recents.push_back(prix);
       else if (age < 2 * kPeriodeMs)
-        c.precedents.push_back(l.prix_unitaire_ht);
-      if (const auto m = margeLigne(l)) c.marges.push_back(*m);
+        c.precedents.push_back(prix);
+      if (const auto m = margeLigne(l, prix)) c.marges.push_back(*m);
       if (ecart) c.ecarts.push_back(*d.ecart_prix_pct);
       if (c.dernierDevis == i) continue;
       c.dernierDevis = i;
@@ -124,7 +128,7 @@ std::vector<StatistiquesOuvrage> statistiquesOuvrages(const std::vector<Devis>& 
   return resultats;
 }
 
-std::vector<Repartition> repartition(const std::vector<Devis>& devis, AxeRepartition axe) {
+std::vector<Repartition> repartition(const std::vector<Devis>& devis, const Parametres& parametres, AxeRepartition axe) {
   struct Groupe {
     std::string_view cle;
     std::int64_t count = 0, gagnes = 0;
@@ -144,8 +148,9 @@ std::vector<Repartition> repartition(const std::vector<Devis>& devis, AxeReparti
     ++g.count;
     if (estGagne(d.statut)) ++g.gagnes;
     for (const LigneDevis* l : lignesChiffrees(d)) {
-      g.montants.push_back(l->prix_unitaire_ht * l->quantite);
-      if (const auto m = margeLigne(*l)) g.marges.push_back(*m);
+      const double prix = pricing::prixVenteUnitaire(*l, d, parametres);
+      g.montants.push_back(prix * l->quantite);
+      if (const auto m = margeLigne(*l, prix)) g.marges.push_back(*m);
     }
   }
   std::vector<Repartition> resultats;
@@ -156,13 +161,13 @@ std::vector<Repartition> repartition(const std::vector<Devis>& devis, AxeReparti
   return resultats;
 }
 
-Tendances tendances(const std::vector<Devis>& devis, Horodatage maintenant) {
+Tendances tendances(const std::vector<Devis>& devis, const Parametres& parametres, Horodatage maintenant) {
   Tendances t;
-  t.global = statistiquesGlobales(devis);
-  t.ouvrages = statistiquesOuvrages(devis, maintenant);
-  t.parRegion = repartition(devis, AxeRepartition::region);
-  t.parSegment = repartition(devis, AxeRepartition::segment);
-  t.parSaison = repartition(devis, AxeRepartition::saison);
+  t.global = statistiquesGlobales(devis, parametres);
+  t.ouvrages = statistiquesOuvrages(devis, parametres, maintenant);
+  t.parRegion = repartition(devis, parametres, AxeRepartition::region);
+  t.parSegment = repartition(devis, parametres, AxeRepartition::segment);
+  t.parSaison = repartition(devis, parametres, AxeRepartition::saison);
   t.insights = insights(t.global, t.ouvrages);
   return t;
 }

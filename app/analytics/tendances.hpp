@@ -3,8 +3,10 @@
 // 30-day evolution, breakdowns by region, client segment and season, and the insights. Pure: the
 // quotes and the reference time `maintenant` in, figures out. Every figure is rounded to two decimals.
 //
-// Draft quotes count only in the status counts. Amounts (volume, breakdown amounts) are price × quantity
-// of the quote's priced lines; margins are the lines' own (price − cost) ÷ price.
+// Draft quotes count only in the status counts. Every price is a selling price: a line's is
+// `pricing::prixVenteUnitaire` (its stored unit price is its direct cost). The volume is the won
+// quotes' `total_vente_ht`, the dashboard's figure for them; breakdown amounts are selling price ×
+// quantity of the quote's priced lines; margins are the lines' (selling price − cost) ÷ selling price.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,7 +20,7 @@ namespace merovak::analytics {
 struct StatistiquesGlobales {
   ComptesStatuts statuts;  // every quote, drafts included
   double acceptance_rate = 0;  // won ÷ decided × 100, 0 when nothing is decided
-  double volume = 0;           // amounts of the won quotes
+  double volume = 0;           // `total_vente_ht` of the won quotes
   double marge_moyenne = 0;    // over the lines of the won quotes
   double ecart_moyen = 0;      // over the invoiced quotes that have a gap
 };
@@ -59,13 +61,15 @@ struct Tendances {
   std::vector<Insight> insights;
 };
 
-StatistiquesGlobales statistiquesGlobales(const std::vector<Devis>& devis);
+// `parametres`: the company settings, under which each quote's own markups apply.
+StatistiquesGlobales statistiquesGlobales(const std::vector<Devis>& devis, const Parametres& parametres);
 // Quotes dated within 30 days before `maintenant` (or later) are recent; within 60, previous.
-std::vector<StatistiquesOuvrage> statistiquesOuvrages(const std::vector<Devis>& devis, Horodatage maintenant);
+std::vector<StatistiquesOuvrage> statistiquesOuvrages(const std::vector<Devis>& devis, const Parametres& parametres,
+                                                      Horodatage maintenant);
 
 enum class AxeRepartition { region, segment, saison };
-std::vector<Repartition> repartition(const std::vector<Devis>& devis, AxeRepartition axe);
+std::vector<Repartition> repartition(const std::vector<Devis>& devis, const Parametres& parametres, AxeRepartition axe);
 
-Tendances tendances(const std::vector<Devis>& devis, Horodatage maintenant);
+Tendances tendances(const std::vector<Devis>& devis, const Parametres& parametres, Horodatage maintenant);
 
 }  // namespace merovak::analytics

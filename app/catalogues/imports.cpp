@@ -1,5 +1,6 @@
 #include "app/catalogues/imports.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "app/core/erreurs.hpp"
 #include "app/core/limites.hpp"
 #include "app/core/texte.hpp"
+#include "app/documents/entetes.hpp"
 
 namespace merovak::catalogues {
 
@@ -191,11 +193,31 @@ LectureMateriaux lireMateriauxJson(std::string_view octets) {
 
 // ------------------------------------------------------------ work packages
 
+// By whole words, accents and case aside: "MO", "main d'oeuvre", "main-d'œuvre" are labour, "engin"
+// a machine, "matériel" a tool; anything else ("matériau", "fourniture", "Mortier colle") a material.
 TypeComposant typeComposant(const std::optional<std::string>& texte) {
-  const std::string t = minuscules(texte.value_or("materiau"));
-  const bool travail = t.find("main") != std::string::npos || t.find("mo") != std::string::npos ||
-                       t == "mainoeuvre" || t == "travail";
-  return travail ? TypeComposant::main_oeuvre : TypeComposant::materiau;
+  std::vector<std::string> mots;
+  std::string brut = texte.value_or("");
+  for (const std::string_view ligature : {"œ", "Œ"})
+    for (auto k = brut.find(ligature); k != std::string::npos; k = brut.find(ligature, k))
+      brut.replace(k, ligature.size(), "oe");
+  const std::string aplati = documents::normaliserEntete(brut);
+  for (std::string_view reste = aplati; !reste.empty();) {
+    const auto fin = reste.find('_');
+    mots.emplace_back(reste.substr(0, fin));
+    reste = fin == std::string_view::npos ? std::string_view() : reste.substr(fin + 1);
+  }
+  auto mot = [&](std::initializer_list<std::string_view> choix) {
+    return std::any_of(mots.begin(), mots.end(),
+                       [&](const std::string& m) { return std::find(choix.begin(), choix.end(), m) != choix.end(); });
+  };
+  for (std::size_t k = 0; k + 1 < mots.size(); ++k)
+    if (mots[k] == "main" && (mots[k + 1] == "oeuvre" || (mots[k + 1] == "d" && k + 2 < mots.size() && mots[k + 2] == "oeuvre")))
+      return TypeComposant::main_oeuvre;
+  if (mot({"mo", "mainoeuvre", "maindoeuvre", "travail"})) return TypeComposant::main_oeuvre;
+  if (mot({"engin", "engins"})) return TypeComposant::engin;
+  if (mot({"materiel", "materiels"})) return TypeComposant::materiel;
+  return TypeComposant::materiau;
 }
 
 }  // namespace
@@ -244,7 +266,8 @@ ConversionOuvrages convertirOuvragesAplat(const LignesTableur& tableau) {
   const Entetes e(tableau.entetes);
   const auto colOuvrage = e.colonne({"ouvrage", "ouvrage_nom", "parent", "nom_ouvrage"});
   const auto colType = e.colonne({"type", "nature"});
-  const auto colNom = e.colonne({"composant", "composant_nom", "nom", "designation", "désignation", "libelle"});
+  auto colNom = e.colonne({"composant", "composant_nom", "nom", "designation", "désignation", "libelle"});
+  if (colNom == colOuvrage) colNom.reset();  // the package's name is not its components
   const auto colQuantite = e.colonne({"quantite", "quantité", "qte", "qty"});
   const auto colUnite = e.colonne({"unite", "unité", "unit"});
   const auto colPrix = e.colonne({"prix", "prix_unitaire", "pu"});

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/core/texte.hpp"
+
 namespace merovak {
 namespace {
 
@@ -120,6 +122,79 @@ std::string formaterNombreSimple(double nombre) {
   char tampon[400];
   const auto fin = std::to_chars(tampon, tampon + sizeof tampon, nombre, std::chars_format::fixed).ptr;
   return std::string(tampon, fin);
+}
+
+namespace {
+
+bool estBlancGroupe(char32_t c) { return c == ' ' || c == 0xA0 || c == 0x202F || c == '\t'; }
+bool chiffre(char32_t c) { return c >= '0' && c <= '9'; }
+
+// Reads characters of `texte` from `i`, one at a time, without moving on until asked.
+struct Curseur {
+  std::string_view texte;
+  std::size_t i = 0;
+  char32_t voir() const {
+    if (i >= texte.size()) return 0;
+    std::size_t j = i;
+    return lireCaractere(texte, j);
+  }
+  void avancer() { lireCaractere(texte, i); }
+  std::size_t chiffres(std::string& sortie) {
+    std::size_t n = 0;
+    for (; chiffre(voir()); ++n, avancer()) sortie += static_cast<char>(voir());
+    return n;
+  }
+};
+
+}  // namespace
+
+std::optional<double> lireNombreFrancais(std::string_view texte) {
+  Curseur c{texte};
+  while (c.i < texte.size() && estBlanc(c.voir())) c.avancer();
+  std::string nombre;
+  if (const char32_t signe = c.voir(); signe == '+' || signe == '-' || signe == U'\u2212') {
+    if (signe != '+') nombre += '-';
+    c.avancer();
+  }
+  std::size_t entiers = c.chiffres(nombre);
+  // Thousands groups: after a first group of 1 to 3 digits, blanks then exactly three digits.
+  for (std::size_t groupe = entiers; groupe >= 1 && groupe <= 3;) {
+    Curseur essai = c;
+    if (!estBlancGroupe(essai.voir())) break;
+    while (estBlancGroupe(essai.voir())) essai.avancer();
+    std::string trois;
+    if (essai.chiffres(trois) != 3) break;
+    nombre += trois;
+    entiers += 3;
+    c = essai;
+    groupe = 3;
+  }
+  std::size_t decimales = 0;
+  if (const char32_t s = c.voir(); s == ',' || s == '.') {
+    c.avancer();
+    std::string partie;
+    decimales = c.chiffres(partie);
+    if (decimales > 0) nombre += (entiers == 0 ? "0." : ".") + partie;  // ",5" and "12," read as 0.5 and 12
+  }
+  if (entiers + decimales == 0) return std::nullopt;
+  if (const char32_t e = c.voir(); e == 'e' || e == 'E') {
+    Curseur essai = c;
+    essai.avancer();
+    std::string exposant = "e";
+    if (essai.voir() == '+' || essai.voir() == '-') {
+      exposant += static_cast<char>(essai.voir());
+      essai.avancer();
+    }
+    if (essai.chiffres(exposant) == 0) return std::nullopt;
+    nombre += exposant;
+    c = essai;
+  }
+  while (c.i < texte.size() && estBlanc(c.voir())) c.avancer();
+  if (c.i < texte.size() && c.voir() != U'€' && c.voir() != '%') return std::nullopt;
+  double valeur = 0;
+  const auto [fin, ec] = std::from_chars(nombre.data(), nombre.data() + nombre.size(), valeur);
+  if (ec != std::errc() || fin != nombre.data() + nombre.size() || !std::isfinite(valeur)) return std::nullopt;
+  return valeur;
 }
 
 }  // namespace merovak

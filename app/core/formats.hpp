@@ -2,9 +2,19 @@
 // French number and money texts shown by every screen and document.
 // Rounding to the displayed decimals takes the exact value of the double, ties away from zero
 // (as the browser's number formatting does); a value that shows as zero carries no sign.
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace merovak {
+
+// A number as a French user types or pastes it, read whole or not at all: blanks around; a sign
+// (+, -, −); digits, grouped by thousands with blanks (space, U+00A0, U+202F: "1 200") or not; a
+// decimal comma or point ("1 200,50", "0.5"); an exponent ("1e3"); then "€" or "%" and anything after
+// them ("45 €/h", "15 %"). Anything else, "1.200,50" and "1 20" included, and an empty text or an
+// infinite value, is nothing: the caller refuses it rather than store another number. The page
+// applies the same rule to the same table of cases (ui/src/ui/nombresFrancais.cas.json).
+std::optional<double> lireNombreFrancais(std::string_view texte);
 
 // 2500 → "2 500,00 €" (narrow no-break space U+202F between groups, no-break space U+00A0 before €).
 std::string formaterMontant(double montant);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/core/formats.hpp"
 #include "app/core/texte.hpp"
 #include "app/documents/noms.hpp"
 
@@ -16,10 +17,14 @@ Entetes::Entetes(const std::vector<std::string>& entetes) : entetes_(entetes) {
 }
 
 std::optional<std::size_t> Entetes::colonne(std::span<const std::string_view> synonymes) const {
+  // Every synonym's equal header first: "designation" beats "nom" found inside "nom_ouvrage".
   for (const auto synonyme : synonymes) {
     const std::string s = normaliserEntete(synonyme);
     for (std::size_t i = 0; i < normalises_.size(); ++i)
       if (normalises_[i] == s) return i;
+  }
+  for (const auto synonyme : synonymes) {
+    const std::string s = normaliserEntete(synonyme);
     if (s.size() < 3) continue;
     for (std::size_t i = 0; i < normalises_.size(); ++i) {
       const auto& h = normalises_[i];
@@ -39,29 +44,8 @@ void to_json(nlohmann::json& j, const RejetImport& r) { j = {{"ligne", r.ligne},
 
 std::optional<double> lireNombre(const Cellule& cellule) {
   if (const auto* d = std::get_if<double>(&cellule)) return std::isfinite(*d) ? std::optional(*d) : std::nullopt;
-  const auto* texte = std::get_if<Texte>(&cellule);
-  if (!texte) return std::nullopt;
-  const std::string* t = &texte->str();
-  std::string propre;
-  bool virgule = false;
-  for (std::size_t i = 0; i < t->size();) {
-    const std::size_t debut = i;
-    const char32_t c = lireCaractere(*t, i);
-    if (estBlanc(c) || c == U'€') continue;
-    if (c == U',' && !virgule) {
-      virgule = true;
-      propre += '.';
-      continue;
-    }
-    propre.append(*t, debut, i - debut);
-  }
-  std::string_view v = propre;
-  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
-  if (v.empty()) return std::nullopt;
-  double d = 0;
-  const auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-  if (ec != std::errc() || fin != v.data() + v.size() || !std::isfinite(d)) return std::nullopt;
-  return d;
+  const auto* t = std::get_if<Texte>(&cellule);
+  return t ? lireNombreFrancais(t->str()) : std::nullopt;
 }
 
 std::optional<std::string> lireTexte(const Cellule& cellule) {

@@ -3,8 +3,9 @@
 //
 // A header is normalised by lower-casing, dropping accents, turning every run of characters other
 // than a–z and 0–9 into "_" and trimming "_" ("Désignation" → "designation", "h T.U" → "h_t_u",
-// "N°" → "n"). A field lists synonyms; each is tried in order, first against a header equal to it,
-// then against the first header (in column order) that contains it or is contained in it. Containment
+// "N°" → "n"). A field lists synonyms; each is tried in order against a header equal to it, then
+// (none being equal) each in order against the first header (in column order) that contains it or
+// is contained in it: an exact header wins over a containing one. Containment
 // only applies when both texts have three characters or more: "N°" (`n`) would otherwise be found in
 // "niveau", and a unit synonym `u` in "fournisseur".
 #include <cstdint>
@@ -48,7 +49,7 @@ struct RejetImport {
 };
 void to_json(nlohmann::json& j, const RejetImport& r);
 
-// A number cell when finite; a text with white space and "€" removed and its first "," read as ".".
+// A number cell when finite; a text read whole as a French number (`lireNombreFrancais`: "1 234,50 €").
 // Nothing for an empty or unreadable cell.
 std::optional<double> lireNombre(const Cellule& cellule);
 // The cell as trimmed text; nothing when that is empty.

@@ -16,6 +16,15 @@ struct LignePdfDevis {
   bool operator==(const LignePdfDevis&) const = default;
 };
 
+// A lot of the quote: its lines are `lignes[debut, fin)`; its subtotal is the sum of their printed totals.
+struct LotPdfDevis {
+  std::string titre;
+  std::size_t debut = 0;
+  std::size_t fin = 0;
+  double sousTotalHt = 0;
+  bool operator==(const LotPdfDevis&) const = default;
+};
+
 struct ModelePdfDevis {
   struct {
     std::string nom;
@@ -32,7 +41,9 @@ struct ModelePdfDevis {
   } client;
   std::string chantier;
   std::vector<LignePdfDevis> lignes;
+  std::vector<LotPdfDevis> lots;  // in order; lines outside any lot belong to none
   struct {
+    double totalHtAvantRemise = 0;  // the printed line totals add up to it exactly
     double remisePct = 0;
     double remiseMontant = 0;
     double totalHt = 0;
@@ -46,7 +57,12 @@ struct ModelePdfDevis {
   bool zoneSignature = true;
 };
 
-// `devis` carries its lines as priced on screen; `parametres` are the company settings.
+// `devis` carries its lines as priced on screen; `parametres` are the company settings. Priced lines
+// in order, grouped by their top lot (a `section` ancestor). A plan-fed quantity prints to the
+// hundredth and its total follows it; the quote's total before discount is computed on the whole
+// quote, so the cents the lines' own roundings leave (up to a cent per unit of quantity and per line)
+// are carried by the last line of the largest lot (of the whole list without lots). The validity is said once: in days when the quote has some,
+// else "jusqu'à signature". An identifier already written with its label is not labelled twice.
 ModelePdfDevis modelePdfDevis(const Devis& devis, const Parametres& parametres);
 
 // Client unit price of a line: its own selling price, else its direct cost through the quote's chain.

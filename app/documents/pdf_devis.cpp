@@ -83,10 +83,18 @@ double tableauLignes(DocumentPdf& pdf, const ModelePdfDevis& m, double y) {
                 {"P.U. HT", 28, Alignement::Droite},
                 {"Total HT", 30, Alignement::Droite}};
   t.fondEntete = kBleu;
-  t.lignes.reserve(m.lignes.size());
-  for (const auto& l : m.lignes)
+  t.lignes.reserve(m.lignes.size() + 2 * m.lots.size());
+  auto lot = m.lots.begin();
+  for (std::size_t k = 0; k < m.lignes.size(); ++k) {
+    if (lot != m.lots.end() && lot->debut == k) t.lignes.push_back({lot->titre});
+    const auto& l = m.lignes[k];
     t.lignes.push_back(
         {l.designation, nombreVirgule(l.quantite), l.unite, formaterMontant(l.puHt), formaterMontant(l.totalHt)});
+    if (lot != m.lots.end() && lot->fin == k + 1) {
+      t.lignes.push_back({"Sous-total " + lot->titre, "", "", "", formaterMontant(lot->sousTotalHt)});
+      ++lot;
+    }
+  }
   return pdf.tableau(t, y);
 }
 
@@ -96,6 +104,7 @@ double tableauLignes(DocumentPdf& pdf, const ModelePdfDevis& m, double y) {
 double totaux(DocumentPdf& pdf, const ModelePdfDevis& m, double y) {
   y = placer(pdf, y + 8, 40);
   std::vector<std::pair<std::string, std::string>> rangees;
+  if (m.totaux.remisePct > 0) rangees.emplace_back("Total HT avant remise", formaterMontant(m.totaux.totalHtAvantRemise));
   if (m.totaux.remisePct > 0)
     rangees.emplace_back("Remise (" + nombreVirgule(m.totaux.remisePct) + " %)",
                          "− " + formaterMontant(m.totaux.remiseMontant));

@@ -125,6 +125,14 @@ double tauxTvaDevis(const Devis& devis, const Parametres& parametres) {
   return devis.tva_pct.value_or(parametres.taux_tva_defaut);
 }
 
+double prixVenteUnitaire(const LigneDevis& ligne, const Devis& devis, const Parametres& parametres) {
+  if (ligne.prix_decompose && ligne.prix_decompose->prix_vente_ht > 0)
+    return arrondirCentimes(ligne.prix_decompose->prix_vente_ht);
+  if (ligne.prix_unitaire_ht > 0)
+    return arrondirCentimes(ligne.prix_unitaire_ht * margesGlobalesDevis(1, parametres, devis.pricing).prix_vente_ht);
+  return 0;
+}
+
 double montantLigne(const LigneDevis& ligne) {
   return arrondirCentimes(ligne.prix_unitaire_ht * ligne.quantite);
 }

@@ -17,6 +17,10 @@ double tauxTvaDevis(const Devis& devis, const Parametres& parametres);
 // Unit price × quantity, rounded to cents.
 double montantLigne(const LigneDevis& ligne);
 
+// A line's selling unit price, as the client reads it: its decomposition's selling price, else its
+// direct cost through the quote's markups (`margesGlobalesDevis`); to cents, 0 without either.
+double prixVenteUnitaire(const LigneDevis& ligne, const Devis& devis, const Parametres& parametres);
+
 // A work package made on the fly from a line's own recipe (id "__manuel_recette__").
 Ouvrage recetteManuelle(std::string_view designation, std::string_view unite,
                         std::vector<Composant> composants);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "app/core/texte.hpp"
@@ -10,6 +11,7 @@
 #include "app/pricing/chaine.hpp"
 #include "app/pricing/lignes.hpp"
 #include "app/pricing/ouvrages.hpp"
+#include "app/pricing/unites.hpp"
 
 namespace merovak::pricing {
 DebourseSecManuel postesLigne(const LigneDevis& l) {
@@ -137,8 +139,9 @@ std::vector<TotauxBranche> sousTotauxParBranche(const std::vector<LigneDevis>& l
 std::vector<BesoinMateriau> besoinsMateriaux(const Devis& devis, const IndexMateriaux& materiaux) {
   const ArbreLignes arbre(devis.lignes);
   std::vector<BesoinMateriau> besoins;
-  // Rows by reference, and by name for materials typed without one; the keys borrow the quote's texts.
-  std::unordered_map<std::string_view, std::size_t> parReference, parNom;
+  // Rows by reference and unit; a material typed without reference by its name, unit and unit
+  // price, since nothing else says two typed names are one supply. Different units never merge.
+  std::unordered_map<std::string, std::size_t> parCle;
   for (std::size_t i = 0; i < devis.lignes.size(); ++i) {
     const LigneDevis& l = devis.lignes[i];
     const std::vector<Composant>* recette = arbre.estFeuille(i) ? recetteDeLigne(l) : nullptr;
@@ -146,8 +149,13 @@ std::vector<BesoinMateriau> besoinsMateriaux(const Devis& devis, const IndexMate
     for (const Composant& c : *recette) {
       if (c.type != TypeComposant::materiau) continue;
       const double quantite = c.quantite * l.quantite;
-      auto& index = c.ref_id ? parReference : parNom;
-      const auto [it, nouveau] = index.try_emplace(c.ref_id ? *c.ref_id : c.nom, besoins.size());
+      std::string cle = (c.ref_id ? "r\x1f" + *c.ref_id : "n\x1f" + c.nom) + "\x1f" + normaliserUnite(c.unite);
+      if (!c.ref_id) {
+        char prix[32];
+        std::snprintf(prix, sizeof prix, "\x1f%.17g", c.prix_unitaire_override.value_or(0));
+        cle += prix;
+      }
+      const auto [it, nouveau] = parCle.try_emplace(std::move(cle), besoins.size());
       if (!nouveau) {
         BesoinMateriau& b = besoins[it->second];
         b.quantite += quantite;

@@ -69,8 +69,9 @@ TotauxBranche sousTotauxBranche(const std::vector<LigneDevis>& lignes, std::stri
 // the tree instead of one per line.
 std::vector<TotauxBranche> sousTotauxParBranche(const std::vector<LigneDevis>& lignes, double tauxHoraire = 0);
 
-// Material needs of the leaf lines' recipes (no bulking), merged by material (or by name for a material
-// typed without reference), sorted by name in French order.
+// Material needs of the leaf lines' recipes (no bulking), merged by material and unit (a material
+// typed without reference: by name, unit and unit price; a merged row keeps its first price), sorted
+// by name in French order.
 std::vector<BesoinMateriau> besoinsMateriaux(const Devis& devis, const IndexMateriaux& materiaux);
 
 }  // namespace merovak::pricing

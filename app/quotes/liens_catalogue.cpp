@@ -125,6 +125,8 @@ Lignes lierLigneAOuvrageStocke(Lignes lignes, const std::string& id, const Ouvra
 Lignes detacherLigneCatalogue(Lignes lignes, const std::string& id, const Chiffrage& chiffrage) {
   LigneDevis& l = trouver(lignes, id);
   l.manuel_recette = fige(l).composants;
+  // The frozen package's markups priced the line: they stay as its own, so its price does not move.
+  if (!l.pricing_override) l.pricing_override = fige(l).pricing;
   l.ouvrage_id.reset();
   l.ouvrage_snapshot.reset();
   l.manuel_ds.reset();

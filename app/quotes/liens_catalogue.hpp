@@ -61,8 +61,9 @@ Ouvrage ouvrageDupliqueDepuisLigne(const LigneDevis& ligne);
 Lignes lierLigneAOuvrageStocke(Lignes lignes, const std::string& id, const Ouvrage& stocke,
                                const Chiffrage& chiffrage);
 
-// The frozen components become the line's own recipe; the catalogue link, the frozen copy and the
-// typed breakdown go, direct entry stops; priced again (the same recipe gives the same price).
+// The frozen components become the line's own recipe and the frozen markups its `pricing_override`
+// (unless it had its own); the catalogue link, the frozen copy and the typed breakdown go, direct
+// entry stops; priced again (the same recipe and markups give the same price).
 Lignes detacherLigneCatalogue(Lignes lignes, const std::string& id, const Chiffrage& chiffrage);
 
 // The catalogue entry `existant` replaced by the line's frozen content: name, unit, components, the

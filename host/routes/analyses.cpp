@@ -24,7 +24,7 @@ void enregistrerRoutesAnalyses(Application& app) {
     return json(analytics::tableauDeBord(*devis, repo::lireParametres(app.base()), analytics::compterCatalogue(app.base())));
   });
   pont.enregistrer("analyses/tendances", [&app, lus](const json&) -> Reponse {
-    return json(analytics::tendances(*lus->lire(app.base()), maintenant()));
+    return json(analytics::tendances(*lus->lire(app.base()), repo::lireParametres(app.base()), maintenant()));
   });
   pont.enregistrer("analyses/serieMensuelle", [&app, lus](const json& args) -> Reponse {
     const auto id = Arguments(args).requis<std::string>("ouvrageId");

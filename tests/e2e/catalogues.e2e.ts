@@ -305,6 +305,32 @@ describe("matériels réutilisables", () => {
   });
 });
 
+describe("nombres à la française", () => {
+  it("« 1 200 » vaut 1 200 ; « 1.200,50 » est refusé sur place et rien n’est enregistré de faux", async () => {
+    const { page, fermer, erreurs } = await ouvrir("/materiels");
+    try {
+      await page.getByRole("button", { name: "Ajouter un matériel" }).first().click();
+      const d = dialogue(page, "Nouveau matériel");
+      await d.getByLabel("Nom", { exact: true }).fill("Bétonnière");
+      const cout = d.getByLabel("Coût d'achat HT (€)");
+      await saisirNombre(cout, "1.200,50");
+      await d.getByRole("alert").getByText("« 1.200,50 » n’est pas un nombre lisible").waitFor();
+      assert.equal(await cout.inputValue(), "1.200,50");
+      assert.equal(await cout.getAttribute("aria-invalid"), "true");
+      await saisirNombre(cout, "1 200");
+      assert.equal(await d.getByRole("alert").count(), 0);
+      await saisirNombre(d.getByLabel("Nombre d'utilisations"), "10");
+      await d.getByText("Coût par utilisation : 120,00 €/utilisation").waitFor();
+      await d.getByRole("button", { name: "Enregistrer", exact: true }).click();
+      await d.waitFor({ state: "detached" });
+      assert.equal((await parNom("materiels_reutilisables", "Bétonnière"))?.cout_achat_ht, 1200);
+      assert.deepEqual(erreursInattendues(erreurs, "pas un nombre lisible"), []);
+    } finally {
+      await fermer();
+    }
+  });
+});
+
 describe("clients", () => {
   it("création, région retirée par « — », suppression", async () => {
     const { page, fermer, erreurs } = await ouvrir("/clients");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "app/core/erreurs.hpp"
@@ -160,11 +161,11 @@ TEST(ResoudreComposant, ParType) {
   const Catalogue cat;
   const ContexteRecette ctx{cat.index, 40};
   {
-    const auto r = resoudreComposant({"materiau", "Colle carrelage", {"C2"}, 4.5, "sac"}, ctx);
+    const auto r = resoudreComposant({"materiau", "Colle carrelage", {"C2"}, 4500, "g"}, ctx);
     EXPECT_FALSE(r.nonResolu);
     EXPECT_EQ(r.composant.ref_id, "m-colle");
     EXPECT_EQ(r.composant.unite, "kg") << "the material's unit replaces the suggested one";
-    EXPECT_DOUBLE_EQ(r.composant.quantite, 4.5);
+    EXPECT_DOUBLE_EQ(r.composant.quantite, 4.5) << "counted in the material's unit";
     EXPECT_DOUBLE_EQ(r.score, 0.6);
     ASSERT_EQ(r.candidats.size(), 2u);
     EXPECT_DOUBLE_EQ(r.candidats[0].score, 1);
@@ -307,6 +308,173 @@ TEST(Corrections, RecalculentLeBilan) {
   p = choisirOuvrage(p, "o-carrelage", cat.ouvrages);
   EXPECT_EQ(p.mode, "catalogue");
   EXPECT_FALSE(choisirOuvrage(p, "", cat.ouvrages).ouvrage);
+}
+
+
+// Articles sold by the pack or in another unit, as in the starter catalogue.
+struct CatalogueConditionnements {
+  std::vector<Materiau> materiaux;
+  search::IndexCatalogue index;
+
+  CatalogueConditionnements() {
+    auto materiau = [](const char* id, const char* nom, const char* unite, double prix) {
+      Materiau m;
+      m.id = id;
+      m.nom = nom;
+      m.unite = unite;
+      m.prix_achat_ht = prix;
+      return m;
+    };
+    materiaux = {materiau("m-colle", "Colle carrelage C2 (25kg)", "sac", 18),
+                 materiau("m-peinture", "Peinture acrylique blanche mate 10L", "pot", 75),
+                 materiau("m-vis", "Vis placo boîte", "boîte", 9),
+                 materiau("m-sable", "Sable de rivière", "t", 40)};
+    index.indexer({}, materiaux, {}, {});
+  }
+};
+
+TEST(ResoudreComposant, SeulementDansUneUniteQuiSeConvertit) {
+  const CatalogueConditionnements cat;
+  const ContexteRecette ctx{cat.index, 40};
+  struct Cas {
+    const char* pourquoi;
+    ComposantSuggere suggere;
+    std::optional<std::string> article;  // nothing: left unresolved
+    double quantite;                     // in the article's unit when resolved
+    double montant;
+    std::optional<std::string> avertissement;
+  };
+  const Cas cas[] = {
+      {"4.5 kg of a 25 kg sack at 18 €", {"materiau", "Colle carrelage C2", {"colle"}, 4.5, "kg"}, "m-colle", 0.18, 3.24, {}},
+      {"0.16 L of a 10 L pot at 75 €", {"materiau", "Peinture acrylique", {"peinture"}, 0.16, "L"}, "m-peinture", 0.016, 1.2, {}},
+      {"kg of sand sold by the tonne", {"materiau", "Sable", {"sable"}, 50, "kg"}, "m-sable", 0.05, 2, {}},
+      {"screws counted by the unit, sold by the box",
+       {"materiau", "Vis placo", {"vis"}, 1, "u"},
+       {},
+       1,
+       0,
+       "« Vis placo boîte » : le catalogue le vend en boîte, la recette compte en u — à vérifier."},
+      {"paint counted by surface",
+       {"materiau", "Peinture acrylique", {"peinture"}, 1, "m2"},
+       {},
+       1,
+       0,
+       "« Peinture acrylique blanche mate 10L » : le catalogue le vend en pot, la recette compte en m2 — à vérifier."},
+  };
+  for (const auto& c : cas) {
+    const auto b = resoudreRecette({c.suggere}, ctx);
+    ASSERT_EQ(b.composants.size(), 1u) << c.pourquoi;
+    const auto& r = b.composants[0];
+    EXPECT_EQ(r.nonResolu, !c.article) << c.pourquoi;
+    EXPECT_EQ(r.composant.ref_id, c.article) << c.pourquoi;
+    EXPECT_NEAR(r.composant.quantite, c.quantite, 1e-12) << c.pourquoi;
+    EXPECT_NEAR(r.montant, c.montant, 1e-9) << c.pourquoi;
+    EXPECT_EQ(r.avertissementUnite, c.avertissement) << c.pourquoi;
+    if (c.avertissement) {
+      EXPECT_EQ(b.warnings, std::vector<std::string>{*c.avertissement}) << c.pourquoi;
+      EXPECT_FALSE(r.candidats.empty()) << c.pourquoi << ": the candidates stay to choose from";
+      EXPECT_EQ(b.count_non_resolus, 1) << c.pourquoi;
+    }
+  }
+  // Round trip through the page keeps the warning.
+  const auto r = resoudreComposant({"materiau", "Vis placo", {"vis"}, 1, "u"}, ctx);
+  EXPECT_EQ(json(r).get<ComposantResolu>().avertissementUnite, r.avertissementUnite);
+
+  // Picking the article by hand counts the quantity in its unit, or keeps it with the warning.
+  PropositionIa p;
+  p.recette = resoudreRecette({{"materiau", "Colle", {}, 5, "kg"}, {"materiau", "Vis", {}, 10, "u"}}, ctx);
+  p = choisirArticle(p, 0, "m-colle", ctx);
+  EXPECT_NEAR(p.recette->composants[0].composant.quantite, 0.2, 1e-12);
+  EXPECT_EQ(p.recette->composants[0].composant.unite, "sac");
+  p = choisirArticle(p, 1, "m-vis", ctx);
+  EXPECT_DOUBLE_EQ(p.recette->composants[1].composant.quantite, 10);
+  EXPECT_EQ(p.recette->composants[1].avertissementUnite,
+            "« Vis placo boîte » : le catalogue le vend en boîte, la recette compte en u — à vérifier.");
+}
+
+// A matched package's recipe is the package as the catalogue holds it: its estimate is the direct
+// cost its quote line counts, and a package stored from it keeps the same components.
+TEST(Proposer, RecetteDeLOuvrageTelQuelAuCatalogue) {
+  const Catalogue base;
+  Ouvrage tablette;
+  tablette.id = "o-tablette";
+  tablette.nom = "Habillage tablette marbre";
+  tablette.unite = "u";
+  Composant sur;
+  sur.type = TypeComposant::materiau;
+  sur.nom = "Marbre sur mesure";
+  sur.unite = "u";
+  sur.quantite = 1;
+  sur.prix_unitaire_override = 35;
+  Composant colle = sur;
+  colle.nom = "Colle";
+  colle.ref_id = "m-colle";
+  colle.prix_unitaire_override.reset();
+  colle.quantite = 2;
+  Composant pose;
+  pose.type = TypeComposant::main_oeuvre;
+  pose.nom = "Pose";
+  pose.unite = "h";
+  pose.quantite = 0.5;
+  pose.prix_unitaire_override = 56;
+  tablette.composants = {sur, colle, pose};
+  search::IndexCatalogue index;
+  index.indexer({tablette}, base.materiaux, base.engins, base.outils);
+
+  auto p = proposer({intention("Habillage tablette marbre", "u", 3.0)}, index, 40)[0];
+  ASSERT_TRUE(p.recette);
+  ASSERT_EQ(p.recette->composants.size(), 3u);
+  EXPECT_EQ(p.recette->count_non_resolus, 0);
+  EXPECT_EQ(p.recette->composants[0].composant.prix_unitaire_override, 35);
+  EXPECT_EQ(p.recette->composants[1].composant.ref_id, "m-colle");
+  // 35 + 2 × 11.55 + 0.5 h × 56.
+  EXPECT_DOUBLE_EQ(p.recette->ds_estime, 86.1);
+
+  Parametres parametres;
+  parametres.taux_horaire_moyen = 40;
+  std::vector<Ouvrage> enregistres;
+  const ContexteLignes ctx{parametres, index, [&](Ouvrage o) {
+                             enregistres.push_back(o);
+                             return o;
+                           }};
+  const auto ligne = ajouterAuDevis({p}, ctx)[0];
+  EXPECT_NEAR(ligne.prix_decompose.value().debourse_sec, p.recette->ds_estime, 1e-9);
+  p.mode = "recette";
+  ajouterAuDevis({p}, ctx);
+  ASSERT_EQ(enregistres.size(), 1u);
+  ASSERT_EQ(enregistres[0].composants.size(), 3u);
+  EXPECT_EQ(enregistres[0].composants[0].prix_unitaire_override, 35);
+  EXPECT_EQ(enregistres[0].composants[1].ref_id, "m-colle");
+  EXPECT_EQ(enregistres[0].composants[2].prix_unitaire_override, 56);
+}
+
+// A dimension no site has costs that intention its dimension, with a point to check on its card;
+// the other proposals and the other dimensions are untouched.
+TEST(Proposer, DimensionAberranteIgnoree) {
+  const Catalogue cat;
+  const double infini = std::numeric_limits<double>::infinity();
+  const auto p = proposer({intention("Peinture mur", "m2", std::nullopt, {{"longueur_m", 1e200}, {"largeur_m", 1e200}}),
+                           intention("Peinture plafond", "m2", std::nullopt,
+                                     {{"longueur_m", infini}, {"largeur_m", 3}, {"hauteur_m", 2.5}, {"surface_m2", "2e7"}}),
+                           intention("Peinture couloir", "m2", std::nullopt, {{"longueur_m", 5}, {"largeur_m", 2}})},
+                          cat.index, 40);
+  ASSERT_EQ(p.size(), 3u);
+  EXPECT_EQ(p[0].intention.quantite, 1);
+  EXPECT_EQ(p[0].intention.avertissements,
+            (std::vector<std::string>{"Dimension « largeur_m » ignorée : valeur infinie ou hors limites, à vérifier.",
+                                      "Dimension « longueur_m » ignorée : valeur infinie ou hors limites, à vérifier."}));
+  EXPECT_EQ(p[1].intention.avertissements.size(), 2u);
+  EXPECT_EQ(p[1].intention.dimensions->size(), 2u) << "width and height stay";
+  EXPECT_EQ(p[1].intention.quantite, 1);
+  EXPECT_EQ(p[2].intention.quantite, 10);
+  EXPECT_TRUE(p[2].intention.avertissements.empty());
+  for (const auto& x : p) {
+    const json j = x;
+    EXPECT_EQ(j.dump().find("null"), std::string::npos) << j.dump();
+    EXPECT_EQ(json(j.get<PropositionIa>()), j);
+  }
+  // The quantity rule never answers an overflow either.
+  EXPECT_EQ(quantiteDepuisDimensions(json{{"longueur_m", 1e200}, {"largeur_m", 1e200}}, "m2"), std::nullopt);
 }
 
 PropositionIa manuelle(std::string designation, double heures, double materiaux, bool auCatalogue) {

@@ -26,6 +26,15 @@ inline LigneDevis ligne(std::optional<std::string> ouvrage, double prix, double 
   return l;
 }
 
+// Settings without markups: a line's direct cost is its selling price.
+inline Parametres sansMarges() {
+  Parametres p;
+  p.nom_entreprise = "SARL Dupont";
+  p.frais_chantier_pct_defaut = p.frais_operation_pct_defaut = p.frais_generaux_pct_defaut =
+      p.benefice_aleas_pct_defaut = 0;
+  return p;
+}
+
 // A quote sent `ageJours` days before kMaintenant.
 inline Devis devis(StatutDevis statut, std::vector<LigneDevis> lignes, double ageJours = 1) {
   static int numero = 0;

@@ -83,7 +83,7 @@ TEST(Insights, Regles) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
-    EXPECT_EQ(tendances(c.devis, kMaintenant).insights, c.attendu);
+    EXPECT_EQ(tendances(c.devis, sansMarges(), kMaintenant).insights, c.attendu);
   }
 }
 
@@ -95,7 +95,7 @@ TEST(Insights, OrdreDesReglesPuisDesOuvrages) {
       devis(S::envoye, {faible("o2", 100)}),
       devis(S::envoye, {faible("o2", 120), faible("o2", 120)}, 40),
   };
-  const auto r = tendances(liste, kMaintenant).insights;
+  const auto r = tendances(liste, sansMarges(), kMaintenant).insights;
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].title, "Marge basse sur \"Ligne o2\"");
   EXPECT_EQ(r[0].detail.substr(0, 28), "Marge moyenne 5.0% sur 3 dev");

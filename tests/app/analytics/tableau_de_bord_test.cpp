@@ -12,13 +12,6 @@ namespace {
 
 using namespace test;
 
-Parametres sansMarges() {
-  Parametres p;
-  p.nom_entreprise = "SARL Dupont";
-  p.frais_chantier_pct_defaut = p.frais_operation_pct_defaut = p.frais_generaux_pct_defaut =
-      p.benefice_aleas_pct_defaut = 0;
-  return p;
-}
 
 TEST(TableauDeBord, SansDevis) {
   const auto t = tableauDeBord({}, Parametres{}, {});

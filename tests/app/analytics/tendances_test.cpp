@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/analytics/tableau_de_bord.hpp"
+#include "app/pricing/lignes.hpp"
+#include "app/pricing/totaux.hpp"
 #include "tests/app/analytics/devis_exemples.hpp"
 
 namespace merovak::analytics {
@@ -47,7 +50,7 @@ TEST(Tendances, ChiffresGlobaux) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
-    const auto g = statistiquesGlobales(c.devis);
+    const auto g = statistiquesGlobales(c.devis, sansMarges());
     EXPECT_EQ(g.statuts, c.statuts);
     EXPECT_DOUBLE_EQ(g.acceptance_rate, c.acceptance);
     EXPECT_DOUBLE_EQ(g.volume, c.volume);
@@ -56,9 +59,50 @@ TEST(Tendances, ChiffresGlobaux) {
   }
 }
 
+// Lines as the pricing stores them (unit price = direct cost, the selling price in the decomposition)
+// under the company's markups: every selling figure of the trends is a selling figure, and the volume
+// is the dashboard's for the same won quotes.
+TEST(Tendances, ChiffresDeVenteCommeLeTableauDeBord) {
+  const Parametres p;  // default markups: K = 1.39
+  auto chiffree = [&](const char* ouvrage, double ds, double quantite) {
+    LigneDevis l = ligne(std::string(ouvrage), 0, quantite);
+    l.manuel_ds = DebourseSecManuel{ds, 0, 0, std::nullopt};
+    return pricing::rechiffrerLigne(l, {}, p);
+  };
+  Devis a = devis(S::accepte, {chiffree("o1", 100, 2), chiffree("o2", 50, 1)});
+  a.region = Region::IleDeFrance;
+  Devis b = devis(S::accepte, {chiffree("o1", 100, 1)});
+  b.remise_globale_pct = 10;
+  b.region = Region::IleDeFrance;
+  const std::vector<Devis> liste = {a, b};
+  ASSERT_DOUBLE_EQ(liste[0].lignes[0].prix_unitaire_ht, 100) << "the stored unit price is the direct cost";
+
+  const auto t = tendances(liste, p, kMaintenant);
+  const auto tableau = tableauDeBord(liste, p, {});
+  EXPECT_DOUBLE_EQ(t.global.volume, tableau.volume_devis);
+  EXPECT_DOUBLE_EQ(t.global.volume, pricing::totauxDevis(a, {}, p).total_vente_ht + pricing::totauxDevis(b, {}, p).total_vente_ht);
+  // Each line's selling price, as the client reads it, and its margin on it.
+  std::vector<double> prix, montants, marges;
+  for (const Devis& d : liste)
+    for (const auto& l : d.lignes) {
+      prix.push_back(pricing::prixVenteUnitaire(l, d, p));
+      montants.push_back(prix.back() * l.quantite);
+      marges.push_back((prix.back() - *l.cout_unitaire_ht) / prix.back() * 100);
+    }
+  ASSERT_GT(prix[0], 130) << "a selling price, not the direct cost of 100";
+  EXPECT_DOUBLE_EQ(t.global.marge_moyenne, r2(moyenne(marges)));
+  EXPECT_GT(t.global.marge_moyenne, 25);
+  ASSERT_FALSE(t.ouvrages.empty());
+  EXPECT_EQ(t.ouvrages[0].ouvrage_id, "o1");
+  EXPECT_DOUBLE_EQ(t.ouvrages[0].prix_moyen, r2((prix[0] + prix[2]) / 2));
+  ASSERT_EQ(t.parRegion.size(), 1u);
+  EXPECT_DOUBLE_EQ(t.parRegion[0].prix_moyen, r2(moyenne(montants)));
+  EXPECT_DOUBLE_EQ(t.parRegion[0].marge_moyenne, r2(moyenne(marges)));
+}
+
 TEST(Tendances, QueDesBrouillons) {
   const auto t = tendances({devis(S::brouillon, {ligne("o1", 100)}), devis(S::brouillon, {ligne("o1", 120)})},
-                           kMaintenant);
+                           sansMarges(), kMaintenant);
   EXPECT_EQ(t.global.volume, 0);
   EXPECT_EQ(t.global.acceptance_rate, 0);
   EXPECT_EQ(t.global.ecart_moyen, 0);
@@ -101,7 +145,7 @@ TEST(Tendances, StatistiquesParOuvrage) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
-    const auto liste = statistiquesOuvrages(c.devis, kMaintenant);
+    const auto liste = statistiquesOuvrages(c.devis, sansMarges(), kMaintenant);
     ASSERT_EQ(liste.size(), 1u);
     const auto& o = liste[0];
     const auto& a = c.attendu;
@@ -127,7 +171,7 @@ TEST(Tendances, OuvragesTriesEtNommes) {
   autreNom.ouvrage_snapshot->nom = "Autre nom";
   const Devis ancien = devis(S::envoye, {ligne("o1", 10)}, 20);
   const Devis recent = devis(S::envoye, {chape, autreNom, ligne("o1", 12), ligne("o3", 5), ligne("o3", 6)}, 2);
-  const auto liste = statistiquesOuvrages({ancien, recent}, kMaintenant);
+  const auto liste = statistiquesOuvrages({ancien, recent}, sansMarges(), kMaintenant);
   ASSERT_EQ(liste.size(), 3u);
   // Ties keep the order of first use.
   EXPECT_EQ(liste[0].ouvrage_id, "o1");
@@ -163,7 +207,7 @@ TEST(Tendances, Repartitions) {
       {AxeRepartition::saison, {{"ete", 1, 30, 30, 0, 0}}},
   };
   for (const auto& c : cas) {
-    const auto r = repartition(liste, c.axe);
+    const auto r = repartition(liste, sansMarges(), c.axe);
     ASSERT_EQ(r.size(), c.attendu.size()) << static_cast<int>(c.axe);
     for (std::size_t i = 0; i < r.size(); ++i) {
       SCOPED_TRACE(c.attendu[i].cle);

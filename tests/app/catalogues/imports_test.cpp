@@ -91,7 +91,7 @@ TEST(ImportsCatalogue, ChampsDUnMateriau) {
   EXPECT_EQ(m.prix_achat_ht, 6.5);  // the column named like the field wins over synonyms
   EXPECT_EQ(m.fournisseur, "Négoce");
   EXPECT_EQ(m.frais_transport_pct, 5);
-  EXPECT_EQ(m.pertes_pct, std::nullopt);  // "3 %" is not a number
+  EXPECT_EQ(m.pertes_pct, 3);  // "3 %" reads as 3, as the settings page reads a percentage
   EXPECT_EQ(m.tva, 20);
   EXPECT_EQ(m.tags, (std::vector<std::string>{"sol", "carrelage", "mur"}));
   EXPECT_EQ(m.description, "Gris");
@@ -198,8 +198,9 @@ TEST(ImportsCatalogue, OuvragesAPlat) {
   EXPECT_FALSE(chape.composants[1].ref_id);
   const auto& demolir = r.ouvrages[1];
   ASSERT_EQ(demolir.composants.size(), 2u);
-  EXPECT_EQ(demolir.composants[0].type, TypeComposant::main_oeuvre);  // "démolition" contains "mo"
-  EXPECT_EQ(demolir.composants[0].nom, "Main d’œuvre");
+  // "Démolition" holds the letters "mo" but not the word: no known type, a material.
+  EXPECT_EQ(demolir.composants[0].type, TypeComposant::materiau);
+  EXPECT_EQ(demolir.composants[0].nom, "Matériau");
   EXPECT_EQ(demolir.composants[1].unite, "j");
   EXPECT_EQ(r.rejets, (std::vector<RejetImport>{{4, "Ouvrage parent manquant"}, {6, "Quantité manquante pour Sable"}}));
 
@@ -208,6 +209,42 @@ TEST(ImportsCatalogue, OuvragesAPlat) {
   EXPECT_TRUE(longs.ouvrages.empty());
   EXPECT_EQ(longs.rejets, (std::vector<RejetImport>{{2, "Texte trop long dans « ouvrage » : 501 caractères (500 au plus)"},
                                                     {3, "Texte trop long dans « composant » : 501 caractères (500 au plus)"}}));
+}
+
+// Words, not fragments: the component's name column is not the package's, and its type is read by
+// whole words.
+TEST(ImportsCatalogue, OuvragesAPlatLisentDesMots) {
+  const auto r = convertirOuvragesAplat(tableau({"nom_ouvrage", "type", "designation", "quantite"},
+                                                {{"Carrelage", "Mortier colle", "Colle C2", "4"},
+                                                 {"Carrelage", "MO", "Pose", "0.8"},
+                                                 {"Carrelage", "main d'oeuvre", "Joints", "0.1"},
+                                                 {"Carrelage", "Main-d’Œuvre", "Plinthes", "0.2"},
+                                                 {"Carrelage", "main_oeuvre", "Nettoyage", "0.1"},
+                                                 {"Carrelage", "Matériau", "Carreaux", "1.1"},
+                                                 {"Carrelage", "fourniture", "Croisillons", "1"},
+                                                 {"Carrelage", "Engin", "Carotteuse", "0.1"},
+                                                 {"Carrelage", "matériel", "Échafaudage", "1"},
+                                                 {"Carrelage", "Moellon", "Moellons", "2"},
+                                                 {"Carrelage", "Démontage", "Dépose", "1"}}));
+  ASSERT_EQ(r.ouvrages.size(), 1u);
+  const auto& c = r.ouvrages[0].composants;
+  const std::vector<std::pair<std::string, TypeComposant>> attendus = {
+      {"Colle C2", TypeComposant::materiau},     {"Pose", TypeComposant::main_oeuvre},
+      {"Joints", TypeComposant::main_oeuvre},    {"Plinthes", TypeComposant::main_oeuvre},
+      {"Nettoyage", TypeComposant::main_oeuvre}, {"Carreaux", TypeComposant::materiau},
+      {"Croisillons", TypeComposant::materiau},  {"Carotteuse", TypeComposant::engin},
+      {"Échafaudage", TypeComposant::materiel},  {"Moellons", TypeComposant::materiau},
+      {"Dépose", TypeComposant::materiau},
+  };
+  ASSERT_EQ(c.size(), attendus.size());
+  for (std::size_t k = 0; k < c.size(); ++k) {
+    EXPECT_EQ(c[k].nom, attendus[k].first) << "the designation, not the package's name";
+    EXPECT_EQ(c[k].type, attendus[k].second) << attendus[k].first;
+  }
+
+  // Without a name column the components are not named after their package.
+  const auto sansNom = convertirOuvragesAplat(tableau({"nom_ouvrage", "type", "quantite"}, {{"Chape", "MO", "1"}}));
+  EXPECT_EQ(sansNom.ouvrages.at(0).composants.at(0).nom, "Main d’œuvre");
 }
 
 TEST(ImportsCatalogue, OuvragesDUnClasseur) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace merovak {
 namespace {
@@ -73,6 +75,21 @@ TEST(Formats, NonFinis) {
   EXPECT_EQ(formaterMontant(std::numeric_limits<double>::quiet_NaN()), "NaN" + E);
   EXPECT_EQ(formaterNombre(-std::numeric_limits<double>::infinity()), "-∞");
   EXPECT_EQ(formaterPourcentage(std::numeric_limits<double>::infinity()), "∞%");
+}
+
+// The page reads typed numbers by the same table (ui/src/ui/nombreSaisi.test.ts): one rule.
+TEST(LireNombreFrancais, TableDeCasPartageeAvecLaPage) {
+  std::ifstream f(MEROVAK_SOURCE_DIR "/ui/src/ui/nombresFrancais.cas.json");
+  ASSERT_TRUE(f) << "table of cases not found";
+  const auto cas = nlohmann::json::parse(f);
+  ASSERT_FALSE(cas.empty());
+  for (const auto& c : cas) {
+    const std::string texte = c.at("texte");
+    const auto lu = lireNombreFrancais(texte);
+    const std::optional<double> attendu =
+        c.at("valeur").is_null() ? std::nullopt : std::optional(c.at("valeur").get<double>());
+    EXPECT_EQ(lu, attendu) << texte << " : " << c.at("pourquoi");
+  }
 }
 
 }  // namespace

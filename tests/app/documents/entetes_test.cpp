@@ -31,6 +31,8 @@ TEST(Entetes, RechercheParSynonymes) {
       {"en-tête contenant le synonyme", {"Désignation", "Quantité (m2)"}, {"qte", "quantite"}, 1},
       {"en-tête contenu dans le synonyme (réel)", {"Prix achat"}, {"prix achat ht"}, 0},
       {"l'égalité d'un synonyme passe avant la contenance", {"Numéro de lot", "Numéro"}, {"numero"}, 1},
+      {"l'égalité d'un synonyme suivant passe avant la contenance du premier",
+       {"nom_ouvrage", "type", "designation"}, {"nom", "designation"}, 2},
       {"les synonymes dans leur ordre", {"cout", "prix_ht"}, {"prix_ht", "cout"}, 1},
       {"première colonne par contenance", {"quantite_a", "quantite_b"}, {"quantite"}, 0},
       // Short texts match only by equality: N° is not the level, u is not in "fournisseur".

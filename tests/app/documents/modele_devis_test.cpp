@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/app/documents/exemples.hpp"
 
 namespace merovak::documents {
@@ -116,7 +118,11 @@ TEST(ModelePdfDevis, MentionsConditionsIban) {
   Parametres p;
   auto m = modelePdfDevis(Devis{}, p);
   ASSERT_EQ(m.mentionsLegales.size(), 2u);
-  EXPECT_EQ(m.mentionsLegales[0],
+  // Thirty days' validity is printed in the header: the footer does not contradict it.
+  EXPECT_EQ(m.mentionsLegales[0], "Toute commande implique l’acceptation des conditions de paiement.");
+  Devis sansValidite;
+  sansValidite.validite_jours = 0;
+  EXPECT_EQ(modelePdfDevis(sansValidite, p).mentionsLegales[0],
             "Devis valable jusqu’à signature. Toute commande implique l’acceptation des conditions de paiement.");
   EXPECT_EQ(m.mentionsLegales[1],
             "Document généré à titre d’offre commerciale. L’émetteur reste responsable du chiffrage.");
@@ -134,6 +140,81 @@ TEST(ModelePdfDevis, MentionsConditionsIban) {
 
   p.mentions_legales_pdf = "   ";
   EXPECT_EQ(modelePdfDevis(Devis{}, p).mentionsLegales.size(), 2u);
+}
+
+
+// An identifier typed with its own label is not labelled twice.
+TEST(ModelePdfDevis, IdentifiantDejaNomme) {
+  struct Cas {
+    const char* rcs;
+    const char* tva;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {"Lyon B 123", "FR12345", "SIRET 1 · RCS Lyon B 123 · TVA FR12345"},
+      {"RCS Lyon B 123", "TVA FR12345", "SIRET 1 · RCS Lyon B 123 · TVA FR12345"},
+      {"rcs Lyon", "tva: FR1", "SIRET 1 · rcs Lyon · tva: FR1"},
+      {"RCSLyon", "TVAFR1", "SIRET 1 · RCS RCSLyon · TVA TVAFR1"},  // a longer word is not the label
+  };
+  for (const auto& c : cas) {
+    Parametres p;
+    p.siret = "1";
+    p.numero_rcs = c.rcs;
+    p.tva_intracom = c.tva;
+    EXPECT_EQ(modelePdfDevis(Devis{}, p).entreprise.lignesAdresse.back(), c.attendu) << c.rcs;
+  }
+}
+
+// The printed lines add up to the total before discount, lot by lot; the cents the lines' own
+// roundings leave go on the last line of the largest lot; a measured quantity prints to the hundredth.
+TEST(ModelePdfDevis, LotsEtLignesQuiSAdditionnent) {
+  auto ligneDs = [](const char* id, double quantite, double ds, std::int64_t ordre, const char* parent) {
+    LigneDevis l;
+    l.id = id;
+    l.designation = std::string("Ligne ") + id;
+    l.type_ligne = TypeLigne::prestation;
+    l.quantite = quantite;
+    l.unite = "m2";
+    l.prix_unitaire_ht = ds;  // direct cost: 1.39 with the default percentages
+    l.ordre = ordre;
+    l.ligne_parent_id = parent;
+    return l;
+  };
+  auto lot = [](const char* id, const char* nom, std::int64_t ordre) {
+    LigneDevis l;
+    l.id = id;
+    l.designation = nom;
+    l.type_ligne = TypeLigne::section;
+    l.ordre = ordre;
+    return l;
+  };
+  Devis d;
+  d.remise_globale_pct = 5;
+  LigneDevis mesuree = ligneDs("a2", 20.0414, 10, 2, "A");
+  mesuree.quantite_pilotee_par_plan = true;
+  d.lignes = {lot("A", "Sols", 0), ligneDs("a1", 3, 10.01, 1, "A"), mesuree, lot("B", "Peinture", 3),
+              ligneDs("b1", 1, 7.77, 4, "B"), ligneDs("b2", 7, 0.33, 5, "B")};
+  const auto m = modelePdfDevis(d, Parametres{});
+  ASSERT_EQ(m.lignes.size(), 4u);
+  EXPECT_DOUBLE_EQ(m.lignes[1].quantite, 20.04);
+  // Every line is its unit price × printed quantity, but the last of the largest lot ("Sols"), which
+  // carries the few cents left between the lines and the whole quote's total.
+  auto produit = [](const LignePdfDevis& l) { return std::round(l.puHt * l.quantite * 100) / 100; };
+  for (std::size_t k : {0u, 2u, 3u}) EXPECT_NEAR(m.lignes[k].totalHt, produit(m.lignes[k]), 1e-9) << k;
+  const double ecart = m.lignes[1].totalHt - produit(m.lignes[1]);
+  EXPECT_NE(ecart, 0) << "the fixture leaves a rounding difference";
+  EXPECT_LT(std::abs(ecart), 0.5);
+  ASSERT_EQ(m.lots.size(), 2u);
+  EXPECT_EQ(m.lots[0].titre, "Sols");
+  EXPECT_EQ(m.lots[1].titre, "Peinture");
+  EXPECT_EQ(std::make_pair(m.lots[0].debut, m.lots[0].fin), std::make_pair(std::size_t{0}, std::size_t{2}));
+  EXPECT_EQ(std::make_pair(m.lots[1].debut, m.lots[1].fin), std::make_pair(std::size_t{2}, std::size_t{4}));
+  EXPECT_NEAR(m.lots[0].sousTotalHt, m.lignes[0].totalHt + m.lignes[1].totalHt, 1e-9);
+  EXPECT_NEAR(m.lots[1].sousTotalHt, m.lignes[2].totalHt + m.lignes[3].totalHt, 1e-9);
+  double somme = 0;
+  for (const auto& l : m.lignes) somme += l.totalHt;
+  EXPECT_NEAR(somme, m.totaux.totalHtAvantRemise, 1e-9);
+  EXPECT_NEAR(m.totaux.remiseMontant + m.totaux.totalHt, m.totaux.totalHtAvantRemise, 1e-9);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <regex>
 #include <sstream>
 
@@ -50,7 +51,9 @@ TEST_F(PdfDevisTest, RemiseSansClientSansIdentifiants) {
   EXPECT_THAT(texte, HasSubstr("180,00 €"));
   EXPECT_THAT(texte, HasSubstr("1 080,00 €"));
   EXPECT_THAT(texte, HasSubstr("Bon pour accord"));
-  EXPECT_THAT(texte, HasSubstr("Devis valable jusqu’à signature."));
+  EXPECT_THAT(texte, HasSubstr("Total HT avant remise"));
+  EXPECT_THAT(texte, HasSubstr("1 000,00 €"));
+  EXPECT_THAT(texte, Not(HasSubstr("valable jusqu’à signature"))) << "the header says 30 days";
   EXPECT_THAT(texte, HasSubstr("Document généré à titre d’offre commerciale."));
   for (const char* absent : {"SIRET", "Capital", "IBAN", "Conditions de paiement", "Assurance"})
     EXPECT_THAT(texte, Not(HasSubstr(absent))) << absent;
@@ -122,7 +125,7 @@ TEST_F(PdfDevisTest, LesLibellesDesTotauxNeTouchentPasLeurMontant) {
     EXPECT_TRUE(avertissements.empty());
     const auto liste = mots(pdf);
     int rangees = 0;
-    for (const char* fin : {"%)", "HT", "TTC"}) {
+    for (const char* fin : {"%)", "HT", "TTC", "remise"}) {
       // The last word of each label, and the first word of the amount on the same line to its right.
       for (const auto& libelle : liste) {
         if (libelle.texte != fin || libelle.xMin < 100) continue;
@@ -130,12 +133,14 @@ TEST_F(PdfDevisTest, LesLibellesDesTotauxNeTouchentPasLeurMontant) {
         for (const auto& m : liste)
           if (std::abs(m.yMin - libelle.yMin) < 2 && m.xMin > libelle.xMin && (!montant || m.xMin < montant->xMin))
             montant = &m;
-        if (!montant) continue;
+        // "HT" inside "Total HT avant remise" is followed by a word, not an amount.
+        if (!montant || !(std::isdigit(static_cast<unsigned char>(montant->texte[0])) || montant->texte.rfind("\u2212", 0) == 0))
+          continue;
         ++rangees;
         EXPECT_GT(montant->xMin - libelle.xMax, 8) << prix << " : « " << fin << " » contre « " << montant->texte << " »";
       }
     }
-    EXPECT_GE(rangees, 4) << prix;  // Remise, TVA, Total HT, Total TTC
+    EXPECT_GE(rangees, 5) << prix;  // Total HT avant remise, Remise, TVA, Total HT, Total TTC
   }
 }
 
@@ -189,10 +194,35 @@ TEST_F(PdfDevisTest, BlocsFinauxSurUneNouvellePage) {
     vu = true;
     EXPECT_THAT(pp.front(), HasSubstr("Prestation n" + std::to_string(n)));
     EXPECT_THAT(pp.front(), Not(HasSubstr("Total TTC")));
-    for (const char* bloc : {"Total TTC", "Conditions de paiement", "Bon pour accord", "Devis valable"})
+    for (const char* bloc : {"Total TTC", "Conditions de paiement", "Bon pour accord", "Toute commande implique"})
       EXPECT_THAT(pp.back(), HasSubstr(bloc));
   }
   EXPECT_TRUE(vu) << "no line count put the totals alone on a page";
+}
+
+// What pdftotext reads: each lot's title and subtotal around its lines, the line totals adding up
+// to the total before discount, one validity, each identifier labelled once.
+TEST_F(PdfDevisTest, LotsSousTotauxEtValiditeUnique) {
+  Devis d = devisRemise();
+  LigneDevis lot;
+  lot.id = "lot";
+  lot.designation = "Lot Démolition";
+  lot.type_ligne = TypeLigne::section;
+  lot.ordre = 0;
+  LigneDevis a = lignePrix("a", 1, 600, 1), b = lignePrix("b", 2, 200, 2);
+  a.ligne_parent_id = b.ligne_parent_id = "lot";
+  d.lignes = {lot, a, b};
+  Parametres p;
+  p.siret = "123 456 789 00012";
+  p.numero_rcs = "RCS Lyon B 123";
+  const std::string texte = texteDevis(d, p);
+  EXPECT_THAT(texte, HasSubstr("Lot Démolition"));
+  EXPECT_TRUE(std::regex_search(texte, std::regex("Sous-total Lot Démolition +1 000,00 €"))) << texte;
+  EXPECT_TRUE(std::regex_search(texte, std::regex("Total HT avant remise +1 000,00 €"))) << texte;
+  EXPECT_THAT(texte, HasSubstr("RCS Lyon B 123"));
+  EXPECT_THAT(texte, Not(HasSubstr("RCS RCS")));
+  EXPECT_THAT(texte, HasSubstr("Validité : 30 jours"));
+  EXPECT_THAT(texte, Not(HasSubstr("jusqu’à signature")));
 }
 
 TEST_F(PdfDevisTest, BordereauAchats) {

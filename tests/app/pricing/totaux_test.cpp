@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "app/pricing/lignes.hpp"
 #include "tests/app/pricing/fixtures.hpp"
@@ -194,7 +195,7 @@ TEST(BesoinsMateriaux, FusionEtTri) {
   phase.ligne_parent_id = "g";
   const auto besoins = besoinsMateriaux(devisAvec({a, b, groupe, phase}), catalogue);
 
-  ASSERT_EQ(besoins.size(), 5u);
+  ASSERT_EQ(besoins.size(), 6u);
   EXPECT_EQ(besoins[0], (BesoinMateriau{"agglo", "Agglo", "u", 20, 2, 40, _}));
   EXPECT_EQ(besoins[1], (BesoinMateriau{"disparu", "Ancien", "u", 8, 0, 0, _}));
   EXPECT_EQ(besoins[2].nom, "Ciment");
@@ -203,7 +204,45 @@ TEST(BesoinsMateriaux, FusionEtTri) {
   EXPECT_NEAR(besoins[2].total_ht, 8 * 11.88, 1e-9);
   EXPECT_EQ(besoins[2].fournisseur, "Point.P");
   EXPECT_EQ(besoins[3], (BesoinMateriau{_, "éponge", "u", 2, 0, 0, _}));
-  EXPECT_EQ(besoins[4], (BesoinMateriau{_, "Sable", "u", 3, 30, 90, _}));  // keyed by name
+  // Typed by name: the same name at two prices is two supplies.
+  EXPECT_EQ(besoins[4], (BesoinMateriau{_, "Sable", "u", 1, 30, 30, _}));
+  EXPECT_EQ(besoins[5], (BesoinMateriau{_, "Sable", "u", 2, 99, 198, _}));
+}
+
+// Four lines' "Fournitures" typed by name must not become one row of 24.5 u at the first price.
+TEST(BesoinsMateriaux, NomUniteEtPrixDistinguentLesFournituresSaisies) {
+  struct Cas {
+    const char* pourquoi;
+    std::vector<std::tuple<const char*, double, double>> composants;  // unit, quantity, unit price
+    std::vector<std::tuple<const char*, double, double>> lignes;      // unit, quantity, total
+  };
+  const Cas cas[] = {
+      {"same unit and price merge", {{"u", 1, 380}, {"u", 1, 380}}, {{"u", 2, 760}}},
+      {"same unit, spelt differently, merge", {{"m2", 4, 10}, {"m²", 1.5, 10}}, {{"m2", 5.5, 55}}},
+      {"different units never merge",
+       {{"u", 1, 380}, {"u", 1, 380}, {"m2", 18.5, 25}, {"m2", 4, 25}},
+       {{"u", 2, 760}, {"m2", 22.5, 562.5}}},
+      {"different prices never merge", {{"u", 1, 380}, {"u", 1, 15}}, {{"u", 1, 380}, {"u", 1, 15}}},
+  };
+  for (const auto& c : cas) {
+    std::vector<LigneDevis> lignes;
+    for (const auto& [unite, quantite, prix] : c.composants) {
+      LigneDevis l;
+      l.id = "l" + std::to_string(lignes.size());
+      l.quantite = 1;
+      Composant f = materiauParNom("Fournitures", quantite, prix);
+      f.unite = unite;
+      l.manuel_recette = std::vector{f};
+      lignes.push_back(std::move(l));
+    }
+    const auto besoins = besoinsMateriaux(devisAvec(lignes), {});
+    ASSERT_EQ(besoins.size(), c.lignes.size()) << c.pourquoi;
+    for (std::size_t k = 0; k < besoins.size(); ++k) {
+      EXPECT_EQ(besoins[k].unite, std::get<0>(c.lignes[k])) << c.pourquoi;
+      EXPECT_DOUBLE_EQ(besoins[k].quantite, std::get<1>(c.lignes[k])) << c.pourquoi;
+      EXPECT_DOUBLE_EQ(besoins[k].total_ht, std::get<2>(c.lignes[k])) << c.pourquoi;
+    }
+  }
 }
 
 }  // namespace

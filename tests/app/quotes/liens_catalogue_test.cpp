@@ -132,6 +132,29 @@ TEST(LiensCatalogue, DetacherGardeLePrixEtRendLaRecetteEditable) {
   EXPECT_FALSE(pricing::ouvrageCatalogueDeLigne(l));
 }
 
+// A package with its own markups: the detached line keeps them, so its selling price does not move;
+// a line override of its own stays.
+TEST(LiensCatalogue, DetacherGardeLesMargesDeLOuvrageFige) {
+  const ParametresMarge duPaquet{std::nullopt, std::nullopt, std::nullopt, 30.0};
+  const ParametresMarge deLaLigne{std::nullopt, std::nullopt, std::nullopt, 5.0};
+  for (const std::optional<ParametresMarge>& propre : {std::optional<ParametresMarge>{}, std::optional(deLaLigne)}) {
+    Ouvrage o = carrelage();
+    o.pricing = duPaquet;
+    Lignes lignes{lot("L", 1), prix("C", "L", 2)};
+    lignes[1].quantite = 10;
+    lignes = quotes::rattacherOuvrageALigne(lignes, "C", o, chiffrage());
+    if (propre) {
+      lignes[1].pricing_override = propre;
+      lignes[1] = pricing::rechiffrerLigne(lignes[1], chiffrage().materiaux, chiffrage().parametres);
+    }
+    const LigneDevis avant = trouver(lignes, "C");
+    const LigneDevis& l = trouver(quotes::detacherLigneCatalogue(lignes, "C", chiffrage()), "C");
+    EXPECT_EQ(l.pricing_override, propre ? deLaLigne : duPaquet);
+    ASSERT_TRUE(l.prix_decompose && avant.prix_decompose);
+    EXPECT_DOUBLE_EQ(l.prix_decompose->prix_vente_ht, avant.prix_decompose->prix_vente_ht);
+  }
+}
+
 TEST(LiensCatalogue, MettreAJourLeCatalogueLaisseLesAutresDevis) {
   const Chiffrage c = chiffrage();
   const Lignes autreDevis = devisCarrelage("B");

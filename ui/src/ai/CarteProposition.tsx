@@ -88,6 +88,14 @@ export function CarteProposition(props: {
         )}
       </div>
 
+      {i.avertissements && i.avertissements.length > 0 && (
+        <ul className="rounded border border-amber-200 bg-amber-50 px-3 py-2 text-xs text-amber-800" aria-label="Points à vérifier">
+          {i.avertissements.map((w) => (
+            <li key={w}>{w}</li>
+          ))}
+        </ul>
+      )}
+
       <div className="flex flex-wrap items-end gap-3">
         <label className="flex flex-col text-xs text-slate-600">
           Quantité chantier

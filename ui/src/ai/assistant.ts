@@ -23,6 +23,8 @@ export interface IntentionChiffrage {
   categorie?: string;
   confiance: number;
   composants_suggeres?: ComposantSuggere[];
+  /** Points to check the host found in the analysis (a dimension it ignored). */
+  avertissements?: string[];
 }
 
 export interface Article {
@@ -37,6 +39,8 @@ export interface ComposantResolu {
   score: number;
   candidats: { article: Article; score: number }[];
   nonResolu: boolean;
+  /** The catalogue sells the article in a unit the recipe's quantity cannot be turned into. */
+  avertissementUnite?: string;
   /** Host figures for display. */
   montant: number;
   prixUnitaire: number;

@@ -1,7 +1,7 @@
 // The settings form's fields: each edit goes straight to the edited copy.
 import { useState } from "react";
 import { Champ } from "../ui/Champ";
-import { lireNombreGroupe, texteNombre } from "../ui/nombreSaisi";
+import { lireNombreFrancais, lireNombreGroupe, messageNombreIllisible, texteNombre } from "../ui/nombreSaisi";
 import { CLASSE_CHAMP } from "../ui/styles";
 
 export function ChampTexte({
@@ -46,6 +46,7 @@ export function ChampNombre({
   indication?: string;
 }) {
   const [saisie, setSaisie] = useState<string | null>(null);
+  const illisible = saisie !== null && saisie.trim() !== "" && lireNombreFrancais(saisie) === undefined;
   return (
     <Champ libelle={libelle}>
       {(id) => (
@@ -56,12 +57,22 @@ export function ChampNombre({
             inputMode="decimal"
             className={CLASSE_CHAMP}
             value={saisie ?? texteNombre(typeof valeur === "number" ? valeur : undefined)}
+            aria-invalid={illisible || undefined}
             onChange={(e) => {
               setSaisie(e.target.value);
-              onChange(lireNombreGroupe(e.target.value));
+              // A text that does not read whole changes nothing: "1.200,50" is not 1.2.
+              const t = e.target.value;
+              if (t.trim() === "" || lireNombreFrancais(t) !== undefined) onChange(lireNombreGroupe(t));
             }}
-            onBlur={() => setSaisie(null)}
+            onBlur={() => {
+              if (!illisible) setSaisie(null);
+            }}
           />
+          {illisible && saisie !== null && (
+            <p role="alert" className="mt-1 text-xs text-red-600">
+              {messageNombreIllisible(saisie)}
+            </p>
+          )}
           {indication && <p className="mt-1 text-xs text-slate-500">{indication}</p>}
         </>
       )}

@@ -58,6 +58,30 @@ describe("NumericInput", () => {
   });
 
   it.each([
+    ["1 200", 1200],
+    ["1\u202f200,50", 1200.5],
+  ])("« %s » est validé entier : %s", async (texte, attendu) => {
+    const { input, onCommit } = await champ({ value: 0 });
+    taper(input, texte);
+    act(() => input.blur());
+    expect(onCommit).toHaveBeenCalledWith(attendu);
+  });
+
+  it("refuse un texte illisible avec un message, sans rien valider, puis accepte sa correction", async () => {
+    const { input, onCommit } = await champ({ value: 3 });
+    taper(input, "1.200,50");
+    act(() => input.blur());
+    expect(onCommit).not.toHaveBeenCalled();
+    expect(input.value).toBe("1.200,50");
+    expect(input.getAttribute("aria-invalid")).toBe("true");
+    expect(rendu!.conteneur.querySelector("[role=alert]")?.textContent).toContain("« 1.200,50 » n’est pas un nombre lisible");
+    taper(input, "1200,50");
+    act(() => input.blur());
+    expect(onCommit).toHaveBeenCalledWith(1200.5);
+    expect(rendu!.conteneur.querySelector("[role=alert]")).toBeNull();
+  });
+
+  it.each([
     [0, true, ""],
     [undefined, true, ""],
     [0, false, "0"],

@@ -1,6 +1,7 @@
-// A decimal field that accepts a comma and commits when it loses focus (Enter leaves it).
+// A decimal field that accepts a comma and commits when it loses focus (Enter leaves it). A text
+// that cannot be read as a number is not committed: it stays, with a message under it.
 import { memo, useState, type CSSProperties } from "react";
-import { lireNombreSaisi, texteNombre } from "./nombreSaisi";
+import { lireNombreFrancais, lireNombreSaisi, messageNombreIllisible, texteNombre } from "./nombreSaisi";
 import { CLASSE_CHAMP } from "./styles";
 
 export interface NumericInputProps {
@@ -21,27 +22,45 @@ export interface NumericInputProps {
 export const NumericInput = memo(function NumericInput({ value, onCommit, emptyOnZero = false, min, className, ...presentation }: NumericInputProps) {
   // The typed text while the user is in the field; null shows the value itself.
   const [saisie, setSaisie] = useState<string | null>(null);
+  const [erreur, setErreur] = useState<string | null>(null);
 
   const valider = () => {
     if (saisie === null) return;
+    // An empty field means 0; any other text must read whole ("1 200" is 1200, never 1).
+    if (saisie.trim() !== "" && lireNombreFrancais(saisie) === undefined) {
+      setErreur(messageNombreIllisible(saisie));
+      return;
+    }
     const n = lireNombreSaisi(saisie, min);
     setSaisie(null);
+    setErreur(null);
     const actuelle = value !== undefined && Number.isFinite(value) ? value : 0;
     if (n !== actuelle) onCommit(n);
   };
 
   return (
-    <input
-      {...presentation}
-      type="text"
-      inputMode="decimal"
-      className={className ?? CLASSE_CHAMP}
-      value={saisie ?? texteNombre(value, emptyOnZero)}
-      onChange={(e) => setSaisie(e.target.value)}
-      onBlur={valider}
-      onKeyDown={(e) => {
-        if (e.key === "Enter") e.currentTarget.blur();
-      }}
-    />
+    <>
+      <input
+        {...presentation}
+        type="text"
+        inputMode="decimal"
+        className={className ?? CLASSE_CHAMP}
+        value={saisie ?? texteNombre(value, emptyOnZero)}
+        aria-invalid={erreur !== null || undefined}
+        onChange={(e) => {
+          setSaisie(e.target.value);
+          setErreur(null);
+        }}
+        onBlur={valider}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") e.currentTarget.blur();
+        }}
+      />
+      {erreur && (
+        <span role="alert" className="block text-xs text-red-600">
+          {erreur}
+        </span>
+      )}
+    </>
   );
 });

@@ -1,13 +1,21 @@
 import { describe, expect, it } from "vitest";
-import { lireNombreGroupe, lireNombreSaisi, texteNombre } from "./nombreSaisi";
+import cas from "./nombresFrancais.cas.json";
+import { lireNombreFrancais, lireNombreGroupe, lireNombreSaisi, texteNombre } from "./nombreSaisi";
+
+// The host reads the same table (tests/app/core/formats_test.cpp): one rule on both sides.
+describe("lireNombreFrancais", () => {
+  it.each(cas)("« $texte » : $pourquoi", ({ texte, valeur }) => {
+    expect(lireNombreFrancais(texte)).toBe(valeur ?? undefined);
+  });
+});
 
 describe("lireNombreSaisi", () => {
   it.each([
     ["0,5", undefined, 0.5],
     ["7,6", undefined, 7.6],
     ["  12.25", undefined, 12.25],
-    ["1 200", undefined, 1],
-    ["1,234,5", undefined, 1.234],
+    ["1 200", undefined, 1200],
+    ["1,234,5", undefined, 0], // unreadable: fields that can say so refuse it first
     ["12 €", undefined, 12],
     ["abc", undefined, 0],
     ["", undefined, 0],

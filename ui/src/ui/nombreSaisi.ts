@@ -1,13 +1,34 @@
-// Reading and writing the decimal fields: French users type a comma, the records hold numbers.
+// Reading and writing the decimal fields: French users type a comma and group thousands with blanks,
+// the records hold numbers.
+
+// The host's rule (`lireNombreFrancais` in app/core/formats.hpp), checked against the same table of
+// cases (nombresFrancais.cas.json): blanks around, a sign, digits grouped by thousands with blanks or
+// not, a decimal comma or point, an exponent, then "€" or "%" and anything after them.
+const NOMBRE_FRANCAIS =
+  /^\s*([+\-\u2212]?)(\d{1,3}(?:[ \t\u00a0\u202f]+\d{3})+|\d*)(?:[.,](\d*))?((?:[eE][+-]?\d+)?)\s*(?:[€%].*)?$/su;
+
+/** The number a typed text stands for, read whole; undefined when it cannot be read as written. */
+export function lireNombreFrancais(texte: string): number | undefined {
+  const m = NOMBRE_FRANCAIS.exec(texte);
+  if (!m) return undefined;
+  const [, signe = "", entiers = "", decimales = "", exposant = ""] = m;
+  const chiffres = entiers.replace(/\D/g, "");
+  if (chiffres === "" && decimales === "") return undefined;
+  const n = Number(`${signe === "" || signe === "+" ? "" : "-"}${chiffres || "0"}.${decimales || "0"}${exposant}`);
+  return Number.isFinite(n) ? n : undefined;
+}
+
+/** The message of a field whose text cannot be read, shown where it was typed. */
+export function messageNombreIllisible(texte: string): string {
+  return `« ${texte.trim()} » n’est pas un nombre lisible : écrivez par exemple 1 200,50.`;
+}
 
 /**
- * The number a typed text stands for: the first comma becomes a point, then the leading number is
- * read (blanks skipped, reading stops where the number cannot continue). No number gives 0; a value
- * below `minimum` gives `minimum`.
+ * The number a typed text stands for (`lireNombreFrancais`); an empty or unreadable text gives 0, a
+ * value below `minimum` gives `minimum`. Fields that can tell the user check `lireNombreFrancais` first.
  */
 export function lireNombreSaisi(texte: string, minimum?: number): number {
-  const lu = Number.parseFloat(texte.replace(",", "."));
-  const n = Number.isFinite(lu) ? lu : 0;
+  const n = lireNombreFrancais(texte) ?? 0;
   return minimum !== undefined && n < minimum ? minimum : n;
 }
 
@@ -18,11 +39,7 @@ export function texteNombre(valeur: number | undefined, videSiZero = false): str
   return String(valeur);
 }
 
-/**
- * The settings page's reading: as `lireNombreSaisi`, but blanks between digits group thousands
- * ("1 200", with plain or no-break spaces, is 1200) and a unit after the number ("15 %", "45 €/h")
- * is ignored. An empty field is 0.
- */
+/** The settings page's reading: `lireNombreSaisi` without a minimum; an empty field is 0. */
 export function lireNombreGroupe(texte: string): number {
-  return lireNombreSaisi(texte.replace(/(\d)[\s\u00a0\u202f]+(?=\d)/g, "$1"));
+  return lireNombreSaisi(texte);
 }

@@ -12,6 +12,8 @@ describe("lecture d’un champ chiffré de l’en-tête", () => {
     ["", undefined],
     ["   ", undefined],
     ["remise", undefined],
+    ["1.200,50", undefined], // not 1.2
+    ["1 20", undefined], // not 1 nor 120
   ])("« %s » se lit %s", (texte, attendu) => {
     expect(lireNombre(texte)).toBe(attendu);
   });

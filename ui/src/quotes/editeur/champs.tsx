@@ -1,11 +1,10 @@
-// Small inputs of the editor. Numbers are read as on the settings page ("15 %", "1 200", a decimal
-// comma); an empty field, or one without any digit, means "no value". The host checks the bounds.
+// Small inputs of the editor. Numbers are read by the host's rule ("15 %", "1 200", a decimal
+// comma); an empty field, or one that cannot be read whole, means "no value". The host checks the bounds.
 import { useEffect, useState, type InputHTMLAttributes } from "react";
-import { lireNombreGroupe } from "../../ui/nombreSaisi";
+import { lireNombreFrancais, messageNombreIllisible } from "../../ui/nombreSaisi";
 
 export function lireNombre(texte: string): number | undefined {
-  if (!/\d/.test(texte)) return undefined;
-  return lireNombreGroupe(texte.trim());
+  return lireNombreFrancais(texte);
 }
 
 const texteDe = (v: number | undefined) => (v === undefined ? "" : String(v));
@@ -37,13 +36,17 @@ export function ChampNombre({ valeur, onValeur, ...natif }: Natif & { valeur: nu
 export function ChampNombreValide({ valeur, onValider, ...natif }: Natif & { valeur: number | undefined; onValider: (v: number | undefined) => void }) {
   const [texte, setTexte] = useState(texteDe(valeur));
   useEffect(() => setTexte(texteDe(valeur)), [valeur]);
+  // A text that does not read whole is kept, marked, and not sent: it would clear the value.
+  const illisible = texte.trim() !== "" && lireNombre(texte) === undefined;
   const valider = () => {
     const n = lireNombre(texte);
-    if (n !== valeur) onValider(n);
+    if (!illisible && n !== valeur) onValider(n);
   };
   return (
     <input
       {...natif}
+      aria-invalid={illisible || undefined}
+      title={illisible ? messageNombreIllisible(texte) : natif.title}
       type="text"
       inputMode="decimal"
       value={texte}
