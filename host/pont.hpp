@@ -106,8 +106,4 @@ void repondreErreur(httplib::Response& res, int statut, const std::string& nom, 
 // Content-Disposition for a downloaded file (ASCII fallback plus the UTF-8 name).
 std::string dispositionPieceJointe(const std::string& nom);
 
-// Whether every number of the value is finite: an answer with an infinite or NaN number is refused
-// whole (JSON has no such numbers), so a list leaves out the entry that holds one.
-bool nombresFinis(const nlohmann::json& valeur);
-
 }  // namespace merovak::host
