@@ -117,8 +117,4 @@ void repondreErreur(httplib::Response& res, int statut, const std::string& nom, 
 // folders, leading dots or the controls that reverse its display.
 std::string dispositionPieceJointe(const std::string& nom);
 
-// Whether every number of the value is finite: an answer with an infinite or NaN number is refused
-// whole (JSON has no such numbers), so a list leaves out the entry that holds one.
-bool nombresFinis(const nlohmann::json& valeur);
-
 }  // namespace merovak::host

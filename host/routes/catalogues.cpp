@@ -11,6 +11,7 @@
 #include "app/repo/depots.hpp"
 #include "app/repo/parametres.hpp"
 #include "host/application.hpp"
+#include "host/nombres_finis.hpp"
 #include "host/routes/fichier_televerse.hpp"
 #include "host/routes/routes.hpp"
 
