@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "app/core/base64.hpp"
+#include "app/core/erreurs.hpp"
 #include "tests/host/hote_test_support.hpp"
 #include "tests/support/minisign.hpp"
 #include "tests/support/paquet_tar.hpp"
@@ -35,17 +36,46 @@ class ServeurMisesAJour {
     });
     serveur_.Get("/downloads/merovak.tar.gz", [this](const httplib::Request&, httplib::Response& r) {
       std::lock_guard v(m_);
-      r.set_content(paquet_, "application/gzip");
+      if (pendantEnvoi_) pendantEnvoi_();
+      if (!sansLongueur_) return r.set_content(paquet_, "application/gzip");
+      r.set_chunked_content_provider("application/gzip", [paquet = paquet_](size_t decalage, httplib::DataSink& sink) {
+        if (decalage >= paquet.size()) {
+          sink.done();
+          return true;
+        }
+        const auto n = std::min<size_t>(64 * 1024, paquet.size() - decalage);
+        return sink.write(paquet.data() + decalage, n);
+      });
+    });
+    // A manifest served one byte every 200 ms, for a minute.
+    serveur_.Get("/downloads/lent.json", [this](const httplib::Request&, httplib::Response& r) {
+      r.set_chunked_content_provider("application/json", [this](size_t decalage, httplib::DataSink& sink) {
+        if (arret_ || decalage >= 300) {
+          sink.done();
+          return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return sink.write(" ", 1);
+      });
     });
     port_ = serveur_.bind_to_any_port("127.0.0.1");
     fil_ = std::thread([this] { serveur_.listen_after_bind(); });
     while (!serveur_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~ServeurMisesAJour() {
+    arret_ = true;
     serveur_.stop();
     fil_.join();
   }
   std::string urlManifeste() const { return "http://127.0.0.1:" + std::to_string(port_) + "/downloads/latest.json"; }
+  std::string urlLente() const { return "http://127.0.0.1:" + std::to_string(port_) + "/downloads/lent.json"; }
+  // The package goes out without its length (chunked), so only what arrives tells its size.
+  void sansLongueur() { sansLongueur_ = true; }
+  // Runs while the package is being served (to look at the installation meanwhile).
+  void pendantEnvoi(std::function<void()> f) {
+    std::lock_guard v(m_);
+    pendantEnvoi_ = std::move(f);
+  }
 
   // Publishes `paquet` as `version`, signed with `signature` (the minisign text); `servi` replaces
   // the bytes actually served (a package changed on the way).
@@ -71,6 +101,8 @@ class ServeurMisesAJour {
   httplib::Server serveur_;
   std::mutex m_;
   std::string manifeste_ = "{}", paquet_;
+  std::function<void()> pendantEnvoi_;
+  std::atomic<bool> sansLongueur_{false}, arret_{false};
   int port_ = 0;
   std::thread fil_;
 };
@@ -82,13 +114,15 @@ std::string lire(const fs::path& p) {
   return s.str();
 }
 
-void ecrireConfiguration(const fs::path& donnees, const std::string& url, const std::string& cle) {
-  fs::create_directories(donnees);
-  std::ofstream(donnees / "configuration.json") << json{{"urlMiseAJour", url}, {"clePubliqueMiseAJour", cle}}.dump();
+// The installation's configuration.json: where the maker's values live.
+void ecrireConfiguration(const fs::path& dossier, const json& valeurs) {
+  fs::create_directories(dossier);
+  std::ofstream(dossier / "configuration.json") << valeurs.dump();
 }
 
 // A host whose "installed program" is a small file of the test, so installing never touches the
-// test binary; `sorties` records what processus/* asked for.
+// test binary; `sorties` records what processus/* asked for. `configuration` is added to the maker's
+// file of the installation; `dansDonnees` writes the maker's keys in the user's data folder instead.
 struct HoteMiseAJour {
   ServeurMisesAJour serveur;
   PaireMinisign paire = nouvellePaire();
@@ -97,11 +131,12 @@ struct HoteMiseAJour {
   std::vector<bool> sorties;
   std::unique_ptr<HoteTest> hote;
 
-  explicit HoteMiseAJour(bool avecCle = true) {
+  explicit HoteMiseAJour(bool avecCle = true, json configuration = json::object(), bool dansDonnees = false) {
     std::ofstream(executable) << "ancien programme";
+    configuration["urlMiseAJour"] = serveur.urlManifeste();
+    configuration["clePubliqueMiseAJour"] = avecCle ? encoderBase64(texteClePublique(paire)) : std::string();
     hote = std::make_unique<HoteTest>(host::Mode::SansFenetre, fs::path{}, [&](host::ReglagesApplication& r) {
-      ecrireConfiguration(r.dossierDonnees, serveur.urlManifeste(),
-                          avecCle ? encoderBase64(texteClePublique(paire)) : std::string());
+      ecrireConfiguration(dansDonnees ? r.dossierDonnees : *r.runtime.dossierRessources, configuration);
       r.executable = executable;
       r.sortie = [this](bool redemarrer) { sorties.push_back(redemarrer); };
     });
@@ -113,6 +148,10 @@ struct HoteMiseAJour {
       r[fs::relative(e.path(), installation.chemin()).string()] = e.is_regular_file() ? lire(e.path()) : "<dossier>";
     return r;
   }
+  // Publishes `paquet` as `version`, signed for that version.
+  void publier(const std::string& version, const std::string& paquet) {
+    serveur.publier(version, paquet, signerMinisign(paquet, paire, true, commentaireVersion(version)));
+  }
 };
 
 const std::vector<EntreeTar> kPaquetNormal = {{"merovak", "#!/bin/sh\necho nouveau\n", ""},
@@ -122,13 +161,13 @@ TEST(MiseAJour, VerifierAnnonceSeulementUneVersionPlusRecente) {
   HoteMiseAJour h;
   EXPECT_EQ(h.hote->commande("app/info").second["result"]["misesAJour"], true) << "the banner may check";
   const auto paquet = tarGz(kPaquetNormal);
-  h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire));
+  h.publier("0.3.0", paquet);
   auto [statut, corps] = h.hote->commande("miseajour/verifier");
   ASSERT_EQ(statut, 200) << corps;
   EXPECT_EQ(corps["result"], (json{{"version", "0.3.0"}, {"notes", "Corrections du PDF.\nPlus rapide."}, {"date", "2026-12-01T08:00:00Z"}}));
 
   for (const char* version : {"0.2.0", "0.1.5"}) {
-    h.serveur.publier(version, paquet, signerMinisign(paquet, h.paire));
+    h.publier(version, paquet);
     auto [s, c] = h.hote->commande("miseajour/verifier");
     EXPECT_EQ(s, 200);
     EXPECT_TRUE(c["result"].is_null()) << version;
@@ -155,47 +194,74 @@ TEST(MiseAJour, UnPaquetRefuseNeChangeRien) {
        [](HoteMiseAJour& h) {
          auto paquet = tarGz(kPaquetNormal);
          auto modifie = tarGz({{"merovak", "#!/bin/sh\necho pirate\n", ""}});
-         h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire), modifie);
+         h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire, true, commentaireVersion("0.3.0")), modifie);
        },
        "Signature de la mise à jour invalide"},
       {"signed with another key",
        [](HoteMiseAJour& h) {
          auto paquet = tarGz(kPaquetNormal);
-         h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, nouvellePaire()));
+         h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, nouvellePaire(), true, commentaireVersion("0.3.0")));
        },
        "Signature de la mise à jour refusée"},
       {"trusted comment changed",
        [](HoteMiseAJour& h) {
          auto paquet = tarGz(kPaquetNormal);
-         auto sig = signerMinisign(paquet, h.paire, true, "timestamp:1");
-         sig.replace(sig.find("timestamp:1"), 11, "timestamp:2");
+         auto sig = signerMinisign(paquet, h.paire, true, "timestamp:1\tversion:0.3.0");
+         sig.replace(sig.find("version:0.3.0"), 13, "version:0.9.9");
          h.serveur.publier("0.3.0", paquet, sig);
        },
        "le commentaire signé a été modifié"},
       {"signed entry leaving the folder",
        [](HoteMiseAJour& h) {
          auto paquet = tarGz({{"merovak", "x", ""}, {"../../echappe.txt", "hors du dossier", ""}});
-         h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire));
+         h.publier("0.3.0", paquet);
        },
        "sort du dossier du paquet"},
       {"signed symbolic link",
        [](HoteMiseAJour& h) {
          auto paquet = tarGz({{"lien", "", "/etc/passwd"}, {"merovak", "x", ""}});
-         h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire));
+         h.publier("0.3.0", paquet);
        },
        "ni un fichier ni un dossier"},
       {"signed package without the program",
        [](HoteMiseAJour& h) {
          auto paquet = tarGz({{"autre/merovak", "x", ""}});
-         h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire));
+         h.publier("0.3.0", paquet);
        },
        "il ne contient pas le programme"},
       {"not a tar.gz",
        [](HoteMiseAJour& h) {
          std::string paquet = "ceci n'est pas une archive";
-         h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire));
+         h.publier("0.3.0", paquet);
        },
        "archive illisible"},
+      // An old release keeps its valid signature: relabelled as newer, it must not install.
+      {"older signed package relabelled as newer",
+       [](HoteMiseAJour& h) {
+         auto paquet = tarGz(kPaquetNormal);
+         h.serveur.publier("9.9.9", paquet, signerMinisign(paquet, h.paire, true, commentaireVersion("0.1.0")));
+       },
+       "Mise à jour refusée : la signature porte la version 0.1.0, le manifeste annonce 9.9.9."},
+      {"signature naming no version",
+       [](HoteMiseAJour& h) {
+         auto paquet = tarGz(kPaquetNormal);
+         h.serveur.publier("0.3.0", paquet,
+                           signerMinisign(paquet, h.paire, true, "timestamp:1767225600\tfile:merovak.tar.gz"));
+       },
+       "Mise à jour refusée : la signature ne porte pas de version."},
+      {"empty version field",
+       [](HoteMiseAJour& h) {
+         auto paquet = tarGz(kPaquetNormal);
+         h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire, true, "timestamp:1\tversion:"));
+       },
+       "Mise à jour refusée : la signature ne porte pas de version."},
+      // Only the prehashed form can be checked while the package streams to disk.
+      {"legacy minisign form",
+       [](HoteMiseAJour& h) {
+         auto paquet = tarGz(kPaquetNormal);
+         h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire, false, commentaireVersion("0.3.0")));
+       },
+       "ancienne forme de minisign"},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -223,7 +289,7 @@ TEST(MiseAJour, UnDeplacementQuiEchoueRemetLAncienneInstallation) {
   auto paquet = tarGz({{"merovak", "#!/bin/sh\necho nouveau\n", ""},
                        {"ressources/LISEZMOI.txt", "Merovak 0.3.0", ""},
                        {"ressources/nouveau.txt", "ajouté", ""}});
-  h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire));
+  h.publier("0.3.0", paquet);
   auto [statut, corps] = h.hote->commande("miseajour/installer");
   EXPECT_EQ(statut, 422) << corps;
   EXPECT_NE(corps["error"]["message"].get<std::string>().find("Installation de la mise à jour impossible"),
@@ -236,7 +302,7 @@ TEST(MiseAJour, SansClePubliqueRienNeSInstalle) {
   HoteMiseAJour h(false);
   EXPECT_EQ(h.hote->commande("app/info").second["result"]["misesAJour"], false) << "the banner never asks";
   auto paquet = tarGz(kPaquetNormal);
-  h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire));
+  h.publier("0.3.0", paquet);
   const auto avant = h.etat();
   auto [statut, corps] = h.hote->commande("miseajour/installer");
   EXPECT_EQ(statut, 422);
@@ -245,28 +311,92 @@ TEST(MiseAJour, SansClePubliqueRienNeSInstalle) {
 }
 
 TEST(MiseAJour, UnPaquetSigneRemplaceLeProgrammeAvecSaProgression) {
-  for (bool prehache : {true, false}) {
-    SCOPED_TRACE(prehache ? "ED" : "Ed");
-    HoteMiseAJour h;
-    Flux flux(*h.hote, "page-maj");
-    auto paquet = tarGz(kPaquetNormal);
-    h.serveur.publier("0.3.0", paquet, signerMinisign(paquet, h.paire, prehache));
-    // No check first: installing checks by itself (a page reloaded since its check).
+  HoteMiseAJour h;
+  Flux flux(*h.hote, "page-maj");
+  auto paquet = tarGz(kPaquetNormal);
+  h.publier("0.3.0", paquet);
+  // The package is downloaded into the cache folder: nothing lands beside the program before it verifies.
+  std::map<std::string, std::string> pendantLeTelechargement;
+  h.serveur.pendantEnvoi([&] { pendantLeTelechargement = h.etat(); });
+  const auto avant = h.etat();
+  // No check first: installing checks by itself (a page reloaded since its check).
+  auto [statut, corps] = h.hote->commande("miseajour/installer");
+  ASSERT_EQ(statut, 200) << corps;
+  EXPECT_EQ(pendantLeTelechargement, avant);
+  EXPECT_EQ(lire(h.executable), "#!/bin/sh\necho nouveau\n");
+  EXPECT_TRUE(fs::status(h.executable).permissions() != fs::perms::none &&
+              (fs::status(h.executable).permissions() & fs::perms::owner_exec) != fs::perms::none);
+  EXPECT_EQ(lire(h.installation / "ressources" / "LISEZMOI.txt"), "Merovak 0.3.0");
+  EXPECT_FALSE(fs::exists(h.installation / ".merovak-mise-a-jour")) << "the staging folder is removed";
+  EXPECT_EQ(lire(h.installation / ".merovak-ancienne-version" / "fichiers" / "merovak"), "ancien programme")
+      << "the old program is kept until the new one has answered";
+  EXPECT_FALSE(fs::exists(h.hote->dossier / "cache" / "mise-a-jour")) << "nor the download";
+  const auto recu = flux.attendre("\"etape\":\"fin\"");
+  const std::string total = "\"total\":" + std::to_string(paquet.size());
+  EXPECT_NE(recu.find("\"tache\":\"miseajour\""), std::string::npos) << recu;
+  EXPECT_NE(recu.find("\"downloaded\":" + std::to_string(paquet.size()) + ",\"etape\":\"fin\""), std::string::npos)
+      << recu;
+  EXPECT_NE(recu.find(total), std::string::npos) << recu;
+
+  auto [s2, c2] = h.hote->commande("miseajour/installer");
+  EXPECT_EQ(s2, 422) << "a second install before the restart would lose the only copy of the running version";
+}
+
+// The cap is the maker's (here 1 MiB): a package announced bigger is never fetched, one that grows past
+// it while arriving is cut; nothing stays in the cache folder.
+TEST(MiseAJour, UnPaquetTropGrosEstCoupe) {
+  for (bool annonce : {true, false}) {
+    SCOPED_TRACE(annonce ? "Content-Length" : "chunked");
+    HoteMiseAJour h(true, json{{"tailleMaxPaquetMo", 1}});
+    if (!annonce) h.serveur.sansLongueur();
+    std::string paquet(3u << 20, 'x');
+    h.publier("0.3.0", paquet);
+    const auto avant = h.etat();
     auto [statut, corps] = h.hote->commande("miseajour/installer");
-    ASSERT_EQ(statut, 200) << corps;
-    EXPECT_EQ(lire(h.executable), "#!/bin/sh\necho nouveau\n");
-    EXPECT_TRUE(fs::status(h.executable).permissions() != fs::perms::none &&
-                (fs::status(h.executable).permissions() & fs::perms::owner_exec) != fs::perms::none);
-    EXPECT_EQ(lire(h.installation / "ressources" / "LISEZMOI.txt"), "Merovak 0.3.0");
-    EXPECT_FALSE(fs::exists(h.installation / ".merovak-mise-a-jour")) << "the staging folder is removed";
-    EXPECT_FALSE(fs::exists(h.installation / ".merovak-ancienne-version")) << "and the files set aside";
-    const auto recu = flux.attendre("\"etape\":\"fin\"");
-    const std::string total = "\"total\":" + std::to_string(paquet.size());
-    EXPECT_NE(recu.find("\"tache\":\"miseajour\""), std::string::npos) << recu;
-    EXPECT_NE(recu.find("\"downloaded\":" + std::to_string(paquet.size()) + ",\"etape\":\"fin\""), std::string::npos)
-        << recu;
-    EXPECT_NE(recu.find(total), std::string::npos) << recu;
+    EXPECT_EQ(statut, 422) << corps;
+    EXPECT_NE(corps["error"]["message"].get<std::string>().find("trop volumineux (plus de 1 Mio)"), std::string::npos)
+        << corps;
+    EXPECT_EQ(h.etat(), avant);
+    EXPECT_FALSE(fs::exists(h.hote->dossier / "cache" / "mise-a-jour"));
   }
+}
+
+// A check that failed leaves nothing to install: the offer found before it is forgotten.
+TEST(MiseAJour, UneVerificationEchoueeOublieLOffrePrecedente) {
+  HoteMiseAJour h;
+  h.publier("0.3.0", tarGz(kPaquetNormal));
+  ASSERT_EQ(h.hote->commande("miseajour/verifier").second["result"]["version"], "0.3.0");
+  h.serveur.manifesteBrut("<html>maintenance</html>");
+  EXPECT_NE(h.hote->commande("miseajour/verifier").first, 200);
+  const auto avant = h.etat();
+  auto [statut, corps] = h.hote->commande("miseajour/installer");
+  EXPECT_EQ(statut, 422) << corps;
+  EXPECT_EQ(h.etat(), avant);
+}
+
+// A server that trickles its manifest is cut at the deadline, not at each read's timeout.
+TEST(MiseAJour, UnManifesteAuCompteGouttesEstCoupeALEcheance) {
+  ServeurMisesAJour serveur;
+  DossierTemp d;
+  host::miseajour::ReglagesMiseAJour r{serveur.urlLente(), encoderBase64(texteClePublique(nouvellePaire())), "0.2.0",
+                                 d / "merovak", d / "cache"};
+  r.delaiManifeste = std::chrono::milliseconds(1000);
+  host::miseajour::ServiceMiseAJour service(r);
+  try {
+    service.verifier();
+    ADD_FAILURE() << "answered";
+  } catch (const Erreur& e) {
+    EXPECT_STREQ(e.what(), "Impossible de vérifier les mises à jour : le serveur n'a pas répondu dans les 1 s.");
+  }
+}
+
+// The maker's keys are read beside the program only: the same keys in the user's folder are ignored.
+TEST(MiseAJour, LesClesDeLEditeurDuDossierDeDonneesSontIgnorees) {
+  HoteMiseAJour h(true, json::object(), true);
+  EXPECT_EQ(h.hote->commande("app/info").second["result"]["misesAJour"], false);
+  auto [statut, corps] = h.hote->commande("miseajour/verifier");
+  EXPECT_EQ(statut, 422) << corps;
+  EXPECT_NE(corps["error"]["message"].get<std::string>().find("aucune clé publique"), std::string::npos) << corps;
 }
 
 TEST(Processus, QuitterEtRedemarrerPassentParLaSortieDeLHote) {
@@ -324,11 +454,13 @@ TEST(MiseAJourExecutable, LeNouveauProgrammeRepondSurLeMemePort) {
   const fs::path programme = installation / "merovak";
   fs::copy_file(MEROVAK_BIN, programme);
   const fs::path donnees = dossier / "donnees";
-  ecrireConfiguration(donnees, serveur.urlManifeste(), encoderBase64(texteClePublique(paire)));
+  // Beside the program, as the maker ships it.
+  ecrireConfiguration(installation,
+                      {{"urlMiseAJour", serveur.urlManifeste()}, {"clePubliqueMiseAJour", encoderBase64(texteClePublique(paire))}});
 
   // The new release: the same program (it must start) and a file that shows it was installed.
   const std::string paquet = tarGz({{"merovak", lire(MEROVAK_BIN), ""}, {"LISEZMOI-0.3.0.txt", "0.3.0", ""}});
-  serveur.publier("0.3.0", paquet, signerMinisign(paquet, paire));
+  serveur.publier("0.3.0", paquet, signerMinisign(paquet, paire, true, commentaireVersion("0.3.0")));
 
   int sortie[2];
   ASSERT_EQ(pipe(sortie), 0);
@@ -374,9 +506,13 @@ TEST(MiseAJourExecutable, LeNouveauProgrammeRepondSurLeMemePort) {
   const std::string nouvelleUrl = premiereLigne(p.sortie);
   EXPECT_EQ(nouvelleUrl, url) << "same port and same session token";
   EXPECT_EQ(inode("/proc/" + std::to_string(p.pid) + "/exe"), inode(programme));
+  EXPECT_TRUE(fs::exists(installation / ".merovak-ancienne-version")) << "kept until the new program answers";
   auto info = client.Post("/api/app/info", session, "{}", "application/json");
   ASSERT_TRUE(info);
   EXPECT_EQ(info->status, 200) << info->body;
+  for (int i = 0; i < 200 && fs::exists(installation / ".merovak-ancienne-version"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(fs::exists(installation / ".merovak-ancienne-version")) << "it answered: the old files go";
 
   // processus/quitter ends it through the ordinary stop.
   r = commande("processus/quitter");
