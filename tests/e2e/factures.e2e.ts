@@ -19,6 +19,10 @@ async function semer(): Promise<{ id: string }> {
       adresse: "1 rue Haute, 75001 Paris",
       tva_intracom: "FR32123456789",
       assurance_decennale: "MAAF n° 42",
+      frais_chantier_pct_defaut: 0,
+      frais_operation_pct_defaut: 0,
+      frais_generaux_pct_defaut: 0,
+      benefice_aleas_pct_defaut: 0,
     },
   });
   const lot = randomUUID();

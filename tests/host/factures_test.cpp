@@ -20,16 +20,21 @@ class FacturesHote : public ::testing::Test {
                                           {"siret", "12345678900011"},
                                           {"adresse", "1 rue Haute, 75001 Paris"},
                                           {"tva_intracom", "FR32123456789"},
-                                          {"assurance_decennale", "MAAF n° 42"}}}});
+                                          {"assurance_decennale", "MAAF n° 42"},
+                                          {"frais_chantier_pct_defaut", 0},
+                                          {"frais_operation_pct_defaut", 0},
+                                          {"frais_generaux_pct_defaut", 0},
+                                          {"benefice_aleas_pct_defaut", 0}}}});
     h.commande("repo/projets/upsert",
                {{"devis",
                  {{"id", "d1"},
                   {"nom_chantier", "Maison Martin"},
                   {"statut", "accepte"},
+                  {"pricing", {{"frais_chantier_pct", 0}, {"frais_operation_pct", 0}, {"frais_generaux_pct", 0},
+                               {"benefice_aleas_pct", 0}}},
                   {"client_snapshot", {{"id", "c1"}, {"nom", "Élodie Martin"}, {"type_client", "particulier"}}},
                   {"lignes", json::array({{{"id", "l1"}, {"designation", "Maçonnerie"}, {"unite", "m²"}, {"quantite", 40},
-                                           {"prix_unitaire_ht", 20}, {"prix_decompose", {{"prix_vente_ht", 25}}},
-                                           {"tva", 10}, {"ordre", 1}}})}}}});
+                                           {"prix_unitaire_ht", 25}, {"tva", 10}, {"ordre", 1}}})}}}});
   }
   json resultat(const std::string& nom, const json& args) {
     auto [statut, corps] = h.commande(nom, args);

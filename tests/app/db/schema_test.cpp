@@ -191,7 +191,7 @@ TEST(Schema, UneBaseDUneVersionPlusRecenteEstRefuseeSansEtreTouchee) {
         "(11) : mettez Merovak à jour.");
   }
   db.lire([&](Connexion& cx) {
-    EXPECT_EQ(versionDe(cx), 11);
+    EXPECT_EQ(versionDe(cx), 12);
     EXPECT_EQ(decrireSchema(cx), avant);
   });
 }

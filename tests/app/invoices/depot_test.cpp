@@ -47,12 +47,11 @@ class DepotFactures : public ::testing::Test {
     graph::synchroniserParametresVersRdf(service, parametres());
     devis = repo::enregistrerDevis(service, json::parse(R"({
       "nom_chantier": "Maison Martin", "statut": "accepte",
+      "pricing": {"frais_chantier_pct": 0, "frais_operation_pct": 0, "frais_generaux_pct": 0, "benefice_aleas_pct": 0},
       "client_snapshot": {"id": "c1", "nom": "SCI Martin", "type_client": "entreprise", "siret": "98765432100017"},
       "lignes": [
-        {"id": "l1", "designation": "Maçonnerie", "unite": "m²", "quantite": 40, "prix_unitaire_ht": 20,
-         "prix_decompose": {"prix_vente_ht": 25}, "tva": 10, "ordre": 1},
-        {"id": "l2", "designation": "Électricité", "unite": "u", "quantite": 5, "prix_unitaire_ht": 80,
-         "prix_decompose": {"prix_vente_ht": 100}, "tva": 20, "ordre": 2}]})"));
+        {"id": "l1", "designation": "Maçonnerie", "unite": "m²", "quantite": 40, "prix_unitaire_ht": 25, "tva": 10, "ordre": 1},
+        {"id": "l2", "designation": "Électricité", "unite": "u", "quantite": 5, "prix_unitaire_ht": 100, "tva": 20, "ordre": 2}]})"));
   }
   static Parametres parametres() {
     Parametres p;
@@ -61,6 +60,9 @@ class DepotFactures : public ::testing::Test {
     p.adresse = "1 rue Haute, 75001 Paris";
     p.tva_intracom = "FR32123456789";
     p.assurance_decennale = "MAAF n° 42";
+    // No markups: the lines sell at their unit price.
+    p.frais_chantier_pct_defaut = p.frais_operation_pct_defaut = p.frais_generaux_pct_defaut = 0;
+    p.benefice_aleas_pct_defaut = 0;
     return p;
   }
   std::int64_t compter(const std::string& table) {
