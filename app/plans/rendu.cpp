@@ -94,14 +94,10 @@ std::size_t tailleVirtuelle() {
                                      int hauteur, int pas, std::size_t limite) {
   const rlimit sansCoeur{0, 0};  // a drawing that dies of its cap leaves no core file behind
   setrlimit(RLIMIT_CORE, &sansCoeur);
-#if !defined(__SANITIZE_ADDRESS__)
   if (limite > 0) {
     const rlimit r{limite, limite};
     setrlimit(RLIMIT_AS, &r);
   }
-#else
-  (void)limite;
-#endif
   int code = 1;
   try {
     DocumentPoppler d(pdf);

@@ -1,8 +1,11 @@
 #pragma once
 // Runs a piece of code in a forked child and reports how it ended and its peak resident memory
 // (`VmHWM`), so that a test can bound what a hostile input costs without risking its own process.
-// The child gets an address-space limit (outside sanitizer builds, which reserve far more), so code
-// that would grow without bound fails there instead of taking the machine's memory.
+// The child's address space may grow by a limit, so code that would grow without bound fails there
+// instead of taking the machine's memory.
+//
+// Under AddressSanitizer resident memory also holds the shadow and the quarantine of freed blocks,
+// and code runs several times slower: peaks read 0 there (not measurable) and deadlines are longer.
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,30 +22,40 @@
 
 namespace merovak::test {
 
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSousAsan = true;
+#else
+inline constexpr bool kSousAsan = false;
+#endif
+
 struct IssueEnfant {
   bool termine = false;    // ended before the deadline (else it was killed)
   std::string message;     // what the code answered, or the text of the exception it raised
-  std::size_t creteMio = 0;  // VmHWM of the child when it ended
+  std::size_t creteMio = 0;  // VmHWM of the child when it ended (0 under AddressSanitizer)
 };
 
-inline std::size_t creteMemoireMio() {
+inline std::size_t lireStatutKio(const char* champ) {
   std::ifstream statut("/proc/self/status");
+  const std::string prefixe = std::string(champ) + ":";
   for (std::string ligne; std::getline(statut, ligne);)
-    if (ligne.rfind("VmHWM:", 0) == 0) return std::strtoull(ligne.c_str() + 6, nullptr, 10) / 1024;
+    if (ligne.rfind(prefixe, 0) == 0) return std::strtoull(ligne.c_str() + prefixe.size(), nullptr, 10);
   return 0;
 }
 
+inline std::size_t creteMemoireMio() { return kSousAsan ? 0 : lireStatutKio("VmHWM") / 1024; }
+
+// `limiteMio`: how far the child's address space may grow beyond the parent's.
 inline IssueEnfant executerDansEnfant(const std::function<std::string()>& code, std::chrono::seconds delai,
                                       std::size_t limiteMio = 2048) {
+  if (kSousAsan) delai *= 6;
   int tube[2];
   if (pipe(tube) != 0) return {};
+  const std::size_t plafond = (lireStatutKio("VmSize") << 10) + (limiteMio << 20);
   const pid_t pid = fork();
   if (pid == 0) {
     close(tube[0]);
-#if !defined(__SANITIZE_ADDRESS__)
-    const rlimit limite{limiteMio << 20, limiteMio << 20};
+    const rlimit limite{plafond, plafond};
     setrlimit(RLIMIT_AS, &limite);
-#endif
     // The peak is the child's own, from the memory it shares with the parent at the fork.
     std::ofstream("/proc/self/clear_refs") << "5";
     std::string message;
