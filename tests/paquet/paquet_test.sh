@@ -11,7 +11,7 @@ trap 'rm -rf "$travail"' EXIT
 echec() { echo "ÉCHEC : $1" >&2; exit 1; }
 
 minisign -G -W -p "$travail/cle.pub" -s "$travail/cle.key" >/dev/null
-"$racine/scripts/package" --dist "$travail/dist" --cle-signature "$travail/cle.key" "$build"
+"$racine/scripts/package" --essai --dist "$travail/dist" --cle-signature "$travail/cle.key" "$build"
 version=$("$build/host/merovak" --version | awk '{print $2}')
 deb="$travail/dist/merovak_${version}_amd64.deb"
 tar="$travail/dist/merovak-${version}-linux-x86_64.tar.gz"
