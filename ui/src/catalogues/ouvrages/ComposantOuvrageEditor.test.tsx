@@ -95,14 +95,16 @@ describe("ComposantOuvrageEditor", () => {
     expect(conteneur.querySelector("[data-testid=aide-lecture]")).toBeNull();
   });
 
+  // A text that is no number is refused where it was typed: nothing is sent.
   it.each([
     ["2,6", 3],
     ["0", 1],
-    ["abc", 1],
-  ])("effectif « %s » validé à %d", async (saisie, attendu) => {
+    ["abc", null],
+  ])("effectif « %s » validé à %s", async (saisie, attendu) => {
     const { conteneur, onChange } = await ligne({ type: "main_oeuvre", quantite: 1, effectif_travailleurs: 2 });
     taper(conteneur.querySelector<HTMLInputElement>("[aria-label='Nombre de travailleurs']")!, saisie);
-    expect(onChange).toHaveBeenLastCalledWith(expect.objectContaining({ effectif_travailleurs: attendu }));
+    if (attendu === null) expect(onChange).not.toHaveBeenCalled();
+    else expect(onChange).toHaveBeenLastCalledWith(expect.objectContaining({ effectif_travailleurs: attendu }));
   });
 
   it("choisir un engin efface le prix saisi, le retirer le garde", async () => {
