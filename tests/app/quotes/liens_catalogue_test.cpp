@@ -148,7 +148,7 @@ TEST(LiensCatalogue, DetacherGardeLesMargesDeLOuvrageFige) {
       lignes[1] = pricing::rechiffrerLigne(lignes[1], chiffrage().materiaux, chiffrage().parametres);
     }
     const LigneDevis avant = trouver(lignes, "C");
-    const LigneDevis& l = trouver(quotes::detacherLigneCatalogue(lignes, "C", chiffrage()), "C");
+    const LigneDevis l = trouver(quotes::detacherLigneCatalogue(lignes, "C", chiffrage()), "C");
     EXPECT_EQ(l.pricing_override, propre ? deLaLigne : duPaquet);
     ASSERT_TRUE(l.prix_decompose && avant.prix_decompose);
     EXPECT_DOUBLE_EQ(l.prix_decompose->prix_vente_ht, avant.prix_decompose->prix_vente_ht);
