@@ -35,7 +35,7 @@ describe("échec du démarrage", () => {
       assert.equal(await page.evaluate(() => sessionStorage.getItem("merovak-boot-error")), MESSAGE);
       assert.ok(erreursConsole.some((t) => t.startsWith("[merovak:boot]")), erreursConsole.join("\n"));
       // The frame stays usable.
-      assert.equal(await page.locator("aside nav a").count(), 9);
+      assert.equal(await page.locator("aside nav a").count(), 10);
 
       // "Réessayer" runs the chain again in the host: the file is still not a database, so it comes back.
       const relances = page.waitForRequest((r) => r.url().endsWith("/api/boot/relancer"));
