@@ -248,14 +248,14 @@ std::string joindreFacturX(const std::string& pdf, const std::string& xml, const
 
   // New objects from `taille` on, then the catalog rewritten under its own number.
   const long n = o.taille;
-  const long metadata = n, fichier = n + 1, spec = n + 2, icc = n + 3, intention = n + 4, info = n + 5;
+  const long metadata = n, fichier = n + 1, descripteur = n + 2, icc = n + 3, intention = n + 4, info = n + 5;
   const std::string nomPdf = "(" + meta.nomFichierXml + ")";
   std::vector<std::pair<long, std::string>> objets{
       {metadata, flux("/Type /Metadata /Subtype /XML", xmp(meta, d))},
       {fichier, flux("/Type /EmbeddedFile /Subtype /text#2Fxml /Params << /Size " + std::to_string(xml.size()) +
                          " /ModDate (" + d.pdf + ") >>",
                      xml)},
-      {spec, "<< /Type /Filespec /F " + nomPdf + " /UF " + nomPdf + " /Desc (Factur-X) /AFRelationship /Data /EF << /F " +
+      {descripteur, "<< /Type /Filespec /F " + nomPdf + " /UF " + nomPdf + " /Desc (Factur-X) /AFRelationship /Data /EF << /F " +
                  std::to_string(fichier) + " 0 R /UF " + std::to_string(fichier) + " 0 R >> >>"},
       {icc, flux("/N 3", profilIccSrgb())},
       {intention, "<< /Type /OutputIntent /S /GTS_PDFA1 /OutputConditionIdentifier (sRGB IEC61966-2.1) "
@@ -263,8 +263,8 @@ std::string joindreFacturX(const std::string& pdf, const std::string& xml, const
       {info, "<< /Title " + chaineHex(meta.titre) + " /Author " + chaineHex(meta.auteur) +
                  " /Producer (Merovak) /Creator (Merovak) /CreationDate (" + d.pdf + ") /ModDate (" + d.pdf + ") >>"},
       {o.racine, "<<" + o.catalogue + " /Metadata " + std::to_string(metadata) + " 0 R /OutputIntents [" +
-                     std::to_string(intention) + " 0 R] /AF [" + std::to_string(spec) + " 0 R] /Names << /EmbeddedFiles << /Names [" +
-                     nomPdf + " " + std::to_string(spec) + " 0 R] >> >> >>"},
+                     std::to_string(intention) + " 0 R] /AF [" + std::to_string(descripteur) + " 0 R] /Names << /EmbeddedFiles << /Names [" +
+                     nomPdf + " " + std::to_string(descripteur) + " 0 R] >> >> >>"},
   };
   std::vector<std::pair<long, std::size_t>> positions;
   for (const auto& [numero, corps] : objets) {

@@ -1,7 +1,6 @@
 #pragma once
 // Runs the EN 16931 checker on a Cross Industry Invoice: MEROVAK_EINVOICE_VALIDER, else
-// <repository>/../shared/einvoice/valider, else the copy kept in tests/fixtures/einvoice (so that a
-// clone anywhere runs it). Answers its exit code and output; a missing checker is a
+// <repository>/../shared/einvoice/valider. Answers its exit code and output; a missing checker is a
 // failure of the caller's test, never a skip.
 #include <array>
 #include <cstdio>
@@ -20,9 +19,7 @@ struct VerdictEn16931 {
 
 inline std::filesystem::path cheminValideurEn16931(const std::filesystem::path& depot) {
   if (const char* v = std::getenv("MEROVAK_EINVOICE_VALIDER"); v && *v) return v;
-  const auto partage = depot / ".." / "shared" / "einvoice" / "valider";
-  if (std::filesystem::exists(partage)) return partage;
-  return depot / "tests" / "fixtures" / "einvoice" / "valider";
+  return depot / ".." / "shared" / "einvoice" / "valider";
 }
 
 inline VerdictEn16931 validerEn16931(const std::filesystem::path& valideur, const std::filesystem::path& xml) {
