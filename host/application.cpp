@@ -192,7 +192,7 @@ void Application::lancerChaine() {
     demarrage_.executer(etapesDemarrage(), [this](const nlohmann::json& etat) {
       pont_.evenements().publier("boot", etat);
     });
-    // A failure before the store could be opened must not leave commands waiting.
+    // Commands run from here on, whether the chain succeeded or not (a failure leaves restore open).
     std::lock_guard verrou(mutexBase_);
     basePrete_ = true;
     baseCv_.notify_all();
@@ -330,9 +330,8 @@ void Application::ouvrirBase() {
     baseCv_.notify_all();
     throw;
   }
-  std::lock_guard verrou(mutexBase_);
-  basePrete_ = true;
-  baseCv_.notify_all();
+  // Commands keep waiting until the chain ends: a save made while the start-up steps still read and
+  // rewrite the settings would be overwritten by them.
 }
 
 std::vector<EtapeDemarrage> Application::etapesDemarrage() {

@@ -22,11 +22,6 @@ void to_json(json& j, const ListeConstats& l) {
   j = {{"accat", l.accat}, {"sheet", l.sheet}, {"count", l.points.size()}, {"points", l.points}};
 }
 
-std::optional<int> numeroAnnexe(std::string_view accat) {
-  if (accat.size() != 6 || accat.substr(0, 5) != "ACCAT" || accat[5] < '1' || accat[5] > '9') return std::nullopt;
-  return accat[5] - '0';
-}
-
 namespace {
 
 // "2", "2.5", "2.5.3" … up to six levels of digits.
@@ -70,7 +65,7 @@ PointListe lirePoint(const json& j) {
 
 ListeConstats lireListe(std::string_view texteJson, std::string_view accatAttendu) {
   const std::string nom = "Liste de constats " + std::string(accatAttendu) + " illisible : ";
-  const auto n = numeroAnnexe(accatAttendu);
+  const auto n = quotes::numeroAnnexe(accatAttendu);
   if (!n) throw Erreur("Annexe inconnue : « " + std::string(accatAttendu) + " » (ACCAT1 à ACCAT9).");
   json j = json::parse(texteJson, nullptr, false);
   if (!j.is_object()) throw Erreur(nom + "JSON invalide.");
@@ -96,7 +91,7 @@ ListeConstats lireListe(std::string_view texteJson, std::string_view accatAttend
 }
 
 const ListeConstats& listeConstats(std::string_view accat) {
-  const auto n = numeroAnnexe(accat);
+  const auto n = quotes::numeroAnnexe(accat);
   if (!n) throw Erreur("Annexe inconnue : « " + std::string(accat) + " » (ACCAT1 à ACCAT9).");
   static std::mutex verrou;
   static std::array<std::unique_ptr<const ListeConstats>, kNombreAnnexes> chargees;

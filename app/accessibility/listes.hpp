@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/codes.hpp"
+#include "app/quotes/points_conformite.hpp"
 
 namespace merovak::accessibilite {
 
@@ -32,9 +33,6 @@ struct ListeConstats {
 void to_json(nlohmann::json& j, const PointListe& p);
 // `{accat, sheet, count, points}`, `count` being the number of points.
 void to_json(nlohmann::json& j, const ListeConstats& l);
-
-// The annex number of "ACCAT1" … "ACCAT9", or nothing.
-std::optional<int> numeroAnnexe(std::string_view accat);
 
 // Parses and checks one checklist file: `accat` and `sheet` as expected for the annex, `count`
 // equal to the number of points, numbers well formed and unique, types `Article` or `Commentaire`.

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <ctime>
 
-#include "app/accessibility/points.hpp"
+#include "app/quotes/points_conformite.hpp"
 #include "app/core/controle_parametres.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/horloge.hpp"
@@ -228,7 +228,7 @@ Devis enregistrerDevis(ServiceGraphe& graphe, const json& champs) {
   }
   verifierDevis(d);
   quotes::verifierArbre(d.lignes);
-  if (d.conformite_points) d.conformite_points = accessibilite::pointsNormalises(std::move(*d.conformite_points));
+  if (d.conformite_points) d.conformite_points = quotes::pointsNormalises(std::move(*d.conformite_points));
   if (!fusion.contains("numero") || !fusion["numero"].is_string() || fusion["numero"].get<std::string>().empty())
     d.numero = prochainNumeroDevis(graphe.base());
   graph::synchroniserProjetVersRdf(graphe, d);

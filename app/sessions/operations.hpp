@@ -130,7 +130,7 @@ struct MettreAJourOuvrage {
   std::string id;
 };
 
-// The quote's conformity points (rules of `accessibilite::attacherPoints` and its neighbours):
+// The quote's conformity points (rules of `quotes::attacherPoints` and its neighbours):
 // "attacherPoints": the points not attached yet added, each "à vérifier";
 struct AttacherPoints {
   std::vector<PointConformite> points;

@@ -6,7 +6,7 @@
 #include <set>
 #include <unordered_set>
 
-#include "app/accessibility/points.hpp"
+#include "app/quotes/points_conformite.hpp"
 #include "app/core/controle_parametres.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/formats.hpp"
@@ -280,7 +280,7 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
             if (!o.valeur.is_null() && !json(d).contains(o.champ))
               throw Erreur("Champ de devis inconnu : « " + o.champ + " ».");
             verifierDevis(d);
-            if (d.conformite_points) d.conformite_points = accessibilite::pointsNormalises(std::move(*d.conformite_points));
+            if (d.conformite_points) d.conformite_points = quotes::pointsNormalises(std::move(*d.conformite_points));
             d.lignes = std::move(gardees);
             devis_ = std::move(d);
           } catch (...) {
@@ -574,11 +574,11 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
                              std::is_same_v<T, VerdictPoint>) {
           auto points = devis_.conformite_points.value_or(std::vector<PointConformite>{});
           if constexpr (std::is_same_v<T, AttacherPoints>)
-            points = accessibilite::attacherPoints(std::move(points), o.points);
+            points = quotes::attacherPoints(std::move(points), o.points);
           else if constexpr (std::is_same_v<T, RetirerPoint>)
-            points = accessibilite::retirerPoint(std::move(points), o.accat, o.numero);
+            points = quotes::retirerPoint(std::move(points), o.accat, o.numero);
           else
-            points = accessibilite::changerVerdict(std::move(points), o.accat, o.numero, o.evaluation);
+            points = quotes::changerVerdict(std::move(points), o.accat, o.numero, o.evaluation);
           if (points.empty())
             devis_.conformite_points.reset();
           else

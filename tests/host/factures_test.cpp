@@ -14,7 +14,7 @@ using ::testing::HasSubstr;
 class FacturesHote : public ::testing::Test {
  protected:
   FacturesHote() {
-    h.commande("repo/parametres/save", {{"parametres",
+    resultat("repo/parametres/save", {{"parametres",
                                          {{"id", 1},
                                           {"nom_entreprise", "Durand BTP"},
                                           {"siret", "12345678900011"},
@@ -25,8 +25,8 @@ class FacturesHote : public ::testing::Test {
                                           {"frais_operation_pct_defaut", 0},
                                           {"frais_generaux_pct_defaut", 0},
                                           {"benefice_aleas_pct_defaut", 0}}}});
-    h.commande("repo/projets/upsert",
-               {{"devis",
+    resultat("repo/projets/upsert",
+             {{"devis",
                  {{"id", "d1"},
                   {"nom_chantier", "Maison Martin"},
                   {"statut", "accepte"},

@@ -1,13 +1,12 @@
-#include "app/accessibility/points.hpp"
+#include "app/quotes/points_conformite.hpp"
 
 #include <algorithm>
 #include <set>
 #include <utility>
 
-#include "app/accessibility/listes.hpp"
 #include "app/core/erreurs.hpp"
 
-namespace merovak::accessibilite {
+namespace merovak::quotes {
 
 namespace {
 
@@ -16,6 +15,11 @@ bool meme(const PointConformite& p, const std::string& accat, const std::string&
 }
 
 }  // namespace
+
+std::optional<int> numeroAnnexe(std::string_view accat) {
+  if (accat.size() != 6 || accat.substr(0, 5) != "ACCAT" || accat[5] < '1' || accat[5] > '9') return std::nullopt;
+  return accat[5] - '0';
+}
 
 std::vector<PointConformite> pointsNormalises(std::vector<PointConformite> points) {
   std::set<std::pair<std::string, std::string>> vus;
@@ -52,4 +56,4 @@ std::vector<PointConformite> changerVerdict(std::vector<PointConformite> attache
   return attaches;
 }
 
-}  // namespace merovak::accessibilite
+}  // namespace merovak::quotes

@@ -1,11 +1,11 @@
 // The attached conformity points: identity (annex, number), known annexes, the default verdict.
-#include "app/accessibility/points.hpp"
+#include "app/quotes/points_conformite.hpp"
 
 #include <gtest/gtest.h>
 
 #include "app/core/erreurs.hpp"
 
-namespace merovak::accessibilite {
+namespace merovak::quotes {
 namespace {
 
 PointConformite point(std::string accat, std::string numero, EvaluationConformite e = EvaluationConformite::a_verifier) {
@@ -63,4 +63,4 @@ TEST(PointsConformite, AnnexeInconnueRefusee) {
 }
 
 }  // namespace
-}  // namespace merovak::accessibilite
+}  // namespace merovak::quotes
