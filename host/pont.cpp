@@ -164,40 +164,7 @@ Pont::Pont(ReglagesPont reglages)
   // new connection costs nothing.
   s.set_keep_alive_timeout(1);
 
-  s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    // Loopback answers gain nothing from compression, and the library would compress with Brotli's
-    // slowest setting (seconds for a large list): without the header it never compresses. The
-    // interface's files go out in their stored Brotli form instead. (The library's request is its own
-    // non-const object; only its headers are changed here.)
-    auto& requete = const_cast<httplib::Request&>(req);
-    requete.headers.erase(kAccepteBrotli);
-    if (auto it = requete.headers.find("Accept-Encoding"); it != requete.headers.end()) {
-      const bool brotli = it->second.find("br") != std::string::npos;
-      requete.headers.erase("Accept-Encoding");
-      if (brotli) requete.headers.emplace(kAccepteBrotli, "1");
-    }
-    if (!hoteAutorise(req)) {
-      repondreErreur(res, 403, "Erreur", "Requête refusée : hôte non autorisé.");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    bool api = req.path.rfind("/api/", 0) == 0;
-    if (api && !sessionValide(req)) {
-      repondreErreur(res, 401, "Erreur", "Session absente ou invalide : ouvrez l'adresse affichée par Merovak.");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (req.method != "GET" && req.method != "HEAD") {
-      if (req.get_header_value("X-Merovak") != "1") {
-        repondreErreur(res, 403, "Erreur", "Requête refusée : en-tête X-Merovak manquant.");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      if (req.has_header("Origin") && !origineAutorisee(req.get_header_value("Origin"))) {
-        repondreErreur(res, 403, "Erreur", "Requête refusée : origine étrangère.");
-        return httplib::Server::HandlerResponse::Handled;
-      }
-      if (api && refuserCorps(req, res)) return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
+  s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return filtrer(req, res); });
 
   // Runs once the answer is written.
   s.set_logger([this](const httplib::Request&, const httplib::Response& res) {
@@ -245,45 +212,85 @@ Pont::Pont(ReglagesPont reglages)
     res.set_header("Cache-Control", "no-store");
     res.set_content(json{{"result", it->second()}}.dump(), "application/json");
   });
-  // The body is read here, under the command's cap: a body over it is read and dropped (never kept), so
+  // The body is read under the command's cap: a body over it is read and dropped (never kept), so
   // that the page receives the 413 rather than a reset connection.
   s.Post(R"(/api/(.+))", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& lecteur) {
-    const auto it = commandes_.find(req.matches[1].str());
-    const std::size_t tailleMax = it == commandes_.end() ? kTailleJsonMax : it->second.tailleMax;
-    httplib::Request copie = req;
-    bool trop = false;
-    if (req.is_multipart_form_data()) {
-      std::multimap<std::string, httplib::MultipartFormData>::iterator dernier = copie.files.end();
-      lecteur(
-          [&](const httplib::MultipartFormData& partie) {
-            dernier = copie.files.emplace(partie.name, partie);
-            return true;
-          },
-          [&](const char* donnees, std::size_t n) {
-            if (dernier == copie.files.end()) return true;
-            // Parts count together against the cap.
-            std::size_t total = 0;
-            for (const auto& [nom, partie] : copie.files) total += partie.content.size();
-            trop = trop || total + n > tailleMax;
-            if (!trop) dernier->second.content.append(donnees, n);
-            return true;
-          });
-    } else {
-      lecteur([&](const char* donnees, std::size_t n) {
-        trop = trop || copie.body.size() + n > tailleMax;
-        if (!trop) copie.body.append(donnees, n);
-        return true;
-      });
-    }
-    if (trop) {
-      copie.files.clear();
-      copie.body.clear();
-      return repondreErreur(res, 413, "Erreur",
-                            "Requête trop volumineuse : cette commande accepte au plus " + texteMio(tailleMax) + ".");
-    }
-    repondreCommande(copie, res);
+    recevoirCommande(req, res, lecteur);
   });
   s.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { repondreAsset(req, res); });
+}
+
+// Host, session, custom header, origin and body size, before any route.
+httplib::Server::HandlerResponse Pont::filtrer(const httplib::Request& req, httplib::Response& res) {
+  // Loopback answers gain nothing from compression, and the library would compress with Brotli's
+  // slowest setting (seconds for a large list): without the header it never compresses. The
+  // interface's files go out in their stored Brotli form instead. (The library's request is its own
+  // non-const object; only its headers are changed here.)
+  auto& requete = const_cast<httplib::Request&>(req);
+  requete.headers.erase(kAccepteBrotli);
+  if (auto it = requete.headers.find("Accept-Encoding"); it != requete.headers.end()) {
+    const bool brotli = it->second.find("br") != std::string::npos;
+    requete.headers.erase("Accept-Encoding");
+    if (brotli) requete.headers.emplace(kAccepteBrotli, "1");
+  }
+  if (!hoteAutorise(req)) {
+    repondreErreur(res, 403, "Erreur", "Requête refusée : hôte non autorisé.");
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  bool api = req.path.rfind("/api/", 0) == 0;
+  if (api && !sessionValide(req)) {
+    repondreErreur(res, 401, "Erreur", "Session absente ou invalide : ouvrez l'adresse affichée par Merovak.");
+    return httplib::Server::HandlerResponse::Handled;
+  }
+  if (req.method != "GET" && req.method != "HEAD") {
+    if (req.get_header_value("X-Merovak") != "1") {
+      repondreErreur(res, 403, "Erreur", "Requête refusée : en-tête X-Merovak manquant.");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (req.has_header("Origin") && !origineAutorisee(req.get_header_value("Origin"))) {
+      repondreErreur(res, 403, "Erreur", "Requête refusée : origine étrangère.");
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (api && refuserCorps(req, res)) return httplib::Server::HandlerResponse::Handled;
+  }
+  return httplib::Server::HandlerResponse::Unhandled;
+}
+
+void Pont::recevoirCommande(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& lecteur) {
+  const auto it = commandes_.find(req.matches[1].str());
+  const std::size_t tailleMax = it == commandes_.end() ? kTailleJsonMax : it->second.tailleMax;
+  httplib::Request copie = req;
+  bool trop = false;
+  if (req.is_multipart_form_data()) {
+    std::multimap<std::string, httplib::MultipartFormData>::iterator dernier = copie.files.end();
+    lecteur(
+        [&](const httplib::MultipartFormData& partie) {
+          dernier = copie.files.emplace(partie.name, partie);
+          return true;
+        },
+        [&](const char* donnees, std::size_t n) {
+          if (dernier == copie.files.end()) return true;
+          // Parts count together against the cap.
+          std::size_t total = 0;
+          for (const auto& [nom, partie] : copie.files) total += partie.content.size();
+          trop = trop || total + n > tailleMax;
+          if (!trop) dernier->second.content.append(donnees, n);
+          return true;
+        });
+  } else {
+    lecteur([&](const char* donnees, std::size_t n) {
+      trop = trop || copie.body.size() + n > tailleMax;
+      if (!trop) copie.body.append(donnees, n);
+      return true;
+    });
+  }
+  if (trop) {
+    copie.files.clear();
+    copie.body.clear();
+    return repondreErreur(res, 413, "Erreur",
+                          "Requête trop volumineuse : cette commande accepte au plus " + texteMio(tailleMax) + ".");
+  }
+  repondreCommande(copie, res);
 }
 
 Pont::~Pont() { arreter(); }

@@ -95,6 +95,8 @@ class Pont {
   bool sessionValide(const httplib::Request& req) const;
   // Answers 413/411 and true when a command's body must not be read.
   bool refuserCorps(const httplib::Request& req, httplib::Response& res) const;
+  httplib::Server::HandlerResponse filtrer(const httplib::Request& req, httplib::Response& res);
+  void recevoirCommande(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& lecteur);
   void repondreCommande(const httplib::Request& req, httplib::Response& res);
   void repondreEvenements(const httplib::Request& req, httplib::Response& res);
   void repondreAsset(const httplib::Request& req, httplib::Response& res);

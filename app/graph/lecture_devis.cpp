@@ -107,6 +107,74 @@ std::optional<LigneDevis> lireLigne(const IndexQuads& idx, std::string_view s, A
   return l;
 }
 
+namespace {
+
+// The quote's site zones, in their order.
+std::vector<ZoneChantier> lireZones(const IndexQuads& idx, std::string_view s, const std::string& devisId) {
+  std::vector<ZoneChantier> zones;
+  for (auto z : idx.iris(s, btp::hasChantierZone)) {
+    auto ids = idsZone(z);
+    if (!ids || ids->devis != devisId || !idx.aType(z, btp::ChantierZone)) continue;
+    ZoneChantier zone;
+    zone.id = ids->autre;
+    zone.nom = texte(idx, z, rdfs::label, zone.nom);
+    zone.ordre = entier(idx, z, btp::zoneOrder);
+    zone.description = texteOpt(idx, z, btp::description);
+    zone.bot_zone_iri = texteOpt(idx, z, btp::alignedBotZone);
+    zones.push_back(std::move(zone));
+  }
+  std::stable_sort(zones.begin(), zones.end(),
+                   [](const auto& a, const auto& b) { return a.ordre < b.ordre; });
+  return zones;
+}
+
+// The quote's work bundles, in their order.
+std::vector<LotTravaux> lireLots(const IndexQuads& idx, std::string_view s, const std::string& devisId) {
+  std::vector<LotTravaux> lots;
+  const auto irisLots = idx.iris(s, btp::hasWorkBundle);
+  for (auto b : irisLots) {
+    auto ids = idsLotTravaux(b);
+    if (!ids || !idx.aType(b, btp::WorkBundle)) continue;
+    LotTravaux lot;
+    lot.id = ids->autre;
+    lot.nom = texte(idx, b, rdfs::label, lot.nom);
+    lot.ordre = entier(idx, b, btp::bundleOrder);
+    lot.description = texteOpt(idx, b, btp::description);
+    for (auto l : idx.iris(b, btp::includesQuoteLine))
+      if (auto li = idsLigne(l); li && li->devis == devisId) lot.ligne_ids.push_back(li->autre);
+    std::vector<std::pair<double, std::string>> sequence;
+    for (auto entree : idx.litteraux(b, btp::bundleLineSequence)) {
+      auto p = entree.find(':');
+      if (p == std::string_view::npos) continue;
+      if (auto pos = lireNombre(entree.substr(0, p)))
+        sequence.emplace_back(*pos, std::string(entree.substr(p + 1)));
+    }
+    std::stable_sort(sequence.begin(), sequence.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!sequence.empty()) {
+      lot.ligne_ids_ordre.emplace();
+      for (auto& [_, id] : sequence) lot.ligne_ids_ordre->push_back(std::move(id));
+    }
+    if (auto zone = idx.iri(b, btp::bundleInZone))
+      if (auto z = idsZone(*zone)) lot.zone_id = z->autre;
+    std::vector<std::string> apres;
+    for (auto x : idx.precedant(b))
+      if (auto xi = idsLotTravaux(x); xi && xi->devis == devisId) apres.push_back(xi->autre);
+    if (!apres.empty()) lot.apres_lot_ids = std::move(apres);
+    std::vector<std::string> paralleles;
+    for (auto x : idx.iris(b, btp::bundleParallelWith))
+      if (auto xi = idsLotTravaux(x)) paralleles.push_back(xi->autre);
+    if (!paralleles.empty()) lot.parallele_avec_lot_ids = std::move(paralleles);
+    lot.mode = codeLitteral<ModeOrdonnancement>(idx, b, btp::bundleSchedulingMode)
+                   .value_or(ModeOrdonnancement::independent);
+    lots.push_back(std::move(lot));
+  }
+  std::stable_sort(lots.begin(), lots.end(), [](const auto& a, const auto& b) { return a.ordre < b.ordre; });
+  return lots;
+}
+
+}  // namespace
+
 std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view s, Avertissements& av) {
   auto id = idDevis(s);
   if (!id) return std::nullopt;
@@ -150,63 +218,8 @@ std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view s, Averti
     auto j = json::parse(*points, nullptr, false);
     if (j.is_array() && !j.empty()) d.conformite_points = jsonLu<std::vector<PointConformite>>(points);
   }
-  // Zones and work bundles of this quote.
-  std::vector<ZoneChantier> zones;
-  for (auto z : idx.iris(s, btp::hasChantierZone)) {
-    auto ids = idsZone(z);
-    if (!ids || ids->devis != d.id || !idx.aType(z, btp::ChantierZone)) continue;
-    ZoneChantier zone;
-    zone.id = ids->autre;
-    zone.nom = texte(idx, z, rdfs::label, zone.nom);
-    zone.ordre = entier(idx, z, btp::zoneOrder);
-    zone.description = texteOpt(idx, z, btp::description);
-    zone.bot_zone_iri = texteOpt(idx, z, btp::alignedBotZone);
-    zones.push_back(std::move(zone));
-  }
-  std::stable_sort(zones.begin(), zones.end(),
-                   [](const auto& a, const auto& b) { return a.ordre < b.ordre; });
-  if (!zones.empty()) d.zones_chantier = std::move(zones);
-  std::vector<LotTravaux> lots;
-  const auto irisLots = idx.iris(s, btp::hasWorkBundle);
-  for (auto b : irisLots) {
-    auto ids = idsLotTravaux(b);
-    if (!ids || !idx.aType(b, btp::WorkBundle)) continue;
-    LotTravaux lot;
-    lot.id = ids->autre;
-    lot.nom = texte(idx, b, rdfs::label, lot.nom);
-    lot.ordre = entier(idx, b, btp::bundleOrder);
-    lot.description = texteOpt(idx, b, btp::description);
-    for (auto l : idx.iris(b, btp::includesQuoteLine))
-      if (auto li = idsLigne(l); li && li->devis == d.id) lot.ligne_ids.push_back(li->autre);
-    std::vector<std::pair<double, std::string>> sequence;
-    for (auto entree : idx.litteraux(b, btp::bundleLineSequence)) {
-      auto p = entree.find(':');
-      if (p == std::string_view::npos) continue;
-      if (auto pos = lireNombre(entree.substr(0, p)))
-        sequence.emplace_back(*pos, std::string(entree.substr(p + 1)));
-    }
-    std::stable_sort(sequence.begin(), sequence.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (!sequence.empty()) {
-      lot.ligne_ids_ordre.emplace();
-      for (auto& [_, id] : sequence) lot.ligne_ids_ordre->push_back(std::move(id));
-    }
-    if (auto zone = idx.iri(b, btp::bundleInZone))
-      if (auto z = idsZone(*zone)) lot.zone_id = z->autre;
-    std::vector<std::string> apres;
-    for (auto x : idx.precedant(b))
-      if (auto xi = idsLotTravaux(x); xi && xi->devis == d.id) apres.push_back(xi->autre);
-    if (!apres.empty()) lot.apres_lot_ids = std::move(apres);
-    std::vector<std::string> paralleles;
-    for (auto x : idx.iris(b, btp::bundleParallelWith))
-      if (auto xi = idsLotTravaux(x)) paralleles.push_back(xi->autre);
-    if (!paralleles.empty()) lot.parallele_avec_lot_ids = std::move(paralleles);
-    lot.mode = codeLitteral<ModeOrdonnancement>(idx, b, btp::bundleSchedulingMode)
-                   .value_or(ModeOrdonnancement::independent);
-    lots.push_back(std::move(lot));
-  }
-  std::stable_sort(lots.begin(), lots.end(), [](const auto& a, const auto& b) { return a.ordre < b.ordre; });
-  if (!lots.empty()) d.lots_travaux = std::move(lots);
+  if (auto zones = lireZones(idx, s, d.id); !zones.empty()) d.zones_chantier = std::move(zones);
+  if (auto lots = lireLots(idx, s, d.id); !lots.empty()) d.lots_travaux = std::move(lots);
 
   d.numero = texte(idx, s, btp::quoteNumber, d.numero);
   d.nom_chantier = texte(idx, s, rdfs::label, d.nom_chantier);

@@ -1,8 +1,8 @@
 #pragma once
 // The closed list of edits a page or a host command makes to a session's working copy. Each is one
 // JSON object {"op": "<name>", …fields}; `lireOperation` decodes it and raises `Erreur` (French,
-// naming the field) for an unknown name or a bad field. New edits are added here and in the one
-// visitor of `session.cpp`, so the compiler lists every place that must handle them.
+// naming the field) for an unknown name or a bad field. A new edit is a type here, a reader row in
+// operations.cpp and a handler in execution.cpp; the compiler names a missing handler.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>

@@ -17,6 +17,7 @@
 //
 // Not thread-safe: the registry serialises calls on one session.
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -82,7 +83,12 @@ class Session {
 
  private:
   struct Lot;  // the bookkeeping of one batch
+  class Execution;  // applies one operation
   void appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* bibliotheque);
+  std::exception_ptr executer(const std::vector<Operation>& operations, Lot& lot, BibliothequeOuvrages* bibliotheque);
+  std::unordered_map<std::string, LigneDevis> chiffrerLot(Lot& lot);
+  void lignesDuPatch(const Lot& lot, const std::vector<pricing::TotauxBranche>& sommesAvant,
+                     const std::unordered_map<std::string, LigneDevis>& parentsAvant, nlohmann::json& patch) const;
   void controler(Lot& lot, std::size_t nouvellesAvant);
   void recalculer(bool rangees, bool besoins);
   void indexer();
