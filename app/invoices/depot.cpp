@@ -87,6 +87,47 @@ std::optional<Client> clientActuel(Connexion& cx, const Devis& d) {
   return d.client_snapshot;
 }
 
+// What the rules read for a quote: its billed lines, its client as it stands, its invoices.
+Contexte contexteDevis(Connexion& cx, const Devis& devis) {
+  Contexte c;
+  c.devis = devis;
+  c.devis.client_snapshot = clientActuel(cx, devis);
+  c.base = baseFacturation(devis, lireParametres(cx));
+  c.factures = lireFacturesDuDevis(cx, devis.id);
+  return c;
+}
+
+bool memesMontants(const Facture& a, const Facture& b) {
+  if (a.lignes.size() != b.lignes.size() || a.total_ttc != b.total_ttc || a.net_a_payer != b.net_a_payer) return false;
+  for (std::size_t i = 0; i < a.lignes.size(); ++i) {
+    const auto &x = a.lignes[i], &y = b.lignes[i];
+    if (x.id != y.id || x.tva != y.tva || x.quantite != y.quantite || x.prix_unitaire_ht != y.prix_unitaire_ht ||
+        x.montant_ht != y.montant_ht)
+      return false;
+  }
+  return true;
+}
+
+// A draft is out of date when the rules, run again on the quote as it stands with the draft's own
+// choices (kind, progress, deposit amount, retention, reverse charge), no longer give its lines and
+// amounts, or refuse it. The way deposits were deducted is not kept: either way will do.
+bool estPerime(const Facture& f, Contexte c) {
+  if (f.statut != StatutFacture::brouillon || f.type == TypeFacture::avoir) return false;
+  c.autoliquidation = f.autoliquidation;
+  c.retenue_garantie_pct = f.retenue_garantie_pct;
+  try {
+    if (f.type == TypeFacture::acompte) return !memesMontants(f, acompte(c, std::nullopt, f.total_ttc));
+    if (f.type == TypeFacture::solde) return !memesMontants(f, solde(c));
+    std::map<std::string, double> avancements;
+    for (const auto& l : f.lignes)
+      if (l.ligne_devis_id && l.avancement_pct) avancements[*l.ligne_devis_id] = *l.avancement_pct;
+    return !memesMontants(f, situation(c, avancements, DeductionAcomptes::prorata)) &&
+           !memesMontants(f, situation(c, avancements, DeductionAcomptes::totale));
+  } catch (const Erreur&) {
+    return true;
+  }
+}
+
 }  // namespace
 
 Facture creerDepuisDevis(graph::ServiceGraphe& graphe, const DemandeFacture& demande, Horodatage quand) {
@@ -97,13 +138,9 @@ Facture creerDepuisDevis(graph::ServiceGraphe& graphe, const DemandeFacture& dem
     if (devis.statut != StatutDevis::accepte)
       throw Erreur("Le devis doit être accepté pour être facturé" +
                    std::string(devis.statut == StatutDevis::facture ? " : il est déjà soldé." : "."));
-    Contexte c;
-    c.devis = devis;
-    c.devis.client_snapshot = clientActuel(cx, devis);
+    Contexte c = contexteDevis(cx, devis);
     const Parametres parametres = lireParametres(cx);
-    c.base = baseFacturation(devis, parametres);
     if (c.base.empty()) throw Erreur("Le devis n'a aucune ligne chiffrée à facturer.");
-    c.factures = lireFacturesDuDevis(cx, devis.id);
     for (const auto& e : c.factures)
       if (e.statut == StatutFacture::brouillon && e.type != TypeFacture::avoir)
         throw Erreur("Un brouillon de facture existe déjà pour ce devis : émettez-le ou supprimez-le.");
@@ -159,14 +196,16 @@ Facture modifierBrouillon(graph::ServiceGraphe& graphe, const json& champs, Horo
   return f;
 }
 
-Facture emettre(graph::ServiceGraphe& graphe, const std::string& id, Horodatage quand) {
+Facture emettre(graph::ServiceGraphe& graphe, const std::string& id, Horodatage quand,
+                const std::optional<Devis>& devisOuvert) {
   Facture f;
   commettre(graphe, [&](Connexion& cx) {
     f = lireFacture(cx, id);
     exigerBrouillon(f);
     const Parametres parametres = lireParametres(cx);
-    f.entreprise_snapshot = entrepriseFacture(parametres);
     Devis devis = lireDevis(cx, f.projet_id);
+    if (estPerime(f, contexteDevis(cx, devisOuvert ? *devisOuvert : devis))) throw Erreur(kMessageBrouillonPerime);
+    f.entreprise_snapshot = entrepriseFacture(parametres);
     if (f.type != TypeFacture::avoir) f.client_snapshot = clientActuel(cx, devis);
     exigerClientFacturable(f.client_snapshot);
     f.statut = StatutFacture::emise;
@@ -185,10 +224,13 @@ Facture emettre(graph::ServiceGraphe& graphe, const std::string& id, Horodatage 
       double credite = 0;
       for (const auto& e : factures)
         if (e.type == TypeFacture::avoir && estEmise(e) && e.facture_corrigee_id == corrigee.id) credite += e.total_ttc;
-      if (pricing::arrondirCentimes(credite) >= corrigee.total_ttc && corrigee.statut != StatutFacture::annulee_par_avoir) {
+      const StatutFacture avant = corrigee.statut;
+      if (pricing::arrondirCentimes(credite) >= corrigee.total_ttc)
         corrigee.statut = StatutFacture::annulee_par_avoir;
-        ecritures.push_back(ecriture(corrigee));
-      }
+      // Partly paid, partly credited: nothing left to pay means paid.
+      else if (!corrigee.paiements.empty() && etatPaiement(corrigee, factures).reste_a_payer <= 0)
+        corrigee.statut = StatutFacture::payee;
+      if (corrigee.statut != avant) ecritures.push_back(ecriture(corrigee));
     }
     if (f.type == TypeFacture::solde || (f.type == TypeFacture::avoir && devis.statut == StatutDevis::facture)) {
       if (f.type == TypeFacture::solde) {
@@ -224,11 +266,18 @@ Facture enregistrerPaiement(graph::ServiceGraphe& graphe, const std::string& id,
     if (!estEmise(f) || f.type == TypeFacture::avoir)
       throw Erreur("Un paiement s'enregistre sur une facture émise.");
     if (!(montant > 0)) throw Erreur("Le montant du paiement doit être positif.");
-    f.paiements.push_back({date, pricing::arrondirCentimes(montant)});
-    double paye = 0;
-    for (const auto& p : f.paiements) paye += p.montant;
-    if (f.statut == StatutFacture::emise && pricing::arrondirCentimes(paye) >= f.net_a_payer)
-      f.statut = StatutFacture::payee;
+    if (!(date > 0)) throw Erreur("Indiquez la date du paiement.");
+    const auto factures = lireFacturesDuDevis(cx, f.projet_id);
+    const double reste = etatPaiement(f, factures).reste_a_payer;
+    if (f.statut == StatutFacture::annulee_par_avoir)
+      throw Erreur("Cette facture est annulée par avoir : il ne reste rien à payer.");
+    if (reste <= 0) throw Erreur("Cette facture est déjà réglée : il ne reste rien à payer.");
+    const double paiement = pricing::arrondirCentimes(montant);
+    if (paiement > reste + 0.001)
+      throw Erreur("Le paiement (" + euros(paiement) + ") dépasse le reste à payer de la facture (" +
+                   euros(reste) + ").");
+    f.paiements.push_back({date, paiement});
+    if (etatPaiement(f, factures).reste_a_payer <= 0) f.statut = StatutFacture::payee;
     return Operations{ecriture(f)};
   });
   return f;
@@ -249,6 +298,19 @@ std::vector<AvancementLigne> avancementsDuDevis(db::Database& db, const std::str
     c.base = baseFacturation(c.devis, lireParametres(cx));
     c.factures = lireFacturesDuDevis(cx, projetId);
     return avancementsDevis(c);
+  });
+}
+
+std::vector<std::string> brouillonsPerimes(db::Database& db, const std::string& projetId,
+                                          const std::optional<Devis>& devisOuvert) {
+  return db.lire([&](Connexion& cx) {
+    std::vector<std::string> ids;
+    const auto devis = devisOuvert ? devisOuvert : db::lireLigne<Devis>(cx, projetId);
+    if (!devis) return ids;
+    const Contexte c = contexteDevis(cx, *devis);
+    for (const auto& f : c.factures)
+      if (estPerime(f, c)) ids.push_back(f.id);
+    return ids;
   });
 }
 

@@ -35,17 +35,26 @@ Facture creerDepuisDevis(graph::ServiceGraphe& graphe, const DemandeFacture& dem
 Facture modifierBrouillon(graph::ServiceGraphe& graphe, const nlohmann::json& facture, Horodatage quand);
 // Freezes the company and client, dates the invoice `quand` (due date after the settings' delay) and
 // allots the next number of that year. A final invoice marks the quote invoiced with its invoiced price.
-Facture emettre(graph::ServiceGraphe& graphe, const std::string& id, Horodatage quand);
+// A draft the rules no longer give from the quote as it stands (in the store, or `devisOuvert`, the open
+// editor's copy) is refused with `kMessageBrouillonPerime`: it would bill what the quote no longer says.
+Facture emettre(graph::ServiceGraphe& graphe, const std::string& id, Horodatage quand,
+                const std::optional<Devis>& devisOuvert = std::nullopt);
 // A draft credit note on an issued invoice: whole, or the given line amounts.
 Facture creerAvoir(graph::ServiceGraphe& graphe, const std::string& factureId, const std::string& motif,
                    const std::optional<std::vector<LigneAvoir>>& lignes, Horodatage quand);
-// A payment on an issued invoice; paid in full, it becomes `payee`.
+// A payment on an issued invoice, at most what remains to pay (`etatPaiement`); paid in full, it
+// becomes `payee`. A credited, settled or draft invoice, a payment not positive or without a date is
+// refused.
 Facture enregistrerPaiement(graph::ServiceGraphe& graphe, const std::string& id, Horodatage date, double montant);
 void supprimerBrouillon(graph::ServiceGraphe& graphe, const std::string& id);
 
 // The quote's priced lines with the progress their issued statements reached.
 std::vector<AvancementLigne> avancementsDuDevis(db::Database& db, const std::string& projetId,
                                                 const std::optional<Devis>& devisOuvert = std::nullopt);
+
+// The ids of the quote's drafts that `emettre` would refuse as out of date.
+std::vector<std::string> brouillonsPerimes(db::Database& db, const std::string& projetId,
+                                          const std::optional<Devis>& devisOuvert = std::nullopt);
 
 std::optional<Facture> obtenirFacture(db::Database& db, const std::string& id);
 // By creation time; only the quote's when `projetId` is given.

@@ -23,14 +23,6 @@ std::string pct(double v) {
   return t + " %";
 }
 
-std::string euros(double v) {
-  char texte[40];
-  std::snprintf(texte, sizeof texte, "%.2f €", v);
-  std::string t = texte;
-  std::replace(t.begin(), t.end(), '.', ',');
-  return t;
-}
-
 bool compteCommeFacture(const Facture& f) { return estEmise(f) && f.type != TypeFacture::avoir; }
 
 // Base of a rate: the sum of its lines' cents, re-rounded so that float noise never leaks.
@@ -163,9 +155,33 @@ bool estSolde(const Contexte& c) {
 
 }  // namespace
 
+std::string euros(double v) {
+  char texte[40];
+  std::snprintf(texte, sizeof texte, "%.2f €", v);
+  std::string t = texte;
+  std::replace(t.begin(), t.end(), '.', ',');
+  return t;
+}
+
 bool estEmise(const Facture& f) {
   return f.statut == StatutFacture::emise || f.statut == StatutFacture::payee ||
          f.statut == StatutFacture::annulee_par_avoir;
+}
+
+EtatPaiement etatPaiement(const Facture& f, const std::vector<Facture>& factures) {
+  EtatPaiement e;
+  for (const auto& p : f.paiements) e.montant_paye += p.montant;
+  e.montant_paye = arrondirCentimes(e.montant_paye);
+  if (!estEmise(f) || f.type == TypeFacture::avoir) return e;
+  double credite = 0;
+  for (const auto& a : factures)
+    if (a.type == TypeFacture::avoir && estEmise(a) && a.facture_corrigee_id == f.id) credite += a.total_ttc;
+  e.reste_a_payer = std::max(0.0, arrondirCentimes(f.net_a_payer - credite - e.montant_paye));
+  if (f.statut == StatutFacture::annulee_par_avoir) return e;
+  e.etat = f.statut == StatutFacture::payee || e.reste_a_payer <= 0 ? "payee"
+           : e.montant_paye > 0                                     ? "partielle"
+                                                                    : "a_encaisser";
+  return e;
 }
 
 std::vector<AvancementLigne> avancementsDevis(const Contexte& c) {
@@ -188,11 +204,8 @@ TableauFactures tableauFactures(const std::vector<Facture>& factures, Horodatage
     t.en_retard.push_back(retard);
     if (!estEmise(f)) continue;
     t.total_facture_ttc += f.type == TypeFacture::avoir ? -f.total_ttc : f.total_ttc;
-    if (f.statut == StatutFacture::emise && f.type != TypeFacture::avoir) {
-      double paye = 0;
-      for (const auto& p : f.paiements) paye += p.montant;
-      t.reste_a_encaisser += std::max(0.0, f.net_a_payer - paye);
-    }
+    if (f.statut == StatutFacture::emise && f.type != TypeFacture::avoir)
+      t.reste_a_encaisser += etatPaiement(f, factures).reste_a_payer;
   }
   t.total_facture_ttc = arrondirCentimes(t.total_facture_ttc);
   t.reste_a_encaisser = arrondirCentimes(t.reste_a_encaisser);

@@ -19,6 +19,8 @@ inline constexpr const char* kMessageFactureEmise =
     "Facture émise : elle ne peut plus être modifiée. Établissez un avoir.";
 inline constexpr const char* kMentionAutoliquidation =
     "Autoliquidation — TVA due par le preneur (article 283-2 nonies du CGI)";
+inline constexpr const char* kMessageBrouillonPerime =
+    "Le devis a changé depuis la création de ce brouillon : supprimez-le et établissez la facture de nouveau.";
 inline constexpr double kRetenueMaxPct = 5;
 
 // A priced line of the quote as billed at 100 %.
@@ -82,6 +84,19 @@ std::string prochainNumero(TypeFacture type, int annee, const std::vector<std::s
 double prixFactureHt(const std::vector<Facture>& factures);
 
 bool estEmise(const Facture& f);
+// An amount as the messages write it: "1700,01 €".
+std::string euros(double v);
+
+// What the client paid on an issued invoice and what remains: the net to pay less the issued credit
+// notes on it (among `factures`) and the payments, never below 0.
+// `etat`: "payee", "partielle" (something paid, something left) or "a_encaisser"; empty for drafts,
+// credit notes and credited invoices.
+struct EtatPaiement {
+  double montant_paye = 0;
+  double reste_a_payer = 0;
+  std::string etat;
+};
+EtatPaiement etatPaiement(const Facture& f, const std::vector<Facture>& factures);
 
 // Each priced line of the quote with the cumulative % its issued statements reached.
 struct AvancementLigne {
@@ -94,7 +109,7 @@ std::vector<AvancementLigne> avancementsDevis(const Contexte& c);
 
 // The invoices page: the invoices kept by the filters, each flagged overdue (issued, unpaid, due
 // before `maintenant`), with the total invoiced incl. VAT (credit notes deducted) and what remains to
-// be paid, over the invoices kept.
+// be paid (`etatPaiement`), over the invoices kept.
 struct FiltresFactures {
   std::optional<StatutFacture> statut;
   bool enRetard = false;

@@ -1,4 +1,6 @@
 // Invoices from accepted quotes: drafts, issue, credit notes, payments, and the Factur-X PDF.
+#include <algorithm>
+
 #include "app/core/arguments.hpp"
 #include "app/core/erreurs.hpp"
 #include "app/core/horloge.hpp"
@@ -60,6 +62,18 @@ void suivreDevisOuvert(Application& app, const std::string& projetId) {
   app.sessions().appliquerSiOuverte(app.base(), projetId, ops);
 }
 
+// An invoice as answered: the record with what was paid and what remains (credit notes deducted).
+json reponse(const Facture& f, const std::vector<Facture>& factures) {
+  json j = f;
+  const auto e = invoices::etatPaiement(f, factures);
+  j["montant_paye"] = e.montant_paye;
+  j["reste_a_payer"] = e.reste_a_payer;
+  if (!e.etat.empty()) j["etat_paiement"] = e.etat;
+  return j;
+}
+
+json reponse(Application& app, const Facture& f) { return reponse(f, invoices::listerFactures(app.base(), f.projet_id)); }
+
 }  // namespace
 
 void enregistrerRoutesFactures(Application& app) {
@@ -83,17 +97,30 @@ void enregistrerRoutesFactures(Application& app) {
     return json(invoices::modifierBrouillon(app.graphe(), Arguments(args).brut("facture"), maintenant()));
   });
   pont.enregistrer("factures/emettre", [&app](const json& args) -> Reponse {
-    const auto f = invoices::emettre(app.graphe(), Arguments(args).requis<std::string>("id"), maintenant());
+    const auto id = Arguments(args).requis<std::string>("id");
+    const auto brouillon = invoices::obtenirFacture(app.base(), id);
+    const auto f = invoices::emettre(app.graphe(), id, maintenant(),
+                                     brouillon ? app.sessions().devisOuvert(brouillon->projet_id) : std::nullopt);
     suivreDevisOuvert(app, f.projet_id);
-    return json(f);
+    return reponse(app, f);
   });
   pont.enregistrer("factures/get", [&app](const json& args) -> Reponse {
     const auto f = invoices::obtenirFacture(app.base(), Arguments(args).requis<std::string>("id"));
     if (!f) throw Erreur("Facture introuvable.");
-    return json(*f);
+    return reponse(app, *f);
   });
   pont.enregistrer("factures/list", [&app](const json& args) -> Reponse {
-    return json(invoices::listerFactures(app.base(), Arguments(args).optionnel<std::string>("projetId")));
+    const auto projetId = Arguments(args).optionnel<std::string>("projetId");
+    const auto factures = invoices::listerFactures(app.base(), projetId);
+    std::vector<std::string> perimes;
+    if (projetId) perimes = invoices::brouillonsPerimes(app.base(), *projetId, app.sessions().devisOuvert(*projetId));
+    json res = json::array();
+    for (const auto& f : factures) {
+      json j = reponse(f, factures);
+      if (std::find(perimes.begin(), perimes.end(), f.id) != perimes.end()) j["perime"] = true;
+      res.push_back(std::move(j));
+    }
+    return res;
   });
   pont.enregistrer("factures/avancements", [&app](const json& args) -> Reponse {
     const auto projetId = Arguments(args).requis<std::string>("projetId");
@@ -108,10 +135,11 @@ void enregistrerRoutesFactures(Application& app) {
     invoices::FiltresFactures filtres;
     filtres.statut = a.optionnel<StatutFacture>("statut");
     filtres.enRetard = a.ou<bool>("enRetard", false);
-    const auto t = invoices::tableauFactures(invoices::listerFactures(app.base()), maintenant(), filtres);
+    const auto toutes = invoices::listerFactures(app.base());
+    const auto t = invoices::tableauFactures(toutes, maintenant(), filtres);
     json factures = json::array();
     for (std::size_t i = 0; i < t.factures.size(); ++i) {
-      json f = t.factures[i];
+      json f = reponse(t.factures[i], toutes);
       f["en_retard"] = t.en_retard[i];
       factures.push_back(std::move(f));
     }
@@ -120,13 +148,13 @@ void enregistrerRoutesFactures(Application& app) {
   });
   pont.enregistrer("factures/creerAvoir", [&app](const json& args) -> Reponse {
     const Arguments a(args);
-    return json(invoices::creerAvoir(app.graphe(), a.requis<std::string>("factureId"), a.requis<std::string>("motif"),
-                                     lignesAvoirDemandees(a), maintenant()));
+    return reponse(app, invoices::creerAvoir(app.graphe(), a.requis<std::string>("factureId"),
+                                             a.requis<std::string>("motif"), lignesAvoirDemandees(a), maintenant()));
   });
   pont.enregistrer("factures/enregistrerPaiement", [&app](const json& args) -> Reponse {
     const Arguments a(args);
-    return json(invoices::enregistrerPaiement(app.graphe(), a.requis<std::string>("id"),
-                                              a.requis<std::int64_t>("date"), a.requis<double>("montant")));
+    return reponse(app, invoices::enregistrerPaiement(app.graphe(), a.requis<std::string>("id"),
+                                                      a.requis<std::int64_t>("date"), a.requis<double>("montant")));
   });
   pont.enregistrer("factures/supprimerBrouillon", [&app](const json& args) -> Reponse {
     invoices::supprimerBrouillon(app.graphe(), Arguments(args).requis<std::string>("id"));

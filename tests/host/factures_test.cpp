@@ -118,5 +118,24 @@ TEST_F(FacturesHote, UneMauvaiseDemandeRepondEnFrancaisEtNeStockeRien) {
             "Ce devis a des factures émises : il ne peut pas être supprimé.");
 }
 
+
+TEST_F(FacturesHote, UnBrouillonDontLeDevisAChangeEstSignaleEtRefuse) {
+  const auto b = resultat("factures/creerDepuisDevis", {{"projetId", "d1"}, {"type", "solde"}});
+  auto devis = resultat("repo/projets/get", {{"id", "d1"}});
+  devis["lignes"][0]["quantite"] = 50;
+  resultat("repo/projets/upsert", {{"devis", devis}});
+  EXPECT_EQ(resultat("factures/list", {{"projetId", "d1"}})[0].value("perime", false), true);
+  const auto [statut, corps] = h.commande("factures/emettre", {{"id", b["id"]}});
+  EXPECT_EQ(statut, 422);
+  EXPECT_EQ(corps["error"]["message"],
+            "Le devis a changé depuis la création de ce brouillon : supprimez-le et établissez la facture de nouveau.");
+  EXPECT_EQ(resultat("factures/get", {{"id", b["id"]}})["statut"], "brouillon");
+  // Made again, it bills the quote as it stands.
+  resultat("factures/supprimerBrouillon", {{"id", b["id"]}});
+  const auto f = emettre(resultat("factures/creerDepuisDevis", {{"projetId", "d1"}, {"type", "solde"}}));
+  EXPECT_EQ(f["total_ht"], 1250);
+  EXPECT_EQ(f["etat_paiement"], "a_encaisser");
+}
+
 }  // namespace
 }  // namespace merovak::test

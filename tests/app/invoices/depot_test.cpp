@@ -201,5 +201,87 @@ TEST_F(DepotFactures, UneSauvegardeEmporteLesFacturesEtLesRestaure) {
   EXPECT_EQ(obtenirFacture(db, a.id), emise);
 }
 
+TEST_F(DepotFactures, UnBrouillonQueLeDevisNeDonnePlusNeSEmetPas) {
+  struct Cas {
+    const char* nom;
+    std::function<void(json&)> changer;
+    bool perime;
+  };
+  for (const auto& cas : std::vector<Cas>{
+           {"prix d'une ligne", [](json& d) { d["lignes"][0]["prix_unitaire_ht"] = 30; }, true},
+           {"quantité d'une ligne", [](json& d) { d["lignes"][1]["quantite"] = 6; }, true},
+           {"taux de TVA", [](json& d) { d["lignes"][1]["tva"] = 10; }, true},
+           {"ligne retirée", [](json& d) { d["lignes"].erase(1); }, true},
+           // A line added at 0 % bills nothing in this statement; the final invoice will bill it.
+           {"ligne ajoutée",
+            [](json& d) {
+              d["lignes"].push_back({{"id", "l3"}, {"designation", "Peinture"}, {"unite", "m²"}, {"quantite", 10},
+                                     {"prix_unitaire_ht", 12}, {"tva", 10}, {"ordre", 3}});
+            },
+            false},
+           {"nom du chantier", [](json& d) { d["nom_chantier"] = "Maison Martin (extension)"; }, false},
+       }) {
+    SCOPED_TRACE(cas.nom);
+    const auto brouillon = creer(TypeFacture::situation, {{"l1", 50}, {"l2", 20}});
+    json modifie = repo::obtenir<Devis>(db, devis.id).value();
+    cas.changer(modifie);
+    repo::enregistrerDevis(service, modifie);
+    EXPECT_EQ(brouillonsPerimes(db, devis.id), cas.perime ? std::vector<std::string>{brouillon.id} : std::vector<std::string>{});
+    if (cas.perime) {
+      EXPECT_EQ(messageDe([&] { emettre(service, brouillon.id, quand); }), kMessageBrouillonPerime);
+      EXPECT_EQ(obtenirFacture(db, brouillon.id), brouillon);
+    }
+    supprimerBrouillon(service, brouillon.id);
+    repo::enregistrerDevis(service, json(devis));
+  }
+  // The open editor's working copy stands for the quote: its unsaved change counts too. A deposit
+  // keeps the quote's VAT proportions, which a new quantity changes.
+  const auto brouillon = creer(TypeFacture::acompte);
+  Devis ouvert = *repo::obtenir<Devis>(db, devis.id);
+  ouvert.lignes[0].quantite = 41;
+  EXPECT_EQ(brouillonsPerimes(db, devis.id, ouvert), std::vector<std::string>{brouillon.id});
+  EXPECT_EQ(messageDe([&] { emettre(service, brouillon.id, quand, ouvert); }), kMessageBrouillonPerime);
+  EXPECT_TRUE(emettre(service, brouillon.id, quand).numero);
+}
+
+TEST_F(DepotFactures, PaiementsPartielsJusquAuResteAPayer) {
+  const auto a = emettre(service, creer(TypeFacture::acompte).id, quand);  // 510 € incl. VAT
+  const auto paye = [&](double montant) { return enregistrerPaiement(service, a.id, quand, montant); };
+  struct Cas {
+    std::function<void()> essai;
+    std::string message;
+  };
+  for (const auto& cas : std::vector<Cas>{
+           {[&] { paye(0); }, "Le montant du paiement doit être positif."},
+           {[&] { paye(510.01); }, "Le paiement (510,01 €) dépasse le reste à payer de la facture (510,00 €)."},
+           {[&] { enregistrerPaiement(service, a.id, 0, 10); }, "Indiquez la date du paiement."},
+       })
+    EXPECT_EQ(messageDe(cas.essai), cas.message);
+  EXPECT_EQ(obtenirFacture(db, a.id), a);
+
+  const auto partiel = paye(200);
+  EXPECT_EQ(partiel.statut, StatutFacture::emise);
+  const auto etat = etatPaiement(partiel, listerFactures(db, devis.id));
+  EXPECT_EQ(etat.montant_paye, 200);
+  EXPECT_EQ(etat.reste_a_payer, 310);
+  EXPECT_EQ(etat.etat, "partielle");
+  EXPECT_EQ(messageDe([&] { paye(310.5); }), "Le paiement (310,50 €) dépasse le reste à payer de la facture (310,00 €).");
+
+  // A credit note of 110 € incl. VAT leaves 200 € to pay; paying them settles the invoice.
+  const auto av = emettre(service, creerAvoir(service, a.id, "Geste commercial",
+                                               std::vector<LigneAvoir>{{a.lignes[0].id, 100}}, quand).id, quand);
+  EXPECT_EQ(av.total_ttc, 110);
+  EXPECT_EQ(etatPaiement(*obtenirFacture(db, a.id), listerFactures(db, devis.id)).reste_a_payer, 200);
+  EXPECT_EQ(paye(200).statut, StatutFacture::payee);
+  EXPECT_EQ(messageDe([&] { paye(1); }), "Cette facture est déjà réglée : il ne reste rien à payer.");
+}
+
+TEST_F(DepotFactures, UnAvoirQuiSoldeUneFacturePartiellementPayeeLaDitPayee) {
+  const auto a = emettre(service, creer(TypeFacture::acompte).id, quand);
+  enregistrerPaiement(service, a.id, quand, 400);
+  emettre(service, creerAvoir(service, a.id, "Remise", std::vector<LigneAvoir>{{a.lignes[0].id, 100}}, quand).id, quand);
+  EXPECT_EQ(obtenirFacture(db, a.id)->statut, StatutFacture::payee);
+}
+
 }  // namespace
 }  // namespace merovak::invoices

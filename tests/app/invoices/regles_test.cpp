@@ -286,16 +286,18 @@ TEST(TableauFactures, RetardsFiltresEtSommesSurLesFacturesGardees) {
   const Horodatage maintenant = 1'000'000;
   auto enRetard = facture("a", TypeFacture::acompte, StatutFacture::emise, 100, maintenant - 1);
   enRetard.paiements.push_back({0, 30});
+  // "d" credits 20 of "e": only 30 of "e" remains to be paid.
+  auto avoirSurE = facture("d", TypeFacture::avoir, StatutFacture::emise, 20, 0);
+  avoirSurE.facture_corrigee_id = "e";
   const std::vector<Facture> toutes{enRetard, facture("b", TypeFacture::situation, StatutFacture::payee, 200, 0),
-                                    facture("c", TypeFacture::solde, StatutFacture::brouillon, 400, 0),
-                                    facture("d", TypeFacture::avoir, StatutFacture::emise, 20, 0),
+                                    facture("c", TypeFacture::solde, StatutFacture::brouillon, 400, 0), avoirSurE,
                                     facture("e", TypeFacture::solde, StatutFacture::emise, 50, maintenant + 1)};
   struct Cas {
     FiltresFactures filtres;
     std::vector<std::string> ids;
     double total, reste;
   };
-  for (const auto& cas : {Cas{{}, {"a", "b", "c", "d", "e"}, 330, 120},
+  for (const auto& cas : {Cas{{}, {"a", "b", "c", "d", "e"}, 330, 100},
                           Cas{{std::nullopt, true}, {"a"}, 100, 70},
                           Cas{{StatutFacture::payee, false}, {"b"}, 200, 0}}) {
     const auto t = tableauFactures(toutes, maintenant, cas.filtres);

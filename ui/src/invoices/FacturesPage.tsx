@@ -5,6 +5,7 @@ import { Montant } from "../core/formats";
 import { useTable } from "../core/useTable";
 import { CLASSE_CHAMP } from "../ui/styles";
 import { LIBELLES_STATUT, tableauFactures, telechargerFacture, type StatutFacture } from "./depot";
+import { useDialoguesFacture } from "./DialoguesFacture";
 import { ListeFactures } from "./ListeFactures";
 
 // One read per choice of filters: the component is keyed by them.
@@ -16,6 +17,7 @@ function TableauFiltre({ statut, enRetard }: { statut: StatutFacture | ""; enRet
       (t) => setMessage(messageTelechargement(t) ?? ""),
       (e: unknown) => setMessage(e instanceof Error ? e.message : String(e)),
     );
+  const dialogues = useDialoguesFacture(setMessage);
   return (
     <>
       <div className="grid gap-4 sm:grid-cols-2">
@@ -27,7 +29,12 @@ function TableauFiltre({ statut, enRetard }: { statut: StatutFacture | ""; enRet
         </p>
       </div>
       {message && <p role="status" className="text-sm text-slate-600">{message}</p>}
-      <ListeFactures factures={donnees?.factures ?? []} actions={{ telecharger: (f) => telecharger(f.id) }} avecChantier />
+      <ListeFactures
+        factures={donnees?.factures ?? []}
+        actions={{ telecharger: (f) => telecharger(f.id), payer: dialogues.payer, crediter: dialogues.crediter }}
+        avecChantier
+      />
+      {dialogues.dialogue}
     </>
   );
 }

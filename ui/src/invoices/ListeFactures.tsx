@@ -1,14 +1,20 @@
 // A table of invoices as the host answers them: number, kind, status, amounts, due date, actions.
-import { Download, Send, Trash2 } from "lucide-react";
+import { Banknote, Download, FileMinus, Send, Trash2 } from "lucide-react";
 import { Montant } from "../core/formats";
 import { CLASSE_BOUTON_ICONE, CLASSE_CELLULE, CLASSE_ENTETE_COLONNE, CLASSE_TABLEAU } from "../ui/styles";
-import { dateFr, LIBELLES_STATUT, LIBELLES_TYPE, type Facture } from "./depot";
+import { dateFr, LIBELLES_PAIEMENT, LIBELLES_STATUT, LIBELLES_TYPE, type Facture } from "./depot";
 
 export interface ActionsFacture {
   emettre?: (f: Facture) => void;
   supprimer?: (f: Facture) => void;
   telecharger: (f: Facture) => void;
+  payer?: (f: Facture) => void;
+  crediter?: (f: Facture) => void;
 }
+
+// An issued invoice that still has something to pay, or to credit.
+const payable = (f: Facture) => f.type !== "avoir" && f.statut === "emise" && f.reste_a_payer > 0;
+const creditable = (f: Facture) => f.type !== "avoir" && (f.statut === "emise" || f.statut === "payee");
 
 export function ListeFactures({ factures, actions, avecChantier = false }: { factures: Facture[]; actions: ActionsFacture; avecChantier?: boolean }) {
   if (factures.length === 0) return <p className="text-sm text-slate-500">Aucune facture.</p>;
@@ -22,6 +28,7 @@ export function ListeFactures({ factures, actions, avecChantier = false }: { fac
           <th className={CLASSE_ENTETE_COLONNE}>Statut</th>
           <th className={`${CLASSE_ENTETE_COLONNE} text-right`}>Total TTC</th>
           <th className={`${CLASSE_ENTETE_COLONNE} text-right`}>Net à payer</th>
+          <th className={`${CLASSE_ENTETE_COLONNE} text-right`}>Reste à payer</th>
           <th className={CLASSE_ENTETE_COLONNE}>Échéance</th>
           <th className={CLASSE_ENTETE_COLONNE} />
         </tr>
@@ -34,13 +41,22 @@ export function ListeFactures({ factures, actions, avecChantier = false }: { fac
             {avecChantier && <td className={CLASSE_CELLULE}>{f.nom_chantier ?? "—"}</td>}
             <td className={CLASSE_CELLULE}>
               {LIBELLES_STATUT[f.statut]}
+              {f.etat_paiement && f.etat_paiement !== "payee" && (
+                <span className="ml-2 text-xs font-medium text-slate-500" data-testid="etat-paiement">
+                  {LIBELLES_PAIEMENT[f.etat_paiement]}
+                </span>
+              )}
               {f.en_retard && <span className="ml-2 text-xs font-medium text-red-600">En retard</span>}
+              {f.perime && <span className="ml-2 block text-xs font-medium text-amber-700">Le devis a changé : brouillon à refaire</span>}
             </td>
             <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>
               <Montant valeur={f.total_ttc} />
             </td>
             <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>
               <Montant valeur={f.net_a_payer} />
+            </td>
+            <td className={`${CLASSE_CELLULE} text-right tabular-nums`} data-testid="reste-a-payer">
+              {f.etat_paiement ? <Montant valeur={f.reste_a_payer} /> : "—"}
             </td>
             <td className={CLASSE_CELLULE}>{dateFr(f.date_echeance)}</td>
             <td className={`${CLASSE_CELLULE} whitespace-nowrap text-right`}>
@@ -58,9 +74,21 @@ export function ListeFactures({ factures, actions, avecChantier = false }: { fac
                   )}
                 </>
               ) : (
-                <button type="button" className={CLASSE_BOUTON_ICONE} title="Télécharger le PDF" aria-label={`Télécharger ${f.numero ?? ""}`} onClick={() => actions.telecharger(f)}>
-                  <Download size={16} aria-hidden="true" />
-                </button>
+                <>
+                  {actions.payer && payable(f) && (
+                    <button type="button" className={CLASSE_BOUTON_ICONE} title="Enregistrer un paiement" aria-label={`Paiement ${f.numero ?? ""}`} onClick={() => actions.payer?.(f)}>
+                      <Banknote size={16} aria-hidden="true" />
+                    </button>
+                  )}
+                  {actions.crediter && creditable(f) && (
+                    <button type="button" className={CLASSE_BOUTON_ICONE} title="Établir un avoir" aria-label={`Avoir sur ${f.numero ?? ""}`} onClick={() => actions.crediter?.(f)}>
+                      <FileMinus size={16} aria-hidden="true" />
+                    </button>
+                  )}
+                  <button type="button" className={CLASSE_BOUTON_ICONE} title="Télécharger le PDF" aria-label={`Télécharger ${f.numero ?? ""}`} onClick={() => actions.telecharger(f)}>
+                    <Download size={16} aria-hidden="true" />
+                  </button>
+                </>
               )}
             </td>
           </tr>

@@ -5,6 +5,7 @@ import { messageTelechargement } from "../bridge";
 import { useTable } from "../core/useTable";
 import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE, CLASSE_CHAMP, CLASSE_ENTETE_COLONNE, CLASSE_TABLEAU } from "../ui/styles";
 import { Montant } from "../core/formats";
+import { lireNombreFrancais, messageNombreIllisible } from "../ui/nombreSaisi";
 import {
   avancementsDevis,
   creerFacture,
@@ -15,13 +16,17 @@ import {
   type DemandeFacture,
   type Facture,
 } from "./depot";
+import { useDialoguesFacture } from "./DialoguesFacture";
 import { ListeFactures } from "./ListeFactures";
 
 const TABLES = ["factures", "projets"] as const;
 
+// The shared reading of French numbers: empty is "not given", unreadable text is refused unsent.
 function nombre(texte: string): number | undefined {
-  const v = Number(texte.replace(",", "."));
-  return texte.trim() === "" || Number.isNaN(v) ? undefined : v;
+  if (texte.trim() === "") return undefined;
+  const v = lireNombreFrancais(texte);
+  if (v === undefined) throw new Error(messageNombreIllisible(texte));
+  return v;
 }
 
 export function OngletFacturation({ projetId, statut, afficherMessage }: { projetId: string; statut: string; afficherMessage: (m: string) => void }) {
@@ -30,6 +35,8 @@ export function OngletFacturation({ projetId, statut, afficherMessage }: { proje
   const [pourcentage, setPourcentage] = useState("30");
   const [saisies, setSaisies] = useState<Record<string, string>>({});
   const [erreur, setErreur] = useState("");
+  const [autoliquidation, setAutoliquidation] = useState(false);
+  const [deductionTotale, setDeductionTotale] = useState(false);
 
   const agir = useCallback(async (action: () => Promise<unknown>) => {
     setErreur("");
@@ -39,15 +46,21 @@ export function OngletFacturation({ projetId, statut, afficherMessage }: { proje
       setErreur(e instanceof Error ? e.message : String(e));
     }
   }, []);
-  const creer = (d: Omit<DemandeFacture, "projetId">) => agir(() => creerFacture({ projetId, ...d }));
-  const situation = () => {
-    const cumul: Record<string, number> = {};
-    for (const [id, texte] of Object.entries(saisies)) {
-      const v = nombre(texte);
-      if (v !== undefined) cumul[id] = v;
-    }
-    return creer({ type: "situation", avancements: cumul }).then(() => setSaisies({}));
-  };
+  const creer = (d: () => Omit<DemandeFacture, "projetId">, fait?: () => void) =>
+    agir(async () => {
+      await creerFacture({ projetId, ...d(), ...(autoliquidation ? { autoliquidation } : {}) });
+      fait?.();
+    });
+  const situation = () =>
+    creer(() => {
+      const cumul: Record<string, number> = {};
+      for (const [id, texte] of Object.entries(saisies)) {
+        const v = nombre(texte);
+        if (v !== undefined) cumul[id] = v;
+      }
+      return { type: "situation", avancements: cumul, deductionAcomptes: deductionTotale ? "totale" : "prorata" };
+    }, () => setSaisies({}));
+  const dialogues = useDialoguesFacture(afficherMessage);
   const actions = {
     emettre: (f: Facture) => void agir(() => emettreFacture(f.id)),
     supprimer: (f: Facture) => void agir(() => supprimerBrouillon(f.id)),
@@ -56,6 +69,8 @@ export function OngletFacturation({ projetId, statut, afficherMessage }: { proje
         const message = messageTelechargement(await telechargerFacture(f.id));
         if (message) afficherMessage(message);
       }),
+    payer: dialogues.payer,
+    crediter: dialogues.crediter,
   };
   const facturable = statut === "accepte";
 
@@ -70,6 +85,12 @@ export function OngletFacturation({ projetId, statut, afficherMessage }: { proje
         </p>
       )}
       {facturable && (
+        <label className="flex items-center gap-2 text-sm text-slate-600">
+          <input type="checkbox" checked={autoliquidation} onChange={(e) => setAutoliquidation(e.target.checked)} />
+          Autoliquidation de la TVA (sous-traitance pour un entrepreneur principal)
+        </label>
+      )}
+      {facturable && (
         <section className="space-y-3">
           <h3 className="text-sm font-semibold text-slate-900">Acompte</h3>
           <div className="flex flex-wrap items-end gap-2">
@@ -77,7 +98,7 @@ export function OngletFacturation({ projetId, statut, afficherMessage }: { proje
               Pourcentage du TTC
               <input className={`${CLASSE_CHAMP} ml-2 w-24 text-right`} inputMode="decimal" aria-label="Pourcentage de l'acompte" value={pourcentage} onChange={(e) => setPourcentage(e.target.value)} />
             </label>
-            <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => void creer({ type: "acompte", pourcentage: nombre(pourcentage) })}>
+            <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => void creer(() => ({ type: "acompte", pourcentage: nombre(pourcentage) }))}>
               Facturer l'acompte
             </button>
           </div>
@@ -117,11 +138,15 @@ export function OngletFacturation({ projetId, statut, afficherMessage }: { proje
               ))}
             </tbody>
           </table>
+          <label className="flex items-center gap-2 text-sm text-slate-600">
+            <input type="checkbox" checked={deductionTotale} onChange={(e) => setDeductionTotale(e.target.checked)} />
+            Déduire dans cette situation tout ce qui reste des acomptes
+          </label>
           <div className="flex flex-wrap gap-2">
             <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => void situation()}>
               Créer la situation
             </button>
-            <button type="button" className={CLASSE_BOUTON_PRINCIPAL} onClick={() => void creer({ type: "solde" })}>
+            <button type="button" className={CLASSE_BOUTON_PRINCIPAL} onClick={() => void creer(() => ({ type: "solde" }))}>
               Facture de solde
             </button>
           </div>
@@ -131,6 +156,7 @@ export function OngletFacturation({ projetId, statut, afficherMessage }: { proje
         <h3 className="text-sm font-semibold text-slate-900">Factures du devis</h3>
         <ListeFactures factures={factures.donnees ?? []} actions={actions} />
       </section>
+      {dialogues.dialogue}
     </div>
   );
 }

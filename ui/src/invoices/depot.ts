@@ -29,7 +29,13 @@ export interface Facture {
   retenue_garantie: number;
   net_a_payer: number;
   lignes: LigneFacture[];
+  /** What was paid and what remains to pay, credit notes deducted (the host's figures). */
+  montant_paye: number;
+  reste_a_payer: number;
+  etat_paiement?: EtatPaiement;
   en_retard?: boolean;
+  /** A draft whose quote changed since: the host refuses to issue it. */
+  perime?: boolean;
 }
 
 export interface AvancementLigne {
@@ -52,6 +58,8 @@ export interface DemandeFacture {
   montantTtc?: number;
   avancements?: Record<string, number>;
   retenueGarantiePct?: number;
+  autoliquidation?: boolean;
+  deductionAcomptes?: "prorata" | "totale";
 }
 
 export const LIBELLES_TYPE: Record<TypeFacture, string> = {
@@ -74,6 +82,17 @@ export const listerFactures = (projetId: string) => invoke<Facture[]>("factures/
 export const avancementsDevis = (projetId: string) => invoke<AvancementLigne[]>("factures/avancements", { projetId });
 export const tableauFactures = (filtres: { statut?: StatutFacture; enRetard?: boolean }) =>
   invoke<TableauFactures>("factures/tableau", filtres);
+export const enregistrerPaiement = (id: string, date: number, montant: number) =>
+  invoke<Facture>("factures/enregistrerPaiement", { id, date, montant });
+export const creerAvoir = (factureId: string, motif: string, lignes?: { ligneId: string; montantHt: number }[]) =>
+  invoke<Facture>("factures/creerAvoir", { factureId, motif, ...(lignes ? { lignes } : {}) });
 export const telechargerFacture = (id: string): Promise<Telechargement> => telecharger("documents/facturePdf", { id });
+
+export type EtatPaiement = "payee" | "partielle" | "a_encaisser";
+export const LIBELLES_PAIEMENT: Record<EtatPaiement, string> = {
+  payee: "Payée",
+  partielle: "Partiellement payée",
+  a_encaisser: "À encaisser",
+};
 
 export const dateFr = (ms: number | undefined) => (ms === undefined ? "—" : new Date(ms).toLocaleDateString("fr-FR"));
