@@ -590,7 +590,8 @@ describe("ouverture, en-tête et documents", () => {
           page.waitForResponse((r) => new URL(r.url()).pathname === CHEMIN_ENREGISTRER),
           page.getByRole("button", { name: "Enregistrer", exact: true }).click(),
         ]);
-        await statut(page).getByText(`Non enregistré : ${c.message}`).waitFor();
+        // Both fields still show a refused value: the save names one of them, never "Enregistré.".
+        await statut(page).getByText(i === 0 ? `Non enregistré : ${c.message}` : "Non enregistré : ").waitFor();
         assert.equal(await statut(page).getByText("Enregistré.", { exact: true }).count(), 0);
       }
       const stocke = await lireDevis(devis.id);

@@ -155,6 +155,7 @@ export const EnteteDevis = memo(function EnteteDevis({
             valeur={projet.remise_globale_pct}
             onValider={(v) => actions.setField("remise_globale_pct", v ?? 0)}
             refus={refusRemise}
+            aria-label="Remise %"
           />
         </Etiquette>
         {POURCENTAGES.map((p) => (
@@ -165,6 +166,7 @@ export const EnteteDevis = memo(function EnteteDevis({
               valeur={pourcentages[p.champ]}
               onValider={(v) => actions.setPricingPct(p.champ, v)}
               refus={refusPct[p.champ]}
+              aria-label={p.libelle}
             />
             <span className="text-[11px] font-normal text-slate-400">{p.note}</span>
           </label>
