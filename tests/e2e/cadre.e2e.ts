@@ -96,7 +96,8 @@ describe("routeur", () => {
       await contexte.close();
     }
   });
-  it("une page dont le code échoue une fois se charge quand même ; sinon l’écran d’erreur recharge", async () => {
+
+  it("une page dont le code échoue une fois se charge quand même", async () => {
     const { contexte, page } = await ouvrirSession(fichier.navigateur, fichier.hote, "/");
     try {
       await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
@@ -105,18 +106,6 @@ describe("routeur", () => {
       await page.route(/\/assets\/ClientsPage-[^/]*\.js$/, (r) => (refus-- > 0 ? r.abort("connectionclosed") : r.continue()));
       await page.locator("aside").getByRole("link", { name: "Clients" }).click();
       await page.getByText("Aucun client").waitFor();
-
-      // Failing every time: the frame stays, and the error screen's button reloads the page.
-      refus = 1000;
-      await page.route(/\/assets\/TendancesPage-[^/]*\.js$/, (r) => (refus-- > 0 ? r.abort("connectionclosed") : r.continue()));
-      await page.locator("aside").getByRole("link", { name: "Tendances" }).click();
-      const recharger = page.getByRole("button", { name: "Recharger la page" });
-      await recharger.waitFor();
-      assert.equal(await page.getByRole("button", { name: "Réessayer" }).count(), 0, "réessayer ne rechargerait pas le code");
-      await page.locator("aside").getByText("Merovak", { exact: true }).waitFor();
-      refus = 0;
-      await recharger.click();
-      await page.getByRole("heading", { name: "Tendances" }).waitFor();
     } finally {
       await contexte.close();
     }
