@@ -19,6 +19,11 @@ namespace merovak::host {
 constexpr int kConnexionsMax = 256;
 constexpr int kFluxMax = 64;
 constexpr std::chrono::milliseconds kDelaiEntetes{5000};
+// How long an idle kept-alive connection stays open. Longer than the browser keeps an idle connection
+// it has used (Chromium: 5 minutes), so the browser always closes first: a host that closes first
+// races the page's next request on that connection ("ERR_SOCKET_NOT_CONNECTED" on a page chunk).
+// An idle connection does not delay the host's exit (its wait ends when the listening socket closes).
+constexpr std::chrono::seconds kInactiviteConnexion{330};
 
 class ServeurHttp : public httplib::Server {
  public:

@@ -160,9 +160,7 @@ Pont::Pont(ReglagesPont reglages)
   std::call_once(allocateur, reglerAllocateurPourCorps);
   auto& s = *serveur_;
   s.set_payload_max_length(std::max(reglages_.tailleMaxCorps, kTaillePlanMax));
-  // An idle kept-alive connection holds a server thread on exit for up to this long; on loopback a
-  // new connection costs nothing.
-  s.set_keep_alive_timeout(1);
+  s.set_keep_alive_timeout(kInactiviteConnexion.count());
 
   s.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return filtrer(req, res); });
 

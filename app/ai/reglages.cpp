@@ -12,7 +12,8 @@ namespace merovak::ai {
 using nlohmann::json;
 
 void to_json(json& j, const ReglagesIa& r) {
-  j = json{{"kind", r.kind}, {"ollamaBaseUrl", r.ollamaBaseUrl}, {"ollamaModel", r.ollamaModel}};
+  j = json{{"kind", r.kind}, {"ollamaBaseUrl", r.ollamaBaseUrl}, {"ollamaModel", r.ollamaModel},
+           {"sansIaLocale", r.sansIaLocale}};
 }
 
 void to_json(json& j, const ModeleLocal& m) {
@@ -42,6 +43,8 @@ ReglagesIa lireReglagesIa(const json& valeur, const std::string& urlDefaut) {
   r.kind = kind != valeur.end() && *kind == "ollama" ? "ollama" : "cloud";
   r.ollamaBaseUrl = texteOuDefaut(valeur, "ollamaBaseUrl", urlDefaut);
   r.ollamaModel = texteOuDefaut(valeur, "ollamaModel", kModeleDefaut);
+  auto sans = valeur.find("sansIaLocale");
+  r.sansIaLocale = sans != valeur.end() && *sans == true;
   return r;
 }
 
@@ -58,6 +61,10 @@ ReglagesIa enregistrerReglagesIa(db::Database& db, const json& partiel, const st
     if (!it->is_string()) throw Erreur(std::string("Le réglage ") + cle + " de l’IA doit être un texte.");
     fusion[cle] = *it;
   }
+  if (auto it = partiel.find("sansIaLocale"); it != partiel.end()) {
+    if (!it->is_boolean()) throw Erreur("Le réglage sansIaLocale de l’IA doit être vrai ou faux.");
+    fusion["sansIaLocale"] = *it;
+  }
   db::ecrirePreference(db, kCleReglagesIa, fusion.dump());
   return lireReglagesIa(fusion, urlDefaut);
 }
@@ -65,7 +72,7 @@ ReglagesIa enregistrerReglagesIa(db::Database& db, const json& partiel, const st
 ReglagesIa reglagesIaEffectifs(const std::optional<std::string>& texte, bool dansHoteNatif,
                                const std::string& urlDefaut) {
   ReglagesIa r = lireReglagesIa(texte, urlDefaut);
-  if (!texte && dansHoteNatif) r.kind = "ollama";
+  if (dansHoteNatif) r.kind = "ollama";
   return r;
 }
 

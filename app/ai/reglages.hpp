@@ -18,6 +18,9 @@ struct ReglagesIa {
   std::string kind = "cloud";  // "ollama" or "cloud"
   std::string ollamaBaseUrl = kUrlOllamaDefaut;
   std::string ollamaModel = kModeleDefaut;
+  // The user chose to go on without the local AI: the first-run preparation is not offered again
+  // at start-up (the settings page can offer it again).
+  bool sansIaLocale = false;
 };
 
 void to_json(nlohmann::json& j, const ReglagesIa& r);
@@ -30,19 +33,20 @@ void to_json(nlohmann::json& j, const ModeleLocal& m);
 extern const std::vector<ModeleLocal> MODELES_LOCAUX;
 
 // The reading rules on a record: `kind` is "ollama" only when exactly so; an empty or absent URL or
-// model gives the default. Anything that is not an object gives the defaults. `urlDefaut` is where
+// model gives the default; `sansIaLocale` is true only when exactly so. Anything that is not an object gives the defaults. `urlDefaut` is where
 // this host's runtime listens.
 ReglagesIa lireReglagesIa(const nlohmann::json& valeur, const std::string& urlDefaut = kUrlOllamaDefaut);
 // The same on the stored text (`texte` of key `merovak.ia-backend`); nothing stored, an unreadable
 // store or unparsable content give the defaults.
 ReglagesIa lireReglagesIa(const std::optional<std::string>& texte,
                           const std::string& urlDefaut = kUrlOllamaDefaut);
-// As stored, except that inside the native host with nothing stored the local back-end is chosen
-// (without storing that choice).
+// As stored, except that inside the native host the local back-end is always the one (the remote
+// service needs the web deployment's server), without storing that choice.
 ReglagesIa reglagesIaEffectifs(const std::optional<std::string>& texte, bool dansHoteNatif,
                                const std::string& urlDefaut = kUrlOllamaDefaut);
-// Merges the text members of `partiel` over the stored settings, stores and answers the result.
-// Throws `Erreur` when `partiel` is not an object or a member is not a text, or the store fails.
+// Merges the members of `partiel` over the stored settings, stores and answers the result.
+// Throws `Erreur` when `partiel` is not an object, a text member is not a text, `sansIaLocale` is not
+// a boolean, or the store fails.
 ReglagesIa enregistrerReglagesIa(db::Database& db, const nlohmann::json& partiel,
                                  const std::string& urlDefaut = kUrlOllamaDefaut);
 

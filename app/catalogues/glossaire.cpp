@@ -17,9 +17,9 @@ const std::vector<TermeBtp>& glossaire() {
       {"pv_ht", "Prix client HT", "P.V. HT", "Montant hors taxes facturé au client, avant remise éventuelle."},
       {"fc", "Frais de chantier", "F.C",
        "Encadrement, installation et repliement de chantier (% du coût direct total)."},
-      {"overhead", "Frais de structure", "Overhead",
+      {"overhead", "Frais d’opération + généraux", "Overhead",
        "Frais d’opération et frais généraux entreprise (% du coût direct)."},
-      {"structure", "Frais de structure", std::nullopt,
+      {"structure", "Frais d’opération + généraux", std::nullopt,
        "Siège, gestion, bureau de contrôle — frais d’opération + frais généraux."},
       {"ba", "Marge & aléas", "B&a", "Bénéfice artisan et provisions pour imprévus (% du coût de revient)."},
       {"marge_aleas", "Marge & aléas", "B&a", "Bénéfice et provisions imprévus."},
@@ -30,7 +30,7 @@ const std::vector<TermeBtp>& glossaire() {
        "Appliquée uniquement en fin de devis sur le total HT (après remise). Les lignes, le D.S et le P.V sont "
        "toujours hors taxes."},
       {"cout_production", "Coût de production", "C.p", "Coût direct + frais de chantier."},
-      {"cout_revient", "Coût de revient", "C.R", "Coût de production + frais de structure."},
+      {"cout_revient", "Coût de revient", "C.R", "Coût de production + frais d’opération et frais généraux."},
       {"ligne_cout", "Lignes = coût", std::nullopt,
        "Chaque ligne du devis porte le coût direct (matériaux, M.O., matériel). La marge s’applique sur "
        "l’ensemble du chantier."},

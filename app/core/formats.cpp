@@ -113,7 +113,7 @@ std::string formaterFixe(double nombre, int decimales) {
 }
 
 std::string formaterPourcentage(double nombre, int decimales) {
-  return formaterFixe(nombre, decimales) + "%";
+  return formaterNombre(nombre, decimales) + kEspaceInsecable + "%";
 }
 
 std::string formaterNombreSimple(double nombre) {

@@ -22,7 +22,8 @@ std::string formaterMontant(double montant);
 // Same French format with exactly `decimales` decimals (clamped to 0..20), no currency sign.
 std::string formaterNombre(double nombre, int decimales = 2);
 
-// Decimal point, no grouping, "%" right after: 12.5 → "12.5%".
+// As French readers write a percentage: 12.5 → "12,5 %" (decimal comma, grouped thousands, a
+// no-break space before "%").
 std::string formaterPourcentage(double nombre, int decimales = 1);
 
 // Fixed decimals with a decimal point and no grouping: 12.5, 2 → "12.50".

@@ -51,7 +51,10 @@ std::string texteEchelle(double s) {
   // %g with three significant digits writes 0.0125 as such and switches to exponents only for
   // scales no plan has (below 1e-4 m per pixel).
   std::snprintf(tampon, sizeof tampon, "%.3g", s / 2);
-  return std::string("1 px = ") + tampon + " m";
+  std::string texte = tampon;
+  // Shown to French readers: a decimal comma.
+  if (const auto point = texte.find('.'); point != std::string::npos) texte[point] = ',';
+  return "1 px = " + texte + " m";
 }
 
 std::vector<Point> lirePoints(const std::optional<std::string>& geometry) {

@@ -17,7 +17,7 @@ using Point = std::pair<double, double>;
 std::optional<double> metresParPixel(const PagePlan& page);
 
 // "1 px = {m} m" with m per pixel of the page at natural size (half a raster pixel's metres), three
-// significant digits: 0.025 m per raster pixel → "1 px = 0.0125 m".
+// significant digits, decimal comma: 0.025 m per raster pixel → "1 px = 0,0125 m".
 std::string texteEchelle(double metresParPixelRaster);
 
 // The points of `geometry_json` ({"v":1,"points":[[x,y],…]}). Tolerant: unreadable text or a missing

@@ -79,7 +79,7 @@ double facteurFoisonnement(std::string_view unite) {
 
 std::optional<std::string> noteFoisonnement(std::string_view unite) {
   if (!estUniteFoisonnee(unite)) return std::nullopt;
-  return "Matériaux majorés ×1.3 (volume foisonné)";
+  return "Matériaux majorés ×1,3 (volume foisonné)";
 }
 
 }  // namespace merovak::pricing

@@ -9,6 +9,7 @@
 #include "app/core/erreurs.hpp"
 #include "app/core/horloge.hpp"
 #include "app/core/identifiants.hpp"
+#include "app/core/texte.hpp"
 #include "app/graph/iri.hpp"
 #include "app/graph/suppression.hpp"
 #include "app/graph/synchronisation.hpp"
@@ -118,7 +119,16 @@ std::string prochainNumeroDevis(db::Database& db) {
 
 template <class T>
 std::vector<T> lister(db::Database& db) {
-  return db.lire([](db::Connexion& cx) { return db::lireTable<T>(cx, "nom"); });
+  auto liste = db.lire([](db::Connexion& cx) { return db::lireTable<T>(cx, "nom"); });
+  // The index orders by code ("Doublage" before "Démolition"); people read lists in French order.
+  std::vector<std::pair<std::u32string, std::size_t>> cles;
+  cles.reserve(liste.size());
+  for (std::size_t i = 0; i < liste.size(); ++i) cles.emplace_back(cleTri(liste[i].nom), i);
+  std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<T> tries;
+  tries.reserve(liste.size());
+  for (const auto& [cle, i] : cles) tries.push_back(std::move(liste[i]));
+  return tries;
 }
 
 template <class T>

@@ -400,7 +400,7 @@ json Session::derives() const {
       {"Matériaux (coût direct)", {t.cout_materiaux_ht, "#f59e0b"}},
       {"M.O. & matériel", {std::max(0.0, arrondirCentimes(t.total_cout_ht - t.cout_materiaux_ht)), "#3b82f6"}},
       {"Frais de chantier", {t.total_frais_chantier, "#a855f7"}},
-      {"Frais de structure", {t.total_overhead, "#64748b"}},
+      {"Frais d’opération + généraux", {t.total_overhead, "#64748b"}},
       {"Marge & aléas", {t.total_benefice_aleas, "#10b981"}},
   };
   for (const auto& [nom, s] : segments)

@@ -58,14 +58,18 @@ void enregistrerRoutesIa(Application& app) {
   pont.enregistrer("ai/libelleBackendIa", [](const json& args) -> Reponse {
     return ai::libelleBackendIa(Arguments(args).requis<std::string>("kind"));
   });
-  pont.enregistrer("ai/lireReglagesIa", [&app, urlRuntime](const json&) -> Reponse {
-    return ai::lireReglagesIa(reglagesStockes(app), urlRuntime);
+  // Inside the host the settings read are the effective ones: no remote back-end to offer there.
+  pont.enregistrer("ai/lireReglagesIa", [&app, hote, urlRuntime](const json&) -> Reponse {
+    return ai::reglagesIaEffectifs(reglagesStockes(app), hote, urlRuntime);
   });
   pont.enregistrer("ai/reglagesIaEffectifs", [&app, hote, urlRuntime](const json&) -> Reponse {
     return ai::reglagesIaEffectifs(reglagesStockes(app), hote, urlRuntime);
   });
-  pont.enregistrer("ai/enregistrerReglagesIa", [&app, urlRuntime](const json& args) -> Reponse {
+  pont.enregistrer("ai/enregistrerReglagesIa", [&app, hote, urlRuntime](const json& args) -> Reponse {
     const json& partiel = Arguments(args).brut("partiel");
+    if (hote && partiel.is_object() && partiel.value("kind", json()) == "cloud")
+      throw Erreur("Le service IA distant (Mistral) n’est pas disponible dans l’application de bureau : "
+                   "l’assistant utilise l’IA locale.");
     // A forbidden address is refused before anything is stored.
     if (partiel.is_object() && partiel.contains("ollamaBaseUrl") && partiel["ollamaBaseUrl"].is_string())
       verifierUrl(
@@ -73,6 +77,7 @@ void enregistrerRoutesIa(Application& app) {
           ai::lireReglagesIa(json{{"ollamaBaseUrl", partiel["ollamaBaseUrl"]}}, urlRuntime).ollamaBaseUrl);
     auto r = ai::enregistrerReglagesIa(app.base(), partiel, urlRuntime);
     app.signalerTables({"kv_settings"});
+    if (hote) r.kind = "ollama";
     return r;
   });
 

@@ -86,7 +86,7 @@ describe("tableau de bord", () => {
       const premier = derniers.first();
       assert.match((await premier.textContent()) ?? "", new RegExp(`^Chantier 7${semes[6]!.numero} · Refusé`));
       assert.ok(((await premier.textContent()) ?? "").includes(await montant(7000)));
-      assert.ok(((await premier.textContent()) ?? "").endsWith("marge 0.0%"));
+      assert.ok(((await premier.textContent()) ?? "").endsWith("marge 0,0\u00a0%"));
 
       assert.equal(await valeurIndicateur(page, "Volume de devis"), await montant(28_000));
       const comptes = await page.getByTestId("statuts-devis").locator("li").allTextContents();
@@ -141,7 +141,7 @@ describe("tendances", () => {
 
       assert.equal(await page.getByRole("tab", { name: "Drill-down ouvrage" }).getAttribute("aria-selected"), "true");
       assert.equal(await page.getByLabel("Ouvrage à analyser").inputValue(), "ouv-dalle");
-      await page.getByTestId("tuile-Évolution 30j").getByText("+25.0%").waitFor();
+      await page.getByTestId("tuile-Évolution 30j").getByText("+25,0 %").waitFor();
       const mensuel = page.getByTestId("graphique-mensuel");
       // 5, 10 and 40 days ago: two or three calendar months, one dot each.
       await mensuel.locator(".recharts-line-dots circle").nth(1).waitFor();

@@ -25,7 +25,7 @@ describe("cadre de l’application", () => {
     const { contexte, page, erreursConsole } = await ouvrirSession(fichier.navigateur, fichier.hote, "/");
     try {
       const colonne = page.locator("aside");
-      await colonne.getByText("Valdoren").waitFor();
+      await colonne.getByText("Merovak", { exact: true }).waitFor();
       assert.deepEqual((await colonne.locator("nav a").allTextContents()).map((t) => t.trim()), ENTREES);
       assert.equal(await colonne.getByText("Chiffrage · Données locales").count(), 1);
       assert.match((await colonne.locator("footer").textContent()) ?? "", /Mentions légales · Confidentialité · v0\.2\.0/);
@@ -92,6 +92,20 @@ describe("routeur", () => {
       await attendreRoute(page, "/interne");
       await page.getByText("Espace interne · administration").waitFor();
       assert.equal(await page.locator("aside").count(), 0);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("une page dont le code échoue une fois se charge quand même", async () => {
+    const { contexte, page } = await ouvrirSession(fichier.navigateur, fichier.hote, "/");
+    try {
+      await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
+      // The first request of the page's chunk fails as a closed connection does.
+      let refus = 1;
+      await page.route(/\/assets\/ClientsPage-[^/]*\.js$/, (r) => (refus-- > 0 ? r.abort("connectionclosed") : r.continue()));
+      await page.locator("aside").getByRole("link", { name: "Clients" }).click();
+      await page.getByText("Aucun client").waitFor();
     } finally {
       await contexte.close();
     }

@@ -154,7 +154,7 @@ describe("liste des devis", () => {
     const { contexte, page, erreursConsole } = await ouvrirSession(fichier.navigateur, fichier.hote, "/devis");
     try {
       await page.getByRole("heading", { name: "Aucun devis" }).waitFor();
-      await page.getByText("Créez votre premier devis – l'IA Mistral vous aidera à le remplir.").waitFor();
+      await page.getByText("Créez votre premier devis – l’assistant IA local vous aidera à le remplir.").waitFor();
 
       await page.getByTestId("btn-nouveau-devis").click();
       await page.waitForFunction(() => /^#\/devis\/[0-9a-f-]{36}$/.test(window.location.hash));
@@ -180,17 +180,17 @@ describe("liste des devis", () => {
     }
   });
 
-  it("colore l’écart : +12.3% en ambre, -5.0% en vert ; affiche le proposé", LIMITE, async () => {
+  it("colore l’écart : +12,3 % en ambre, -5,0 % en vert ; affiche le proposé", LIMITE, async () => {
     const a = await semerDevis({ nom_chantier: "Écart fort", statut: "facture", prix_facture_ht: 11_234, ecart_prix_pct: 12.34 });
     const b = await semerDevis({ nom_chantier: "Écart faible", statut: "facture", prix_facture_ht: 9_500, ecart_prix_pct: -5 });
     const { contexte, page } = await ouvrirSession(fichier.navigateur, fichier.hote, "/devis");
     try {
       const cellule = (numero: string, texte: string) =>
         page.getByRole("row").filter({ hasText: numero }).getByText(texte, { exact: true });
-      await cellule(a.numero, "+12.3%").waitFor();
-      await cellule(b.numero, "-5.0%").waitFor();
-      assert.match((await cellule(a.numero, "+12.3%").getAttribute("class")) ?? "", /amber/);
-      assert.match((await cellule(b.numero, "-5.0%").getAttribute("class")) ?? "", /emerald/);
+      await cellule(a.numero, "+12,3 %").waitFor();
+      await cellule(b.numero, "-5,0 %").waitFor();
+      assert.match((await cellule(a.numero, "+12,3 %").getAttribute("class")) ?? "", /amber/);
+      assert.match((await cellule(b.numero, "-5,0 %").getAttribute("class")) ?? "", /emerald/);
       await page.getByRole("row").filter({ hasText: a.numero }).getByText("10 000,00 €").waitFor();
       await page.getByRole("row").filter({ hasText: a.numero }).getByText("Facturé").waitFor();
     } finally {
@@ -399,7 +399,7 @@ describe("suivi & écarts", () => {
       await etatOnglet(page, "proprietaire");
       await page.getByRole("button", { name: libelle, exact: true }).click();
       await saisirFacture(page, "10500");
-      await page.getByText("Écart : +5.0 %").waitFor();
+      await page.getByText("Écart : +5,0 %").waitFor();
       const stocke = await lireDevis(devis.id);
       assert.equal(stocke?.prix_facture_ht, 10_500);
       assert.equal(stocke?.ecart_prix_pct, attendu);
@@ -561,6 +561,53 @@ describe("ouverture, en-tête et documents", () => {
       );
       const [telechargement] = await Promise.all([page.waitForEvent("download"), bouton.click()]);
       assert.equal(telechargement.suggestedFilename(), `${devis.numero}-bordereau.pdf`);
+    } finally {
+      await contexte.close();
+    }
+  });
+
+  it("une valeur refusée par l’hôte reste sous les yeux avec son message et rien ne se dit enregistré", LIMITE, async () => {
+    const devis = await semerDevis({ nom_chantier: "Remise" }, 1000);
+    const { page, contexte } = await ouvrirEditeur(devis.id);
+    try {
+      await etatOnglet(page, "proprietaire");
+      const cas = [
+        { libelle: "Remise %", message: "« Remise % » doit être compris entre 0 et 100 (valeur reçue : 150)." },
+        { libelle: "Frais de chantier %", message: "« F.C — Frais Chantier (%) » doit être compris entre 0 et 1000 (valeur reçue : 5000)." },
+      ];
+      for (const [i, c] of cas.entries()) {
+        const champ = page.getByLabel(c.libelle, { exact: true });
+        const saisi = i === 0 ? "150" : "5 000";
+        await champ.fill(saisi);
+        await champ.press("Enter");
+        const alerte = page.getByRole("alert").filter({ hasText: c.message.slice(0, 30) });
+        await alerte.waitFor();
+        assert.equal(await alerte.textContent(), c.message);
+        assert.equal(await champ.inputValue(), saisi.replace(" ", ""), "la valeur tapée reste affichée");
+        assert.equal(await champ.getAttribute("aria-invalid"), "true");
+
+        await Promise.all([
+          page.waitForResponse((r) => new URL(r.url()).pathname === CHEMIN_ENREGISTRER),
+          page.getByRole("button", { name: "Enregistrer", exact: true }).click(),
+        ]);
+        // Both fields still show a refused value: the save names one of them, never "Enregistré.".
+        await statut(page).getByText(i === 0 ? `Non enregistré : ${c.message}` : "Non enregistré : ").waitFor();
+        assert.equal(await statut(page).getByText("Enregistré.", { exact: true }).count(), 0);
+      }
+      const stocke = await lireDevis(devis.id);
+      assert.equal(stocke?.remise_globale_pct, 0);
+      assert.equal((stocke?.pricing as Record<string, number>).frais_chantier_pct, 0);
+
+      // Typed again within bounds: the marks go, the save says so.
+      await page.getByLabel("Remise %", { exact: true }).fill("10");
+      await page.getByLabel("Remise %", { exact: true }).press("Enter");
+      await page.getByLabel("Frais de chantier %", { exact: true }).fill("5");
+      await page.getByLabel("Frais de chantier %", { exact: true }).press("Enter");
+      await page.getByRole("alert").filter({ hasText: "doit être compris" }).waitFor({ state: "detached" });
+      await enregistrer(page);
+      const corrige = await lireDevis(devis.id);
+      assert.equal(corrige?.remise_globale_pct, 10);
+      assert.equal((corrige?.pricing as Record<string, number>).frais_chantier_pct, 5);
     } finally {
       await contexte.close();
     }

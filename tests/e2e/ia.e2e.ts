@@ -51,6 +51,7 @@ describe("préparation de l’IA locale", () => {
       await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
       await page.waitForFunction(() => document.querySelector('[role="dialog"]') === null);
       assert.deepEqual(commandes.filter((c) => c !== "native/set_webview_zoom"), [
+        "ai/lireReglagesIa",
         "native/ensure_ollama_running",
         "ai/lireReglagesIa",
         "ai/modeleInstalle",
@@ -83,11 +84,12 @@ describe("préparation de l’IA locale", () => {
       await page.waitForFunction(() => document.querySelector('[role="dialog"] [role="progressbar"]')?.getAttribute("aria-valuenow") === "100");
       assert.equal(await barre.getAttribute("aria-valuenow"), "100");
       await dialogue.getByText("100%").waitFor();
-      await dialogue.getByText("4.4 Go / 4.4 Go").waitFor();
+      await dialogue.getByText("4,4 Go / 4,4 Go").waitFor();
       assert.deepEqual(await reglagesIaStockes(page, h), {
         kind: "ollama",
         ollamaBaseUrl: h.runtime,
         ollamaModel: "qwen2.5:14b",
+        sansIaLocale: false,
       });
 
       const suite = await fetch(`${h.runtime}/fake/continuer`, { method: "POST" });
@@ -115,6 +117,24 @@ describe("préparation de l’IA locale", () => {
       await dialogue.waitFor({ state: "detached" });
       await page.getByRole("link", { name: "Devis" }).first().click();
       await page.getByText(SOUS_TITRE_LISTE_DEVIS).waitFor();
+
+      // The choice is the host's: the next start does not ask again, nor start the runtime.
+      await page.waitForFunction(async () => {
+        const r = await fetch("/api/prefs");
+        const v = ((await r.json()) as { result: Record<string, string> }).result["merovak.ia-backend"];
+        return v !== undefined && (JSON.parse(v) as { sansIaLocale?: boolean }).sansIaLocale === true;
+      });
+      const commandes = commandesEnvoyees(page);
+      await page.reload();
+      await page.getByText(SOUS_TITRE_LISTE_DEVIS).waitFor();
+      await page.waitForTimeout(500);
+      assert.equal(await dialogue.count(), 0, "le dialogue ne revient pas au démarrage");
+      assert.ok(!commandes.includes("native/ensure_ollama_running"), commandes.join(", "));
+
+      // The settings page offers the preparation again.
+      await page.getByRole("link", { name: "Paramètres" }).first().click();
+      await page.getByRole("region", { name: "IA locale" }).getByRole("button", { name: "Préparer l’IA locale" }).click();
+      await dialogue.getByRole("button", { name: /Qwen 2\.5 · 7B/ }).waitFor();
     } finally {
       await contexte.close();
     }

@@ -217,7 +217,7 @@ describe("totals", () => {
     const page = await ouvrir(d.id);
     await page.getByRole("tab", { name: "Dashboard chantier" }).click();
     const badge = page.getByTestId("badge-marge");
-    await badge.filter({ hasText: "15.0 % du P.V. HT" }).waitFor();
+    await badge.filter({ hasText: "15,0 % du P.V. HT" }).waitFor();
     assert.equal(await badge.getAttribute("data-niveau"), "moyenne");
     assert.match(await badge.getAttribute("class") ?? "", /amber/);
     await page.getByText("Pas encore de matériaux à acheter sur ce devis.").waitFor();

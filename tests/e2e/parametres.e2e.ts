@@ -43,7 +43,7 @@ describe("paramètres de l’entreprise", () => {
       await page.getByLabel("Taux horaire interne (€/h)").fill("1 200");
       await page.getByLabel("F.C — Frais Chantier (%)").fill("10 %");
       await page.getByLabel("F.op — Frais Opération (%)").fill("3");
-      await page.getByTestId("coefficient-k").filter({ hasText: "1.360" }).waitFor();
+      await page.getByTestId("coefficient-k").filter({ hasText: "1,360" }).waitFor();
       await page.getByLabel("B&a — Bénéfice & Aléas (%)").fill("12,5");
       await page.getByRole("button", { name: "Enregistrer", exact: true }).click();
       await statut(page).filter({ hasText: "Paramètres enregistrés." }).waitFor();

@@ -91,7 +91,7 @@ describe("mode web", () => {
       await page.waitForFunction(() => navigator.serviceWorker.controller != null);
       await contexte.setOffline(true);
       await page.reload();
-      await page.locator("aside").getByText("Valdoren").waitFor();
+      await page.locator("aside").getByText("Merovak", { exact: true }).waitFor();
       await page.getByText(SOUS_TITRE_TABLEAU_DE_BORD).waitFor();
     } finally {
       await contexte.close();

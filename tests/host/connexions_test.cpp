@@ -142,6 +142,21 @@ TEST(Connexions, PetitesReponsesSansAttenteSurUneConnexionGardee) {
   EXPECT_LT(durees[25], 25.0) << "médiane en ms";
 }
 
+// A page reuses a connection after a pause (its next page chunk, a click): the host must not have
+// closed it meanwhile, or the request races the close and fails in the browser. Leaving such a
+// connection open does not hold up the bridge's stop (the fixture's destructor).
+TEST(Connexions, ConnexionGardeeApresUnePause) {
+  PontSeul p;
+  Socket s(p.port);
+  ASSERT_TRUE(s.envoyer(requete(p.port, "POST", "/api/test/echo", json{{"n", 1}}.dump())));
+  ASSERT_EQ(s.reponse().first, 200);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  ASSERT_TRUE(s.envoyer(requete(p.port, "POST", "/api/test/echo", json{{"n", 2}}.dump())));
+  const auto [statut, corps] = s.reponse();
+  ASSERT_EQ(statut, 200) << corps;
+  EXPECT_EQ(json::parse(corps)["result"]["n"], 2);
+}
+
 // Pages hold event streams for as long as they are open: the streams have their own threads, up to a
 // cap, and a command is answered while all of them are open.
 TEST(Connexions, FluxDEvenementsAcoteDesCommandes) {

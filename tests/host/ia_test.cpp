@@ -105,12 +105,13 @@ TEST(CommandesIa, AnalyseEtReglages) {
 
   // Inside the host with nothing stored the local back-end answers, and nothing gets stored.
   auto effectifs = h.commande("ai/reglagesIaEffectifs").second["result"];
-  EXPECT_EQ(effectifs,
-            json({{"kind", "ollama"}, {"ollamaBaseUrl", faux.url()}, {"ollamaModel", "qwen2.5:7b"}}));
+  EXPECT_EQ(effectifs, json({{"kind", "ollama"}, {"ollamaBaseUrl", faux.url()}, {"ollamaModel", "qwen2.5:7b"},
+                             {"sansIaLocale", false}}));
   auto [statut, corps] = h.commande("ai/analyserChantier", {{"description", "Repeindre le séjour"}});
   ASSERT_EQ(statut, 200) << corps;
   EXPECT_EQ(corps["result"]["intentions"][0]["quantite"], 12.5);
-  EXPECT_EQ(h.commande("ai/lireReglagesIa").second["result"]["kind"], "cloud");
+  // What the panel reads inside the host is the back-end that works there.
+  EXPECT_EQ(h.commande("ai/lireReglagesIa").second["result"]["kind"], "ollama");
   EXPECT_EQ(h.commande("ai/ping").second["result"], json({{"ok", true}, {"models", {"qwen2.5:7b"}}}));
 
   struct Refus {
@@ -136,7 +137,15 @@ TEST(CommandesIa, AnalyseEtReglages) {
   auto refuse = h.commande("ai/enregistrerReglagesIa",
                            {{"partiel", {{"kind", "ollama"}, {"ollamaBaseUrl", "http://10.1.2.3:11434"}}}});
   EXPECT_EQ(refuse.first, 422);
-  EXPECT_EQ(h.commande("ai/lireReglagesIa").second["result"]["kind"], "cloud");
+  EXPECT_EQ(h.commande("ai/lireReglagesIa").second["result"]["ollamaBaseUrl"], faux.url());
+  // The remote service cannot work inside the host: choosing it is refused there.
+  auto distant = h.commande("ai/enregistrerReglagesIa", {{"partiel", {{"kind", "cloud"}}}});
+  EXPECT_EQ(distant.first, 422);
+  EXPECT_EQ(message(distant.second).rfind("Le service IA distant (Mistral) n’est pas disponible", 0), 0u);
+  // Going on without the local AI is remembered host-side.
+  auto sans = h.commande("ai/enregistrerReglagesIa", {{"partiel", {{"sansIaLocale", true}}}});
+  EXPECT_EQ(sans.second["result"]["sansIaLocale"], true);
+  EXPECT_EQ(h.commande("ai/lireReglagesIa").second["result"]["sansIaLocale"], true);
   auto ok = h.commande("ai/enregistrerReglagesIa",
                        {{"partiel", {{"kind", "ollama"}, {"ollamaModel", "qwen2.5:14b"}}}});
   EXPECT_EQ(ok.second["result"]["ollamaModel"], "qwen2.5:14b");

@@ -25,13 +25,18 @@ TEST_F(ReglagesIaTest, ReglesDeLecture) {
   };
   const std::vector<Cas> cas = {
       {R"({"kind":"ollama","ollamaBaseUrl":"  http://localhost:11434 ","ollamaModel":" qwen2.5:14b "})",
-       {{"kind", "ollama"}, {"ollamaBaseUrl", "http://localhost:11434"}, {"ollamaModel", "qwen2.5:14b"}}},
+       {{"kind", "ollama"}, {"ollamaBaseUrl", "http://localhost:11434"}, {"ollamaModel", "qwen2.5:14b"}, {"sansIaLocale", false}}},
+      {R"({"kind":"ollama","sansIaLocale":true})",
+       {{"kind", "ollama"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}, {"sansIaLocale", true}}},
+      // Only a boolean true counts as the choice.
+      {R"({"sansIaLocale":"true"})",
+       {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}, {"sansIaLocale", false}}},
       {R"({"kind":"OLLAMA","ollamaBaseUrl":"","ollamaModel":"   "})",
-       {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}}},
+       {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}, {"sansIaLocale", false}}},
       {"{pas du json",
-       {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}}},
+       {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}, {"sansIaLocale", false}}},
       {R"(["ollama"])",
-       {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}}},
+       {{"kind", "cloud"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "qwen2.5:7b"}, {"sansIaLocale", false}}},
   };
   for (const auto& c : cas) {
     db::ecrirePreference(db, kCleReglagesIa, c.stocke);
@@ -39,12 +44,14 @@ TEST_F(ReglagesIaTest, ReglesDeLecture) {
   }
 }
 
-TEST(ReglagesIa, LocalParDefautDansLHoteSansLeStocker) {
+TEST(ReglagesIa, LocalDansLHoteSansLeStocker) {
   EXPECT_EQ(reglagesIaEffectifs(std::nullopt, true).kind, "ollama");
   EXPECT_EQ(reglagesIaEffectifs(std::nullopt, false).kind, "cloud");
-  // Once the user chose, the choice holds inside the host too, even unreadable.
-  EXPECT_EQ(reglagesIaEffectifs(R"({"kind":"cloud"})", true).kind, "cloud");
-  EXPECT_EQ(reglagesIaEffectifs("{illisible", true).kind, "cloud");
+  // The remote back-end needs the web deployment's server: inside the host a stored choice of it
+  // (from a web-mode page, or an older version) still gives the local one.
+  EXPECT_EQ(reglagesIaEffectifs(R"({"kind":"cloud"})", true).kind, "ollama");
+  EXPECT_EQ(reglagesIaEffectifs("{illisible", true).kind, "ollama");
+  EXPECT_EQ(reglagesIaEffectifs(R"({"kind":"cloud"})", false).kind, "cloud");
 }
 
 TEST_F(ReglagesIaTest, EnregistrerFusionneEtRefuseLesValeursQuiNeSontPasDesTextes) {
@@ -52,8 +59,11 @@ TEST_F(ReglagesIaTest, EnregistrerFusionneEtRefuseLesValeursQuiNeSontPasDesTexte
   auto r = enregistrerReglagesIa(db, {{"ollamaModel", "mistral:7b"}, {"inconnu", 1}});
   EXPECT_EQ(
       json(r),
-      json({{"kind", "ollama"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "mistral:7b"}}));
+      json({{"kind", "ollama"}, {"ollamaBaseUrl", "http://127.0.0.1:11434"}, {"ollamaModel", "mistral:7b"}, {"sansIaLocale", false}}));
   EXPECT_EQ(json::parse(*db::lirePreference(db, kCleReglagesIa)), json(r));
+  EXPECT_TRUE(enregistrerReglagesIa(db, {{"sansIaLocale", true}}).sansIaLocale);
+  EXPECT_TRUE(lireReglagesIa(db::lirePreference(db, kCleReglagesIa)).sansIaLocale);
+  EXPECT_THROW(enregistrerReglagesIa(db, {{"sansIaLocale", "oui"}}), Erreur);
 
   EXPECT_THROW(enregistrerReglagesIa(db, {{"ollamaModel", 7}}), Erreur);
   EXPECT_THROW(enregistrerReglagesIa(db, json::array()), Erreur);

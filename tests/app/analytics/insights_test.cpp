@@ -44,12 +44,12 @@ TEST(Insights, Regles) {
   const std::string fin = " devis. Envisagez de réviser le prix ou de réduire les coûts d'achat.";
   const Cas cas[] = {
       {"marge basse", {devis(S::envoye, {ligne("o1", 100, 1, 90), ligne("o1", 200, 1, 170)})},
-       {{N::attention, "Marge basse sur \"Ligne o1\"", "Marge moyenne 12.5% sur 2" + fin}}},
+       {{N::attention, "Marge basse sur \"Ligne o1\"", "Marge moyenne 12,5\u00A0% sur 2" + fin}}},
       {"marge basse sur une seule ligne", {devis(S::envoye, {ligne("o1", 100, 1, 95)})}, {}},
       {"marge de 15 pile", {devis(S::envoye, {ligne("o1", 100, 1, 85), ligne("o1", 100, 1, 85)})}, {}},
       {"prix en baisse",
        {devis(S::envoye, {o1(90)}, 10), devis(S::envoye, {o1(100)}, 40), devis(S::envoye, {o1(100)}, 45)},
-       {{N::attention, "Prix en baisse sur \"Ligne o1\"", "-10.0% sur 30j vs mois précédent. Pression concurrentielle ?"}}},
+       {{N::attention, "Prix en baisse sur \"Ligne o1\"", "-10,0\u00A0% sur 30j vs mois précédent. Pression concurrentielle ?"}}},
       {"baisse de 5 pile", {devis(S::envoye, {o1(95)}, 10), devis(S::envoye, {o1(100)}, 40), devis(S::envoye, {o1(100)}, 45)},
        {}},
       // One accepted out of five: 20 % on o1 and globally.
@@ -57,26 +57,26 @@ TEST(Insights, Regles) {
        {devis(S::accepte, {o1(100)}), devis(S::refuse, {o1(100)}), devis(S::refuse, {o1(100)}),
         devis(S::refuse, {o1(100)}), devis(S::refuse, {o1(150)})},
        {{N::critique, "Faible acceptation sur \"Ligne o1\"",
-         "Taux d'acceptation 20%. Le prix moyen 110€ est peut-être trop haut."},
+         "Taux d'acceptation 20\u00A0%. Le prix moyen 110€ est peut-être trop haut."},
         {N::critique, "Taux d’acceptation global faible",
-         "20% de vos devis sont acceptés. Étudiez les refusés pour identifier les blocages prix."}}},
+         "20\u00A0% de vos devis sont acceptés. Étudiez les refusés pour identifier les blocages prix."}}},
       {"écart devis/réel", {facture(12), facture(8.5)},
        {{N::info, "Écart prix devis vs réel sur \"Ligne o1\"",
-         "Écart moyen 10.3% entre devis et facture. Affinez l'estimation initiale."}}},
+         "Écart moyen 10,3\u00A0% entre devis et facture. Affinez l'estimation initiale."}}},
       {"écart négatif", {facture(-12)},
        {{N::info, "Écart prix devis vs réel sur \"Ligne o1\"",
-         "Écart moyen -12.0% entre devis et facture. Affinez l'estimation initiale."}}},
+         "Écart moyen -12,0\u00A0% entre devis et facture. Affinez l'estimation initiale."}}},
       {"écart de 10 pile", {facture(10)}, {}},
       {"quatre envoyés et un refusé", joindre({repetes(S::envoye, 4), repetes(S::refuse, 1)}),
        {{N::critique, "Taux d’acceptation global faible",
-         "0% de vos devis sont acceptés. Étudiez les refusés pour identifier les blocages prix."}}},
+         "0\u00A0% de vos devis sont acceptés. Étudiez les refusés pour identifier les blocages prix."}}},
       {"quatre facturés seuls", repetes(S::facture, 4), {}},
       {"cinq envoyés et un facturé", joindre({repetes(S::envoye, 5), repetes(S::facture, 1)}),
        {{N::critique, "Taux d’acceptation global faible",
-         "17% de vos devis sont acceptés. Étudiez les refusés pour identifier les blocages prix."}}},
+         "17\u00A0% de vos devis sont acceptés. Étudiez les refusés pour identifier les blocages prix."}}},
       {"acceptation élevée", repetes(S::accepte, 5),
        {{N::info, "Taux d’acceptation élevé",
-         "100% acceptés — vous laissez peut-être de la marge sur la table. Testez des prix plus élevés."}}},
+         "100\u00A0% acceptés — vous laissez peut-être de la marge sur la table. Testez des prix plus élevés."}}},
       {"40 % pile", joindre({repetes(S::accepte, 2), repetes(S::refuse, 3)}), {}},
       {"80 % pile", joindre({repetes(S::accepte, 4), repetes(S::refuse, 1)}), {}},
       {"brouillons hors compte", joindre({repetes(S::envoye, 4), repetes(S::brouillon, 3)}), {}},
@@ -98,10 +98,10 @@ TEST(Insights, OrdreDesReglesPuisDesOuvrages) {
   const auto r = tendances(liste, sansMarges(), kMaintenant).insights;
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].title, "Marge basse sur \"Ligne o2\"");
-  EXPECT_EQ(r[0].detail.substr(0, 28), "Marge moyenne 5.0% sur 3 dev");
+  EXPECT_EQ(r[0].detail.substr(0, 30), "Marge moyenne 5,0\u00A0% sur 3 dev");
   EXPECT_EQ(r[1].title, "Marge basse sur \"Ligne o1\"");
   EXPECT_EQ(r[2].title, "Prix en baisse sur \"Ligne o2\"");
-  EXPECT_EQ(r[2].detail, "-16.7% sur 30j vs mois précédent. Pression concurrentielle ?");
+  EXPECT_EQ(r[2].detail, "-16,7\u00A0% sur 30j vs mois précédent. Pression concurrentielle ?");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ TEST(Glossaire, TexteAbregeOuLibelle) {
     const char* attendu;
   };
   const Cas cas[] = {
-      {"structure", true, "Frais de structure"},  // no abbreviation: the label stays
+      {"structure", true, "Frais d’opération + généraux"},  // no abbreviation: the label stays, named as in the settings
       {"ds", true, "D.S"},
       {"ds", false, "Coût direct"},
       {"ba", true, "B&a"},

@@ -52,12 +52,12 @@ TEST(Formats, NombreEtPourcentage) {
   EXPECT_EQ(formaterNombre(1.005), "1,00");  // 1.005 is stored below the tie
 
   const std::vector<CasTexte> pourcentages = {
-      {12.5, 1, "12.5%"},          {12, 1, "12.0%"}, {0.05, 1, "0.1%"}, {-0.04, 1, "0.0%"},
-      {12345.678, 2, "12345.68%"},
+      {12.5, 1, "12,5\u00A0%"}, {12, 1, "12,0\u00A0%"}, {0.05, 1, "0,1\u00A0%"},
+      {-0.04, 1, "0,0\u00A0%"}, {12345.678, 2, "12" + G + "345,68\u00A0%"},
   };
   for (const auto& c : pourcentages)
     EXPECT_EQ(formaterPourcentage(c.valeur, c.decimales), c.attendu) << c.valeur;
-  EXPECT_EQ(formaterPourcentage(33.333), "33.3%");
+  EXPECT_EQ(formaterPourcentage(33.333), "33,3\u00A0%");
 }
 
 TEST(Formats, FixeEtSimple) {
@@ -74,7 +74,7 @@ TEST(Formats, FixeEtSimple) {
 TEST(Formats, NonFinis) {
   EXPECT_EQ(formaterMontant(std::numeric_limits<double>::quiet_NaN()), "NaN" + E);
   EXPECT_EQ(formaterNombre(-std::numeric_limits<double>::infinity()), "-∞");
-  EXPECT_EQ(formaterPourcentage(std::numeric_limits<double>::infinity()), "∞%");
+  EXPECT_EQ(formaterPourcentage(std::numeric_limits<double>::infinity()), "∞\u00A0%");
 }
 
 // The page reads typed numbers by the same table (ui/src/ui/nombreSaisi.test.ts): one rule.

@@ -26,10 +26,10 @@ TEST(Echelle, MetresParPixelEtTexte) {
     const char* texte;
   };
   const Cas cas[] = {
-      {"200 px pour 5 m", page(200, 5, UniteCalibration::m), 0.025, "1 px = 0.0125 m"},
-      {"200 px pour 500 cm", page(200, 500, UniteCalibration::cm), 0.025, "1 px = 0.0125 m"},
-      {"1000 px pour 3000 mm", page(1000, 3000, UniteCalibration::mm), 0.003, "1 px = 0.0015 m"},
-      {"trois chiffres significatifs", page(300, 1, UniteCalibration::m), 1.0 / 300, "1 px = 0.00167 m"},
+      {"200 px pour 5 m", page(200, 5, UniteCalibration::m), 0.025, "1 px = 0,0125 m"},
+      {"200 px pour 500 cm", page(200, 500, UniteCalibration::cm), 0.025, "1 px = 0,0125 m"},
+      {"1000 px pour 3000 mm", page(1000, 3000, UniteCalibration::mm), 0.003, "1 px = 0,0015 m"},
+      {"trois chiffres significatifs", page(300, 1, UniteCalibration::m), 1.0 / 300, "1 px = 0,00167 m"},
       {"page non calibrée", page(200, 5, UniteCalibration::m, false), std::nullopt, nullptr},
       {"longueur tracée nulle", page(0, 5, UniteCalibration::m), std::nullopt, nullptr},
       {"longueur réelle absente", page(200, std::nullopt, UniteCalibration::m), std::nullopt, nullptr},

@@ -98,12 +98,12 @@ TEST(CommandesPricing, CoutsParJson) {
   EXPECT_EQ(executer("coutComposant", R"({"composant": {"type": "materiau", "quantite": 2, "ref_id": "c"},
       "materiaux": [{"id": "c", "prix_achat_ht": 10}], "parametres": {}, "unite": "M³  Foisonné"})"),
             26);
-  EXPECT_EQ(executer("noteFoisonnement", R"({"unite": "m3f"})"), "Matériaux majorés ×1.3 (volume foisonné)");
+  EXPECT_EQ(executer("noteFoisonnement", R"({"unite": "m3f"})"), "Matériaux majorés ×1,3 (volume foisonné)");
   EXPECT_EQ(executer("noteFoisonnement", R"({"unite": "m3"})"), nullptr);
   EXPECT_EQ(executer("unites", R"({"mode": "ligne"})")[5], json::parse(R"j({"valeur": "m3 foisonné",
       "libelle": "m³ foisonné (×1,3 matériaux)"})j"));
   EXPECT_EQ(executer("formaterMontant", R"({"montant": 2500})"), "2\u202F500,00\u00A0€");
-  EXPECT_EQ(executer("formaterPourcentage", R"({"nombre": 12.5})"), "12.5%");
+  EXPECT_EQ(executer("formaterPourcentage", R"({"nombre": 12.5})"), "12,5\u00A0%");
   // One call for the texts of a render, each as its own command gives it.
   EXPECT_EQ(executer("formaterTextes", R"({"demandes": [{"format": "montant", "valeur": 2500},
       {"format": "nombre", "valeur": 1234.5, "decimales": 1}, {"format": "pourcentage", "valeur": 12.5},

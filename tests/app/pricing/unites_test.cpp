@@ -16,7 +16,7 @@ TEST(Unites, Foisonnement) {
     EXPECT_EQ(facteurFoisonnement(unite), foisonnee ? 1.3 : 1.0) << unite;
     EXPECT_EQ(noteFoisonnement(unite).has_value(), foisonnee) << unite;
   }
-  EXPECT_EQ(noteFoisonnement("m3f"), "Matériaux majorés ×1.3 (volume foisonné)");
+  EXPECT_EQ(noteFoisonnement("m3f"), "Matériaux majorés ×1,3 (volume foisonné)");
 }
 
 TEST(Unites, ListesSelonLeMode) {

@@ -66,9 +66,9 @@ TEST_F(Depots, UnArticleDeCatalogueRecoitIdentifiantEtDateEtRevientTelQuel) {
   EXPECT_EQ(sujet(graph::iriMateriau(ecrit.id)), 0);
 }
 
-TEST_F(Depots, ListesParNomEnOrdreDesCodesEtImportEnUnSeulCommit) {
+TEST_F(Depots, ListesParNomEnOrdreFrancaisEtImportEnUnSeulCommit) {
   std::vector<Materiau> lot;
-  for (const char* nom : {"Zinc", "Étain", "acier", "Brique"}) {
+  for (const char* nom : {"Zinc", "Étain", "acier", "Doublage", "Brique", "Démolition"}) {
     Materiau m;
     m.nom = nom;
     lot.push_back(m);
@@ -76,10 +76,11 @@ TEST_F(Depots, ListesParNomEnOrdreDesCodesEtImportEnUnSeulCommit) {
   const auto avant = compter("SELECT count(*) FROM rdf_change_log");
   auto ecrits = enregistrerTous<Materiau>(service, lot);
   EXPECT_EQ(compter("SELECT count(*) FROM rdf_change_log"), avant + 1);
-  ASSERT_EQ(ecrits.size(), 4u);
+  ASSERT_EQ(ecrits.size(), 6u);
   std::vector<std::string> noms;
   for (const auto& m : lister<Materiau>(db)) noms.push_back(m.nom);
-  EXPECT_EQ(noms, (std::vector<std::string>{"Brique", "Zinc", "acier", "Étain"}));
+  // Accents and case do not send a name to the end of the list.
+  EXPECT_EQ(noms, (std::vector<std::string>{"acier", "Brique", "Démolition", "Doublage", "Étain", "Zinc"}));
 }
 
 TEST_F(Depots, LaSuppressionDUnOuvrageEmporteSesComposantsPasLeCatalogue) {

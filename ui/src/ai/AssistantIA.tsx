@@ -2,7 +2,7 @@
 // them, add the selected ones to the quote.
 import { BrainCircuit, LoaderCircle } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
-import { invoke } from "../bridge";
+import { estHote, invoke } from "../bridge";
 import { journaliserErreur } from "../core/erreurs";
 import type { LigneDevis, Ouvrage } from "../core/records";
 import { assistant, type PropositionIa } from "./assistant";
@@ -125,7 +125,7 @@ export default function AssistantIA(props: AssistantIAProps) {
             value={reglages?.kind ?? "cloud"}
             onChange={(e) => void choisirBackend(e.target.value as ReglagesIa["kind"])}
           >
-            <option value="cloud">Cloud (Mistral)</option>
+            {!estHote() && <option value="cloud">Cloud (Mistral)</option>}
             <option value="ollama">Ollama (local)</option>
           </select>
         </label>

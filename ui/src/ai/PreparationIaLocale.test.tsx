@@ -33,11 +33,11 @@ const MODELES = [
   { id: "qwen2.5:14b", label: "Qwen 2.5 · 14B", tailleApprox: "~9 Go", detail: "Plus précis · environ 2× plus lent" },
 ];
 
-function hoteAvec(installes: string[], stocke = "qwen2.5:7b") {
+function hoteAvec(installes: string[], stocke = "qwen2.5:7b", sansIaLocale = false) {
   hote.reponses = {
     "native/install_ollama_runtime": STATUT,
     "native/ensure_ollama_running": STATUT,
-    "ai/lireReglagesIa": { kind: "cloud", ollamaBaseUrl: "http://127.0.0.1:11434", ollamaModel: stocke },
+    "ai/lireReglagesIa": { kind: "ollama", ollamaBaseUrl: "http://127.0.0.1:11434", ollamaModel: stocke, sansIaLocale },
     "ai/modelesLocaux": MODELES,
     "ai/enregistrerReglagesIa": (a: Record<string, unknown>) => a.partiel,
     "ai/modeleInstalle": (a: Record<string, unknown>) =>
@@ -73,6 +73,7 @@ describe("PreparationIaLocale", () => {
     expect(conteneur.textContent).toBe("cadre");
     // The host probes before it installs anything: the gate never asks for an installation first.
     expect(commandes()).toEqual([
+      "ai/lireReglagesIa",
       "native/ensure_ollama_running",
       "ai/lireReglagesIa",
       "ai/modeleInstalle",
@@ -113,7 +114,7 @@ describe("PreparationIaLocale", () => {
 
     await emettre({ tache: "modele", modele: "autre", status: "x", completed: 1, total: 2, percent: 50 });
     await emettre({ tache: "modele", modele: "qwen2.5:14b", status: "pulling", completed: 1536, total: 3 * 1024 ** 3, percent: 42 });
-    expect(conteneur.textContent).toContain("1.5 Ko / 3.0 Go");
+    expect(conteneur.textContent).toContain("1,5 Ko / 3,0 Go");
     expect(barre().getAttribute("aria-valuenow")).toBe("42");
 
     await act(async () => finir());
@@ -135,6 +136,16 @@ describe("PreparationIaLocale", () => {
     await act(async () => bouton(conteneur, "Continuer sans l’IA locale")?.click());
     expect(dialogue(conteneur)).toBeNull();
     expect(conteneur.textContent).toBe("cadre");
+    // The choice is the host's to remember.
+    expect(hote.appels.at(-1)).toMatchObject({ commande: "ai/enregistrerReglagesIa", args: { partiel: { sansIaLocale: true } } });
+    demonter();
+  });
+
+  it("« sans IA locale » déjà choisi : ni dialogue ni démarrage du moteur", async () => {
+    hoteAvec([], "qwen2.5:7b", true);
+    const { conteneur, demonter } = await rendre(<PreparationIaLocale>cadre</PreparationIaLocale>);
+    expect(dialogue(conteneur)).toBeNull();
+    expect(commandes()).toEqual(["ai/lireReglagesIa"]);
     demonter();
   });
 });

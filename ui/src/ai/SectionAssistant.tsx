@@ -1,10 +1,11 @@
 // The editor's collapsible "Assistant IA" section, closed by default: the panel is loaded and mounted
 // only while it is open.
 import { ChevronDown, ChevronRight } from "lucide-react";
-import { lazy, memo, Suspense, useState } from "react";
+import { memo, Suspense, useState } from "react";
+import { lazyAvecReprise } from "../core/chargerPage";
 import type { AssistantIAProps } from "./AssistantIA";
 
-const AssistantIA = lazy(() => import("./AssistantIA"));
+const AssistantIA = lazyAvecReprise(() => import("./AssistantIA"));
 
 export const SectionAssistant = memo(function SectionAssistant(props: AssistantIAProps) {
   const [ouverte, setOuverte] = useState(false);

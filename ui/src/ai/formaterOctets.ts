@@ -1,6 +1,8 @@
+import { texteDecimales } from "../ui/nombreSaisi";
+
 const UNITES = ["o", "Ko", "Mo", "Go"] as const;
 
-/** A byte count for display: "512 o", "1.5 Ko", "—" for nothing. */
+/** A byte count for display: "512 o", "1,5 Ko", "—" for nothing. */
 export function formaterOctets(n: number | null | undefined): string {
   if (n == null || !(n > 0)) return "—";
   let valeur = n;
@@ -9,5 +11,5 @@ export function formaterOctets(n: number | null | undefined): string {
     valeur /= 1024;
     i++;
   }
-  return `${i === 0 ? valeur.toFixed(0) : valeur.toFixed(1)} ${UNITES[i]}`;
+  return `${texteDecimales(valeur, i === 0 ? 0 : 1)} ${UNITES[i]}`;
 }

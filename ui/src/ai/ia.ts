@@ -17,6 +17,8 @@ export interface ReglagesIa {
   kind: "ollama" | "cloud";
   ollamaBaseUrl: string;
   ollamaModel: string;
+  /** The user went on without the local AI: the start-up preparation is not offered again. */
+  sansIaLocale: boolean;
 }
 
 export interface ModeleLocal {

@@ -2,6 +2,7 @@
 // model, or let the user choose one and pull it. Runs once per page inside the host; outside it the gate is ready at once.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { estHote } from "../bridge";
+import { journaliserErreur } from "../core/erreurs";
 import {
   assurerRuntimeLance,
   enregistrerReglagesIa,
@@ -23,7 +24,7 @@ export interface EtatPreparation {
   erreur: string | null;
   modeleChoisi: string;
   modeles: ModeleLocal[];
-  /** The user chose to go on without the local AI for this start. */
+  /** The user chose to go on without the local AI (remembered by the host). */
   ignoree: boolean;
 }
 
@@ -92,14 +93,30 @@ export function usePreparationIaLocale() {
     }
   }, []);
 
-  const continuerSansIa = useCallback(() => maj({ ignoree: true }), []);
+  // The choice is the host's to keep, so the dialog does not come back at the next start.
+  const continuerSansIa = useCallback(() => {
+    maj({ ignoree: true });
+    enregistrerReglagesIa({ sansIaLocale: true }).catch((e: unknown) => journaliserErreur(e, "ia-locale"));
+  }, []);
+
+  /** The settings page offers the preparation again. */
+  const rouvrir = useCallback(async () => {
+    await enregistrerReglagesIa({ sansIaLocale: false });
+    maj({ ignoree: false, phase: "runtime" });
+    await preparer();
+  }, [preparer]);
 
   const lance = useRef(false);
   useEffect(() => {
     if (lance.current || !estHote()) return;
     lance.current = true;
-    void preparer();
+    void (async () => {
+      // A stored "without the local AI" keeps the dialog closed; an unreadable store asks again.
+      const sans = await lireReglagesIa().then((r) => r.sansIaLocale === true, () => false);
+      if (sans) maj({ ignoree: true, phase: "ready" });
+      else await preparer();
+    })();
   }, [preparer]);
 
-  return { etat, preparer, choisir, continuerSansIa };
+  return { etat, preparer, choisir, continuerSansIa, rouvrir };
 }

@@ -84,7 +84,7 @@ export default function TendancesPage() {
         <EmptyState
           icon={BarChart3}
           title="Aucune donnée à analyser"
-          description="Créez et envoyez quelques devis pour voir apparaître les tendances de vos prix, acceptance rate, et écarts entre prévisions et réalité."
+          description="Créez et envoyez quelques devis pour voir apparaître les tendances de vos prix, du taux d’acceptation et des écarts entre prévisions et réalité."
         />
       </div>
     );

@@ -1,6 +1,7 @@
 import { Fragment, Suspense } from "react";
 import { Link, NavLink, Outlet, useLocation } from "react-router";
 import { PreparationIaLocale } from "../ai/PreparationIaLocale";
+import { ErrorBoundary } from "./ErrorBoundary";
 import { BandeauMiseAJour } from "../settings/BandeauMiseAJour";
 import { BandeauErreurDemarrage } from "./BandeauErreurDemarrage";
 import { DevisCatalogueProvider } from "./catalogue/DevisCatalogueProvider";
@@ -32,7 +33,7 @@ export function CadreApplication() {
             <div className="flex items-center gap-3 px-5 py-5">
               <img src="/logo.svg" alt="" width={40} height={40} className="h-10 w-10 rounded-lg" />
               <div className="min-w-0">
-                <div className="text-base font-semibold leading-tight text-slate-900">Valdoren</div>
+                <div className="text-base font-semibold leading-tight text-slate-900">Merovak</div>
                 <div className="text-xs text-slate-500">Chiffrage · Données locales</div>
               </div>
             </div>
@@ -65,9 +66,11 @@ export function CadreApplication() {
               <BandeauErreurDemarrage />
               <BandeauMiseAJour />
               <Suspense fallback={<EcranChargement />}>
-                {/* Keyed by path: another path always mounts a fresh page. */}
+                {/* Keyed by path: another path always mounts a fresh page; a failed page keeps the frame. */}
                 <Fragment key={pathname}>
-                  <Outlet />
+                  <ErrorBoundary>
+                    <Outlet />
+                  </ErrorBoundary>
                 </Fragment>
               </Suspense>
             </div>

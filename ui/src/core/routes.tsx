@@ -1,27 +1,28 @@
-import { lazy, Suspense, type ReactNode } from "react";
+import { Suspense, type ReactNode } from "react";
 import { Navigate, Route, Routes } from "react-router";
 import { CadreApplication } from "./CadreApplication";
+import { lazyAvecReprise } from "./chargerPage";
 import { EcranChargement } from "./EcranChargement";
 import { ErrorBoundary } from "./ErrorBoundary";
 import { lireJetonInterne } from "../interne/jeton";
 
 export { CLE_JETON_INTERNE } from "../interne/jeton";
 
-const PageInterne = lazy(() => import("../interne/InterneHubPage"));
-const PageCorpusSynthetique = lazy(() => import("../interne/InterneCorpusPage"));
-const PageTableauDeBord = lazy(() => import("../analytics/DashboardPage"));
-const PageListeDevis = lazy(() => import("../quotes/ListeDevis"));
-const PageEditeurDevis = lazy(() => import("../quotes/editeur/PageEditeurDevis"));
-const PageEditeurPlan = lazy(() => import("../plans/PlanEditorPage"));
-const PageOuvrages = lazy(() => import("../catalogues/ouvrages/OuvragesPage"));
-const PageMateriaux = lazy(() => import("../catalogues/materiaux/MateriauxPage"));
-const PageEngins = lazy(() => import("../catalogues/engins/EnginsPage"));
-const PageMateriels = lazy(() => import("../catalogues/materiels/MaterielsReutilisablesPage"));
-const PageClients = lazy(() => import("../catalogues/clients/ClientsPage"));
-const PageTendances = lazy(() => import("../analytics/TendancesPage"));
-const PageParametres = lazy(() => import("../settings/ParametresPage"));
-const PageFactures = lazy(() => import("../invoices/FacturesPage"));
-const PageLegale = lazy(() => import("../settings/LegalPage"));
+const PageInterne = lazyAvecReprise(() => import("../interne/InterneHubPage"));
+const PageCorpusSynthetique = lazyAvecReprise(() => import("../interne/InterneCorpusPage"));
+const PageTableauDeBord = lazyAvecReprise(() => import("../analytics/DashboardPage"));
+const PageListeDevis = lazyAvecReprise(() => import("../quotes/ListeDevis"));
+const PageEditeurDevis = lazyAvecReprise(() => import("../quotes/editeur/PageEditeurDevis"));
+const PageEditeurPlan = lazyAvecReprise(() => import("../plans/PlanEditorPage"));
+const PageOuvrages = lazyAvecReprise(() => import("../catalogues/ouvrages/OuvragesPage"));
+const PageMateriaux = lazyAvecReprise(() => import("../catalogues/materiaux/MateriauxPage"));
+const PageEngins = lazyAvecReprise(() => import("../catalogues/engins/EnginsPage"));
+const PageMateriels = lazyAvecReprise(() => import("../catalogues/materiels/MaterielsReutilisablesPage"));
+const PageClients = lazyAvecReprise(() => import("../catalogues/clients/ClientsPage"));
+const PageTendances = lazyAvecReprise(() => import("../analytics/TendancesPage"));
+const PageParametres = lazyAvecReprise(() => import("../settings/ParametresPage"));
+const PageFactures = lazyAvecReprise(() => import("../invoices/FacturesPage"));
+const PageLegale = lazyAvecReprise(() => import("../settings/LegalPage"));
 
 function HorsCadre({ children }: { children: ReactNode }) {
   return <Suspense fallback={<EcranChargement />}>{children}</Suspense>;

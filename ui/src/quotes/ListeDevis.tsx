@@ -3,6 +3,7 @@
 import { Plus, Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
+import { estHote } from "../bridge";
 import { Montant, Pourcentage } from "../core/formats";
 import type { Devis } from "../core/records";
 import { useTable } from "../core/useTable";
@@ -100,7 +101,9 @@ export default function ListeDevis() {
         {projets && projets.length === 0 ? (
           <div className="flex flex-col items-center gap-3 px-6 py-14 text-center">
             <h2 className="text-lg font-semibold text-slate-900">Aucun devis</h2>
-            <p className="text-sm text-slate-500">Créez votre premier devis – l'IA Mistral vous aidera à le remplir.</p>
+            <p className="text-sm text-slate-500">
+              Créez votre premier devis – {estHote() ? "l’assistant IA local" : "l’assistant IA"} vous aidera à le remplir.
+            </p>
             <BoutonNouveau />
           </div>
         ) : (

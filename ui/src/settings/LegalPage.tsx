@@ -75,10 +75,17 @@ export default function LegalPage({ section }: { section?: SectionLegale }) {
             ))}
           </div>
         )}
-        <p>
-          Cette application web (« Merovak ») est un outil de chiffrage destiné aux professionnels du BTP. L’éditeur de l’outil est
-          l’exploitant de l’instance que vous utilisez (hébergement et configuration de l’assistant IA éventuel).
-        </p>
+        {hote ? (
+          <p>
+            Merovak est une application de bureau de chiffrage destinée aux professionnels du BTP. Elle fonctionne sur cet
+            ordinateur : ni hébergement ni compte en ligne, vos données restent dans son dossier local.
+          </p>
+        ) : (
+          <p>
+            Cette application web (« Merovak ») est un outil de chiffrage destiné aux professionnels du BTP. L’éditeur de l’outil est
+            l’exploitant de l’instance que vous utilisez (hébergement et configuration de l’assistant IA éventuel).
+          </p>
+        )}
         <p>
           Les informations d’identité de <strong>votre entreprise</strong> (SIRET, RCS, assurance décennale, etc.) se renseignent
           dans{" "}
@@ -87,9 +94,11 @@ export default function LegalPage({ section }: { section?: SectionLegale }) {
           </Link>{" "}
           et apparaissent sur les devis PDF que vous générez.
         </p>
-        <p>
-          Hébergement typique : hébergeur web mutualisé (ex. OVHcloud), selon le déploiement choisi par l’éditeur de l’instance.
-        </p>
+        {!hote && (
+          <p>
+            Hébergement typique : hébergeur web mutualisé (ex. OVHcloud), selon le déploiement choisi par l’éditeur de l’instance.
+          </p>
+        )}
       </Section>
 
       <Section id="confidentialite" titre="Confidentialité">
@@ -120,8 +129,9 @@ export default function LegalPage({ section }: { section?: SectionLegale }) {
 
       <Section id="ia" titre="Assistant IA">
         <p>
-          Lorsque l’assistant est disponible sur l’instance, les descriptions de chantier que vous envoyez transitent par un proxy
-          serveur vers un fournisseur de modèles (ex. Mistral). Ne saisissez pas de données personnelles inutiles dans les prompts.
+          {hote
+            ? "L’assistant utilise un modèle d’IA installé sur cet ordinateur : les descriptions de chantier que vous lui envoyez ne quittent pas votre poste."
+            : "Lorsque l’assistant est disponible sur l’instance, les descriptions de chantier que vous envoyez transitent par un proxy serveur vers un fournisseur de modèles (ex. Mistral). Ne saisissez pas de données personnelles inutiles dans les prompts."}{" "}
           L’IA est une aide au chiffrage : le professionnel reste responsable des montants proposés au client.
         </p>
       </Section>

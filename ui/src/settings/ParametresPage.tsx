@@ -8,6 +8,7 @@ import { CLASSE_BOUTON_PRINCIPAL } from "../ui/styles";
 import { CarteChiffrage } from "./CarteChiffrage";
 import { CarteEntreprise } from "./CarteEntreprise";
 import { CarteFacturation } from "./CarteFacturation";
+import { CarteIaLocale } from "./CarteIaLocale";
 import { CarteMiseAJour } from "./CarteMiseAJour";
 import { CarteSauvegarde } from "./CarteSauvegarde";
 import { enregistrerParametres, lireParametres } from "./commandes";
@@ -80,6 +81,7 @@ export default function ParametresPage() {
         <CarteChiffrage parametres={affiche} modifier={modifier} />
         <CarteFacturation parametres={affiche} modifier={modifier} />
       </div>
+      {estHote() && <CarteIaLocale />}
       {estHote() && miseAJourPossible() && <CarteMiseAJour />}
       <CarteSauvegarde occupe={occupe} setOccupe={setOccupe} afficher={afficher} />
       <ZoneDanger occupe={occupe} afficher={afficher} />

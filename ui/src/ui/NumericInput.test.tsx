@@ -85,7 +85,7 @@ describe("NumericInput", () => {
     [0, true, ""],
     [undefined, true, ""],
     [0, false, "0"],
-    [0.15, false, "0.15"],
+    [0.15, false, "0,15"],
   ])("la valeur %s (vide sur zéro : %s) s’affiche « %s »", async (value, emptyOnZero, attendu) => {
     const { input } = await champ({ value, emptyOnZero });
     expect(input.value).toBe(attendu);

@@ -17,9 +17,11 @@ export interface NumericInputProps {
   title?: string;
   id?: string;
   "aria-label"?: string;
+  /** The host refused the value last sent: it stays shown, marked, with the host's message. */
+  refus?: { valeur: unknown; message: string };
 }
 
-export const NumericInput = memo(function NumericInput({ value, onCommit, emptyOnZero = false, min, className, ...presentation }: NumericInputProps) {
+export const NumericInput = memo(function NumericInput({ value, onCommit, emptyOnZero = false, min, className, refus, ...presentation }: NumericInputProps) {
   // The typed text while the user is in the field; null shows the value itself.
   const [saisie, setSaisie] = useState<string | null>(null);
   const [erreur, setErreur] = useState<string | null>(null);
@@ -35,7 +37,7 @@ export const NumericInput = memo(function NumericInput({ value, onCommit, emptyO
     setSaisie(null);
     setErreur(null);
     const actuelle = value !== undefined && Number.isFinite(value) ? value : 0;
-    if (n !== actuelle) onCommit(n);
+    if (n !== actuelle || refus) onCommit(n);
   };
 
   return (
@@ -45,8 +47,8 @@ export const NumericInput = memo(function NumericInput({ value, onCommit, emptyO
         type="text"
         inputMode="decimal"
         className={className ?? CLASSE_CHAMP}
-        value={saisie ?? texteNombre(value, emptyOnZero)}
-        aria-invalid={erreur !== null || undefined}
+        value={saisie ?? (refus && typeof refus.valeur === "number" ? texteNombre(refus.valeur) : texteNombre(value, emptyOnZero))}
+        aria-invalid={erreur !== null || !!refus || undefined}
         onChange={(e) => {
           setSaisie(e.target.value);
           setErreur(null);
@@ -56,9 +58,9 @@ export const NumericInput = memo(function NumericInput({ value, onCommit, emptyO
           if (e.key === "Enter") e.currentTarget.blur();
         }}
       />
-      {erreur && (
-        <span role="alert" className="block text-xs text-red-600">
-          {erreur}
+      {(erreur ?? refus?.message) && (
+        <span role="alert" className="block whitespace-normal text-xs text-red-600">
+          {erreur ?? refus?.message}
         </span>
       )}
     </>

@@ -8,7 +8,7 @@ import { UniteSelect } from "./UniteSelect";
 const REPONSES: Record<string, unknown> = {
   "/api/catalogues/glossaire": [
     { cle: "ds", libelle: "Coût direct", abreviation: "D.S", aide: "Matériaux + main-d’œuvre + matériel, sans marge ni frais de chantier." },
-    { cle: "structure", libelle: "Frais de structure", aide: "Siège, gestion, bureau de contrôle — frais d’opération + frais généraux." },
+    { cle: "structure", libelle: "Frais d’opération + généraux", aide: "Siège, gestion, bureau de contrôle — frais d’opération + frais généraux." },
   ],
   "/api/pricing/unites": [
     { valeur: "m2", libelle: "m²" },
@@ -37,7 +37,7 @@ describe("TermeBtp", () => {
   it.each([
     ["ds", false, "Coût direct"],
     ["ds", true, "D.S"],
-    ["structure", true, "Frais de structure"],
+    ["structure", true, "Frais d’opération + généraux"],
   ] as const)("%s (abrégé : %s) s’écrit « %s », l’aide en info-bulle", async (cle, abrege, texte) => {
     const c = await monter(<TermeBtp cle={cle} abrege={abrege} />);
     const span = c.querySelector("span")!;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import cas from "./nombresFrancais.cas.json";
-import { lireNombreFrancais, lireNombreGroupe, lireNombreSaisi, texteNombre } from "./nombreSaisi";
+import { lireNombreFrancais, lireNombreGroupe, lireNombreSaisi, texteDecimales, texteNombre } from "./nombreSaisi";
 
 // The host reads the same table (tests/app/core/formats_test.cpp): one rule on both sides.
 describe("lireNombreFrancais", () => {
@@ -28,9 +28,23 @@ describe("lireNombreSaisi", () => {
   });
 });
 
+describe("texteDecimales", () => {
+  it.each([
+    [1.3888, 3, "1,389"],
+    [24.2, 1, "24,2"],
+    [12, 2, "12,00"],
+    [-0.004, 2, "0,00"],
+    [-2.5, 1, "-2,5"],
+  ] as const)("%s à %s décimales s’affiche « %s »", (valeur, decimales, attendu) => {
+    expect(texteDecimales(valeur, decimales)).toBe(attendu);
+  });
+});
+
 describe("texteNombre", () => {
   it.each([
-    [0.15, false, "0.15"],
+    // A typed 0,15 comes back as French readers wrote it.
+    [0.15, false, "0,15"],
+    [-6.5, false, "-6,5"],
     [12, false, "12"],
     [1000, false, "1000"],
     [0, false, "0"],

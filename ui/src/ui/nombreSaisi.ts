@@ -32,11 +32,17 @@ export function lireNombreSaisi(texte: string, minimum?: number): number {
   return minimum !== undefined && n < minimum ? minimum : n;
 }
 
-/** What a decimal field shows when nobody is typing in it. */
+/** What a decimal field shows when nobody is typing in it: the number as typed, with a decimal comma. */
 export function texteNombre(valeur: number | undefined, videSiZero = false): string {
   if (valeur === undefined || !Number.isFinite(valeur)) return "";
   if (valeur === 0 && videSiZero) return "";
-  return String(valeur);
+  return String(valeur).replace(".", ",");
+}
+
+/** A figure with a fixed number of decimals and a decimal comma ("1,389"; "-0,5"). */
+export function texteDecimales(valeur: number, decimales: number): string {
+  const texte = valeur.toFixed(decimales);
+  return (Number(texte) === 0 ? texte.replace("-", "") : texte).replace(".", ",");
 }
 
 /** The settings page's reading: `lireNombreSaisi` without a minimum; an empty field is 0. */

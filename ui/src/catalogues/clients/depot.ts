@@ -15,7 +15,7 @@ export function enregistrerClient(c: ClientCatalogue): Promise<ClientCatalogue> 
   return invoke<ClientCatalogue>("repo/clients/upsert", { client: id ? { ...reste, id, cree_le } : reste });
 }
 
-/** Deletes at once; a failure only reaches the console. */
-export function supprimerClient(c: ClientCatalogue): void {
-  invoke("repo/clients/delete", { id: c.id }).catch((e: unknown) => console.error("[merovak] Échec suppression client", e));
+/** Deletes at once; a refusal of the host rejects, for the row to show it. */
+export function supprimerClient(c: ClientCatalogue): Promise<void> {
+  return invoke("repo/clients/delete", { id: c.id }).then(() => undefined);
 }

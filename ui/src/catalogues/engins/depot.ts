@@ -16,7 +16,7 @@ export function enregistrerEngin(engin: EnginCatalogue): Promise<EnginCatalogue>
   return invoke<EnginCatalogue>("repo/engins/upsert", { engin });
 }
 
-/** Deletes at once; a failure only reaches the console. */
-export function supprimerEngin(e: EnginCatalogue): void {
-  invoke("repo/engins/delete", { id: e.id }).catch((err: unknown) => console.error("[merovak] Échec suppression engin", err));
+/** Deletes at once; a refusal of the host rejects, for the row to show it. */
+export function supprimerEngin(e: EnginCatalogue): Promise<void> {
+  return invoke("repo/engins/delete", { id: e.id }).then(() => undefined);
 }

@@ -18,7 +18,7 @@ export function enregistrerMateriau(m: MateriauCatalogue): Promise<MateriauCatal
   return invoke<MateriauCatalogue>("repo/materiaux/upsert", { materiau: id ? { ...reste, id, cree_le } : reste });
 }
 
-/** Deletes at once; a failure only reaches the console. */
-export function supprimerMateriau(m: MateriauCatalogue): void {
-  invoke("repo/materiaux/delete", { id: m.id }).catch((e: unknown) => console.error("[merovak] Échec suppression matériau", e));
+/** Deletes at once; a refusal of the host rejects, for the row to show it. */
+export function supprimerMateriau(m: MateriauCatalogue): Promise<void> {
+  return invoke("repo/materiaux/delete", { id: m.id }).then(() => undefined);
 }

@@ -15,9 +15,7 @@ export function enregistrerMateriel(materiel: MaterielCatalogue): Promise<Materi
   return invoke<MaterielCatalogue>("repo/materiels_reutilisables/upsert", { materiel });
 }
 
-/** Deletes at once; a failure only reaches the console. */
-export function supprimerMateriel(m: MaterielCatalogue): void {
-  invoke("repo/materiels_reutilisables/delete", { id: m.id }).catch((e: unknown) =>
-    console.error("[merovak] Échec suppression matériel", e),
-  );
+/** Deletes at once; a refusal of the host rejects, for the row to show it. */
+export function supprimerMateriel(m: MaterielCatalogue): Promise<void> {
+  return invoke("repo/materiels_reutilisables/delete", { id: m.id }).then(() => undefined);
 }

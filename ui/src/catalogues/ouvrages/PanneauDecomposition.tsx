@@ -7,6 +7,7 @@ import { journaliserErreur } from "../../core/erreurs";
 import type { Parametres } from "../../core/records";
 import { TermeBtp } from "../../ui/TermeBtp";
 import { decomposerOuvrage, fixerSurchargeOuvrage, type CleMarge, type Decomposition, type OuvrageCatalogue } from "./depot";
+import { texteDecimales, texteNombre } from "../../ui/nombreSaisi";
 
 const DEFAUTS: Record<CleMarge, keyof Parametres> = {
   frais_chantier_pct: "frais_chantier_pct_defaut",
@@ -92,7 +93,7 @@ export function PanneauDecomposition({ ouvrage, params, onChange }: { ouvrage: O
         <Ligne libelle="Matériaux" sous="prix achat + transport + manutention + pertes" montant={p.cout_matieres_ht ?? 0} />
         <Ligne
           libelle="Main d'œuvre"
-          sous={taux > 0 ? `${(d.heures ?? 0).toFixed(2)} h × ${taux} €/h` : "dérivé de la recette ouvrage"}
+          sous={taux > 0 ? `${texteDecimales(d.heures ?? 0, 2)} h × ${texteNombre(taux)} €/h` : "dérivé de la recette ouvrage"}
           montant={p.cout_main_oeuvre_ht ?? 0}
         />
         {(p.cout_materiel_ht ?? 0) > 0 && <Ligne libelle="Matériel" sous="engins, outils" montant={p.cout_materiel_ht!} />}
@@ -119,7 +120,7 @@ export function PanneauDecomposition({ ouvrage, params, onChange }: { ouvrage: O
       <div className="flex items-end justify-between rounded bg-blue-50 p-2">
         <div>
           <p className="font-semibold text-blue-900">Prix de Vente HT</p>
-          <p className="text-xs text-blue-800" data-testid="coefficient-k">Coefficient K = {(p.coefficient_k ?? 0).toFixed(3)}</p>
+          <p className="text-xs text-blue-800" data-testid="coefficient-k">Coefficient K = {texteDecimales(p.coefficient_k ?? 0, 3)}</p>
         </div>
         <p className="text-lg font-bold text-blue-900">
           <Montant valeur={p.prix_vente_ht ?? 0} /> <span className="text-sm font-normal">/ {ouvrage.unite}</span>

@@ -43,9 +43,9 @@ export function enregistrerOuvrage(o: OuvrageCatalogue): Promise<OuvrageCatalogu
   return invoke<OuvrageCatalogue>("repo/ouvrages/upsert", { ouvrage });
 }
 
-/** Deletes at once; a failure only reaches the console. */
-export function supprimerOuvrage(o: OuvrageCatalogue): void {
-  invoke("repo/ouvrages/delete", { id: o.id }).catch((err: unknown) => console.error("[merovak] Échec suppression ouvrage", err));
+/** Deletes at once; a refusal of the host rejects, for the row to show it. */
+export function supprimerOuvrage(o: OuvrageCatalogue): Promise<void> {
+  return invoke("repo/ouvrages/delete", { id: o.id }).then(() => undefined);
 }
 
 export const chargerCatalogueDemarrage = () =>

@@ -4,7 +4,9 @@ import { Plus } from "lucide-react";
 import { memo } from "react";
 import type { Client, Devis, ParametresMarge } from "../../core/records";
 import { STATUTS_DEVIS, useListesDevis } from "../statuts";
-import { CLASSE_CHAMP, ChampNombre, ChampNombreValide } from "./champs";
+import { CLASSE_CHAMP, ChampNombreValide } from "./champs";
+import { ENTETE } from "./session";
+import { useRefus } from "./refus";
 
 export interface ActionsEntete {
   setField: <K extends keyof Devis>(champ: K, valeur: Devis[K] | undefined) => void;
@@ -27,7 +29,7 @@ const POURCENTAGES: {
   },
   {
     champ: "frais_generaux_pct",
-    libelle: "Frais de structure %",
+    libelle: "Frais généraux %",
     note: "F.G — % du D.S",
     titre: "Siège, gestion — % du déboursé sec",
   },
@@ -67,6 +69,13 @@ export const EnteteDevis = memo(function EnteteDevis({
   actions: ActionsEntete;
 }) {
   const { regions, typesClient } = useListesDevis();
+  const refusRemise = useRefus(ENTETE, "remise_globale_pct");
+  const refusPct: Record<string, ReturnType<typeof useRefus>> = {
+    frais_chantier_pct: useRefus(ENTETE, "pricing.frais_chantier_pct"),
+    frais_generaux_pct: useRefus(ENTETE, "pricing.frais_generaux_pct"),
+    frais_operation_pct: useRefus(ENTETE, "pricing.frais_operation_pct"),
+    benefice_aleas_pct: useRefus(ENTETE, "pricing.benefice_aleas_pct"),
+  };
   return (
     <section id="guide-devis-entete" className="space-y-4 rounded-xl border border-slate-200 bg-white p-4 shadow-sm">
       <div className="grid gap-3 sm:grid-cols-2 lg:grid-cols-5">
@@ -141,13 +150,12 @@ export const EnteteDevis = memo(function EnteteDevis({
 
       <div className="grid gap-3 sm:grid-cols-3 lg:grid-cols-5">
         <Etiquette texte="Remise %">
-          <ChampNombre
+          <ChampNombreValide
             className={CLASSE_CHAMP}
-            min={0}
-            max={100}
-            step={0.5}
             valeur={projet.remise_globale_pct}
-            onValeur={(v) => actions.setField("remise_globale_pct", v ?? 0)}
+            onValider={(v) => actions.setField("remise_globale_pct", v ?? 0)}
+            refus={refusRemise}
+            aria-label="Remise %"
           />
         </Etiquette>
         {POURCENTAGES.map((p) => (
@@ -157,6 +165,8 @@ export const EnteteDevis = memo(function EnteteDevis({
               className={CLASSE_CHAMP}
               valeur={pourcentages[p.champ]}
               onValider={(v) => actions.setPricingPct(p.champ, v)}
+              refus={refusPct[p.champ]}
+              aria-label={p.libelle}
             />
             <span className="text-[11px] font-normal text-slate-400">{p.note}</span>
           </label>

@@ -5,6 +5,8 @@ import { Montant, Nombre } from "../../core/formats";
 import type { Devis, TotauxDevis } from "../../core/records";
 import type { ActionsEntete } from "./EnteteDevis";
 import { CLASSE_CHAMP, ChampNombre } from "./champs";
+import { useRefus } from "./refus";
+import { ENTETE } from "./session";
 import { couleurEcartSuivi, texteEcart, useEcartSuivi } from "./suivi";
 
 type ChampReel = "prix_facture_ht" | "heures_reelles" | "cout_materiaux_reel_ht";
@@ -23,6 +25,7 @@ function Carte(props: {
 }) {
   const reel = props.projet[props.champ];
   const ecart = useEcartSuivi(reel, props.valeurPrevue);
+  const refus = useRefus(ENTETE, props.champ);
   return (
     <div className="space-y-3 rounded-xl border border-slate-200 bg-white p-4 shadow-sm">
       <h3 className="text-sm font-semibold text-slate-900">{props.titre}</h3>
@@ -38,6 +41,7 @@ function Carte(props: {
             step={0.01}
             valeur={reel}
             onValeur={(v) => props.setField(props.champ, v)}
+            refus={refus}
           />
           <span className="text-slate-500">{props.unite}</span>
         </span>

@@ -8,6 +8,7 @@ import { Montant } from "../../core/formats";
 import type { Client, ParametresMarge } from "../../core/records";
 import { ouvrirPlan } from "../../plans/ouvrirPlan";
 import { upsertClient } from "../projets";
+import { ContexteRefus } from "./refus";
 import { BarreOutils } from "./BarreOutils";
 import { importerClasseurExcel } from "./classeurExcel";
 import { EnteteDevis, type ActionsEntete } from "./EnteteDevis";
@@ -140,6 +141,7 @@ export default function PageEditeurDevis() {
 
   const etatOnglet = cycle.enResolutionOnglet ? "resolution" : cycle.estProprietaireOnglet ? "proprietaire" : "lecteur";
   return (
+    <ContexteRefus.Provider value={cycle.source}>
     <div className="space-y-4" data-onglet={etatOnglet}>
       <header>
         <h1 className="text-2xl font-semibold text-slate-900">{projet.nom_chantier || "Nouveau devis"}</h1>
@@ -232,5 +234,6 @@ export default function PageEditeurDevis() {
       {message && <Toast message={message} onFermer={fermerMessage} />}
       {guideOuvert && <GuideDevis onFermer={fermerGuide} changerOnglet={ongletGuide} />}
     </div>
+    </ContexteRefus.Provider>
   );
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { Devis } from "../../core/records";
 import { ErreurHote } from "../../bridge";
-import { BoucleSauvegarde, TEXTE_ECHEC, TEXTE_LECTURE_SEULE, type DependancesSauvegarde } from "./boucleSauvegarde";
+import { BoucleSauvegarde, TEXTE_ECHEC, TEXTE_LECTURE_SEULE, texteRefus, type DependancesSauvegarde } from "./boucleSauvegarde";
 
 function devis(partiel: Partial<Devis> = {}): Devis {
   return {
@@ -19,7 +19,7 @@ function devis(partiel: Partial<Devis> = {}): Devis {
 }
 
 // A store whose writes wait until the test lets them go, so edits can land while one is storing.
-function monter(initial: Devis, options: { proprietaire?: boolean; echec?: Error } = {}) {
+function monter(initial: Devis, options: { proprietaire?: boolean; echec?: Error; refus?: string } = {}) {
   let copie: Devis | null = initial;
   const stockes: Devis[] = [];
   const enAttente: (() => void)[] = [];
@@ -45,6 +45,7 @@ function monter(initial: Devis, options: { proprietaire?: boolean; echec?: Error
     }),
     statut: (texte) => statuts.push(texte),
     contribuer: vi.fn(),
+    refus: () => options.refus ?? null,
   };
   const boucle = new BoucleSauvegarde(d);
   const laisserPasser = async () => {
@@ -92,6 +93,15 @@ describe("boucle de sauvegarde", () => {
     expect(t.stockes.map((p) => p.notes)).toEqual([undefined, "pendant"]);
     expect(t.copie()?.notes).toBe("pendant");
     expect(t.statuts).toEqual(["Sauvegarde auto."]);
+  });
+
+  it.each(["manual", "auto"] as const)("une valeur refusée encore affichée : jamais « enregistré » (mode %s)", async (mode) => {
+    const message = "« Remise % » doit être compris entre 0 et 100 (valeur reçue : 150).";
+    const t = monter(devis(), { refus: message });
+    const fin = t.boucle.sauvegarder(mode);
+    await t.laisserPasser();
+    await fin;
+    expect(t.statuts).toEqual([texteRefus(message)]);
   });
 
   it.each([

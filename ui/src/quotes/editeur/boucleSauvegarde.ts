@@ -24,7 +24,11 @@ export interface DependancesSauvegarde {
   abandonner(): void;
   statut(texte: string, dureeMs: number): void;
   contribuer(stocke: Devis): void;
+  /** The host's message for a value it refused and the page still shows (not stored), else null. */
+  refus(): string | null;
 }
+
+export const texteRefus = (message: string) => `Non enregistré : ${message}`;
 
 export class BoucleSauvegarde {
   private enCours = false;
@@ -88,7 +92,10 @@ export class BoucleSauvegarde {
       const modifiee = this.d.serialiser(courant) !== avant;
       this.d.surStocke(stocke, modifiee);
       if (modifiee) continue;
-      if (this.dernierMode === "auto") this.d.statut("Sauvegarde auto.", 1500);
+      // A refused value is still on screen: what was stored is not what the page shows.
+      const refus = this.d.refus();
+      if (refus !== null) this.d.statut(texteRefus(refus), 6000);
+      else if (this.dernierMode === "auto") this.d.statut("Sauvegarde auto.", 1500);
       else this.d.statut("Enregistré.", 2000);
       if (STATUTS_CONTRIBUTION.has(stocke.statut)) this.d.contribuer(stocke);
       encore = this.relance;

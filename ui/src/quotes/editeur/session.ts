@@ -134,7 +134,31 @@ interface Saisie {
   valeur: unknown;
 }
 
-const ENTETE = "";
+/** A value the host refused: the field shows it with the host's message until it is typed again. */
+export interface Refus {
+  valeur: unknown;
+  message: string;
+}
+
+/** The fields an operation sets, under the key of their line ("" for the quote itself). */
+export function champsOperation(op: Operation): { cle: string; champ: string; valeur: unknown }[] {
+  switch (op.op) {
+    case "champDevis":
+      return [{ cle: ENTETE, champ: op.champ as string, valeur: op.valeur }];
+    case "pourcentageMarge":
+      return [{ cle: ENTETE, champ: `pricing.${op.champ as string}`, valeur: op.valeur }];
+    case "champsLigne":
+      return Object.entries(op.champs as Record<string, unknown>).map(([champ, valeur]) => ({ cle: op.id as string, champ, valeur }));
+    case "saisieMontant":
+      return [{ cle: op.id as string, champ: op.poste as string, valeur: op.valeur }];
+    case "saisieHeures":
+      return [{ cle: op.id as string, champ: "heures_unitaires", valeur: op.heures }];
+    default:
+      return [];
+  }
+}
+
+export const ENTETE = "";
 
 export class ClientSession {
   private etat: EtatSession | null = null;
@@ -144,6 +168,7 @@ export class ClientSession {
   private enVol = false;
   private seq = 0;
   private saisies = new Map<string, Map<string, Saisie>>();
+  private refus = new Map<string, Refus>();
   private chaine: Promise<unknown> = Promise.resolve();
   private desabonner: (() => void) | null = null;
   private ferme = false;
@@ -166,6 +191,15 @@ export class ClientSession {
   lirePage = (): VuePage | null => this.vue;
 
   entree = (id: string): EntreeLigne | undefined => this.etat?.lignes.get(id);
+
+  /** The host's refusal of what was last sent for this field (`cle`: a line's id, or "" for the quote). */
+  refusDe = (cle: string, champ: string): Refus | undefined => this.refus.get(`${cle}\u0000${champ}`);
+
+  /** The message of a refusal still shown on a field, if any: the host does not hold what it shows. */
+  refusEnCours(): string | null {
+    for (const r of this.refus.values()) return r.message;
+    return null;
+  }
 
   ecouter = (f: () => void): (() => void) => {
     this.ecouteurs.add(f);
@@ -249,6 +283,9 @@ export class ClientSession {
       this.appliquer(patch);
       for (const e of lot) e.resoudre(patch);
     } catch (erreur) {
+      // The fields the refused batch set show the refusal where they were typed.
+      const message = erreur instanceof Error ? erreur.message : String(erreur);
+      for (const e of lot) for (const c of champsOperation(e.operation)) this.refus.set(`${c.cle}\u0000${c.champ}`, { valeur: c.valeur, message });
       for (const e of lot) e.rejeter(erreur);
       // The host kept what it applied before the fault: start again from its copy.
       this.saisies.clear();
@@ -352,6 +389,8 @@ export class ClientSession {
 
   /** Typed fields of a line or of the header, shown before the host answers. */
   private appliquerLocalement(op: Operation, seq: number): void {
+    // A field typed again is no longer refused (until the host answers otherwise).
+    for (const c of champsOperation(op)) this.refus.delete(`${c.cle}\u0000${c.champ}`);
     const e = this.etat;
     if (!e) return;
     if (op.op === "champsLigne" || op.op === "recetteLigne") {

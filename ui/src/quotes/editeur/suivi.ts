@@ -4,6 +4,7 @@ import { useEffect, useState } from "react";
 import { invoke } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import type { Devis, TotauxDevis } from "../../core/records";
+import { texteDecimales } from "../../ui/nombreSaisi";
 
 /** The season and the gaps stored with a save, computed by the host from the totals on screen. */
 export function champsSuivi(
@@ -39,7 +40,7 @@ export function useEcartSuivi(reel: number | undefined, prevu: number): number |
 
 /** A follow-up gap as "+5.0 %". */
 export function texteEcart(valeur: number): string {
-  return `${valeur >= 0 ? "+" : ""}${valeur.toFixed(1)} %`;
+  return `${valeur >= 0 ? "+" : ""}${texteDecimales(valeur, 1)} %`;
 }
 
 /** Colour class of a follow-up gap: green below 5, amber below 15, red otherwise. */

@@ -165,6 +165,7 @@ export function useCycleDevis(id: string | null) {
         abandonner: () => setAbandonne(true),
         statut: afficherStatut,
         contribuer: (stocke) => contribuerAuCorpus(stocke.id),
+        refus: () => clientRef.current?.refusEnCours() ?? null,
       }),
     [afficherStatut],
   );

@@ -12,6 +12,7 @@ import { PoigneeDeplacement, useCibleDepot } from "./PoigneeDeplacement";
 import type { ProprietesRangee } from "./proprietesRangee";
 import { resumeRecette } from "./resumeRecette";
 import type { Poste } from "../editeur/session";
+import { useRefus } from "../editeur/refus";
 import { useNoteFoisonnement } from "./useNoteFoisonnement";
 import { LienPlanLigne } from "../../plans/ouvrirPlan";
 import { AstuceBase } from "../recette/AstuceBase";
@@ -62,13 +63,14 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
   // again, not every cell of the row.
   const id = ligne.id;
   const surQuantite = useCallback((quantite: number) => actions.modifierLigne(id, { quantite }), [actions, id]);
+  const refusQuantite = useRefus(id, "quantite");
   const surUnite = useCallback((unite: string) => actions.modifierUniteLigne(id, unite), [actions, id]);
   const surHeures = useCallback((v: number) => actions.saisirHeures(id, v), [actions, id]);
   const surSousTraitance = useCallback((v: number) => actions.saisirMontant(id, "cout_sous_traitance_ht", v), [actions, id]);
   const surMateriel = useCallback((v: number) => actions.saisirMontant(id, "cout_materiel_ht", v), [actions, id]);
   const surMatieres = useCallback((v: number) => actions.saisirMontant(id, "cout_matieres_ht", v), [actions, id]);
   const montant = (poste: Poste, libelle: string, onCommit: (v: number) => void) => (
-    <ChampUnitaire valeur={figures.postes[poste]} modifiable={saisissable && !fige} libelle={libelle} onCommit={onCommit} />
+    <ChampUnitaire valeur={figures.postes[poste]} modifiable={saisissable && !fige} libelle={libelle} onCommit={onCommit} ligneId={id} champ={poste} />
   );
 
   return (
@@ -91,7 +93,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
           placeholder="—"
           aria-label="Numéro de la ligne"
           onChange={(e) => actions.modifierLigne(ligne.id, { numero: e.target.value })}
-          className={`${CHAMP} w-16`}
+          className={`${CHAMP} w-14`}
         />
       </td>
       <td className="px-2 py-1.5 align-top" style={{ paddingLeft: rangee.indentation }}>
@@ -103,7 +105,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
             aria-label="Désignation"
             placeholder="Ex. : Mur en parpaing, Pose de prises…"
             onChange={(e) => actions.modifierLigne(ligne.id, { designation: e.target.value })}
-            className={`${CHAMP} w-64 min-w-0 flex-1`}
+            className={`${CHAMP} w-48 min-w-0 flex-1`}
           />
           {!regroupement && <SelecteurCompact ligneId={ligne.id} />}
         </div>
@@ -140,6 +142,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
           min={0}
           aria-label="Quantité"
           onCommit={surQuantite}
+          refus={refusQuantite}
           className={`${CHAMP} w-20 text-right`}
         />
         {!!ligne.quantite_pilotee_par_plan && <LienPlanLigne />}
@@ -151,7 +154,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
           aria-label="Unité"
           title={noteFoisonnement ?? undefined}
           onChange={surUnite}
-          className={`${CHAMP} w-24`}
+          className={`${CHAMP} w-20`}
         />
       </td>
       <td className="px-2 py-1.5 align-top text-right text-xs tabular-nums" data-testid="synthese">
@@ -212,6 +215,8 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
               modifiable={saisissable && !fige}
               libelle="H / u"
               onCommit={surHeures}
+              ligneId={id}
+              champ="heures_unitaires"
             />
           </td>
           <td className={CELLULE} data-colonne="h-total">{deuxDecimales(s.heuresTotal)}</td>

@@ -6,6 +6,7 @@ import { BOUTON_PETIT, CELLULE, CLASSE_ANIMATION, Euros, teinte } from "./cellul
 import { IconeCategorie } from "./PanneauCategories";
 import { PoigneeDeplacement, useCibleDepot } from "./PoigneeDeplacement";
 import type { ProprietesRangee } from "./proprietesRangee";
+import { texteDecimales } from "../../ui/nombreSaisi";
 
 const CHAMP = "rounded border border-slate-300 bg-white/80 px-1.5 py-1 text-sm focus:border-blue-500 focus:outline-none";
 
@@ -112,7 +113,7 @@ export const RangeeStructure = memo(function RangeeStructure(p: ProprietesRangee
       ) : (
         <>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}>{s.heuresTotal ? `Σ ${s.heuresTotal.toFixed(2)}` : "—"}</td>
+          <td className={CELLULE}>{s.heuresTotal ? `Σ ${texteDecimales(s.heuresTotal, 2)}` : "—"}</td>
           <td className={CELLULE}>—</td>
           <td className={CELLULE}><Euros valeur={s.sousTraitanceTotal} sigma /></td>
           <td className={CELLULE}>—</td>

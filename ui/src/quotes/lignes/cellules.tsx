@@ -2,6 +2,8 @@
 import { memo } from "react";
 import { Nombre } from "../../core/formats";
 import { NumericInput } from "../../ui/NumericInput";
+import { texteDecimales } from "../../ui/nombreSaisi";
+import { useRefus } from "../editeur/refus";
 
 export const CELLULE = "px-2 py-1.5 align-top text-right tabular-nums text-slate-700 whitespace-nowrap";
 
@@ -17,15 +19,25 @@ export const Euros = memo(function Euros({ valeur, sigma = false }: { valeur: nu
 });
 
 /** Two decimals with a decimal point; "—" for nothing. */
-export const deuxDecimales = (valeur: number | undefined) => (valeur ? valeur.toFixed(2) : "—");
+export const deuxDecimales = (valeur: number | undefined) => (valeur ? texteDecimales(valeur, 2) : "—");
 
 /** A per-unit figure (the host's, in cents): a field where the line takes direct entry, else its value. */
-export const ChampUnitaire = memo(function ChampUnitaire(props: { valeur: number; modifiable: boolean; libelle: string; onCommit: (v: number) => void }) {
+export const ChampUnitaire = memo(function ChampUnitaire(props: {
+  valeur: number;
+  modifiable: boolean;
+  libelle: string;
+  onCommit: (v: number) => void;
+  /** The line and the field the value is sent as, where a refusal of the host is heard. */
+  ligneId: string;
+  champ: string;
+}) {
+  const refus = useRefus(props.ligneId, props.champ);
   if (!props.modifiable) return <>{deuxDecimales(props.valeur)}</>;
   return (
     <NumericInput
       value={props.valeur}
       onCommit={props.onCommit}
+      refus={refus}
       min={0}
       aria-label={props.libelle}
       className="w-20 rounded border border-slate-300 px-1.5 py-1 text-right text-sm focus:border-blue-500 focus:outline-none"

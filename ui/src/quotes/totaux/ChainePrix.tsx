@@ -5,6 +5,7 @@ import { Fragment, type ReactNode } from "react";
 import { Montant } from "../../core/formats";
 import type { Derives } from "../editeur/session";
 import { TermeBtp } from "../../ui/TermeBtp";
+import { texteDecimales, texteNombre } from "../../ui/nombreSaisi";
 
 type Style = "base" | "addition" | "total" | "remise";
 
@@ -39,7 +40,7 @@ export function ChainePrix({ derives, remisePct }: { derives: Derives; remisePct
       id: "remise",
       libelle: (
         <>
-          <TermeBtp cle="remise" /> ({remisePct} %)
+          <TermeBtp cle="remise" /> ({texteNombre(remisePct)} %)
         </>
       ),
       montant: derives.montantRemise,
@@ -53,7 +54,7 @@ export function ChainePrix({ derives, remisePct }: { derives: Derives; remisePct
         <h3 id="titre-chaine-prix" className="font-semibold text-slate-900">Chaîne de prix du devis</h3>
         {derives.coefficient !== null && (
           <span className="text-sm text-slate-600 tabular-nums" title="Prix client ÷ coût direct" data-testid="coefficient-devis">
-            <TermeBtp cle="coefficient" abrege /> = {derives.coefficient.toFixed(2)}
+            <TermeBtp cle="coefficient" abrege /> = {texteDecimales(derives.coefficient, 2)}
           </span>
         )}
       </div>
@@ -81,7 +82,7 @@ export function ChainePrix({ derives, remisePct }: { derives: Derives; remisePct
           <dd className="font-bold tabular-nums"><Montant valeur={t.total_vente_ht} /></dd>
         </div>
         <div title="Uniquement en fin de devis, après le total HT">
-          <dt className="text-xs text-slate-500"><TermeBtp cle="tva" /> ({tauxTva} %)</dt>
+          <dt className="text-xs text-slate-500"><TermeBtp cle="tva" /> ({texteNombre(tauxTva)} %)</dt>
           <dd className="tabular-nums"><Montant valeur={t.total_vente_tva} /></dd>
         </div>
         <div className="rounded-md bg-blue-50 px-2 py-1">
@@ -91,7 +92,7 @@ export function ChainePrix({ derives, remisePct }: { derives: Derives; remisePct
         <div>
           <dt className="text-xs text-slate-500"><TermeBtp cle="marge_brute" /></dt>
           <dd className="tabular-nums"><Montant valeur={t.marge_brute_ht} /></dd>
-          <dd className="text-xs text-slate-500">{t.marge_pct.toFixed(1)} % du P.V. HT</dd>
+          <dd className="text-xs text-slate-500">{texteDecimales(t.marge_pct, 1)} % du P.V. HT</dd>
         </div>
       </dl>
     </section>

@@ -7,6 +7,7 @@ import type { BesoinMateriau } from "../../core/records";
 import { type Derives, lireBesoins } from "../editeur/session";
 import { AchatsFournisseurs } from "./AchatsFournisseurs";
 import { AnneauPrix } from "./AnneauPrix";
+import { texteDecimales } from "../../ui/nombreSaisi";
 
 const BADGE = {
   faible: "bg-red-100 text-red-800",
@@ -73,7 +74,7 @@ export function DashboardChantier({ derives, sessionId, besoinsVersion }: { deri
             className={`inline-flex items-center gap-1 rounded-full px-2 py-0.5 font-medium ${BADGE[niveau]}`}
           >
             {niveau === "faible" && <AlertTriangle size={12} aria-hidden="true" />}
-            {t.marge_pct.toFixed(1)} % du P.V. HT
+            {texteDecimales(t.marge_pct, 1)} % du P.V. HT
           </span>
         </Tuile>
         <Tuile titre="Main d’œuvre" valeur={<><Nombre valeur={t.heures_main_oeuvre} decimales={1} /> h</>}>
@@ -115,7 +116,7 @@ function ListeCourses({ besoins }: { besoins: readonly BesoinMateriau[] }) {
               <tr key={`${b.materiau_id ?? b.nom}-${i}`}>
                 <td className="px-2 py-1">{b.nom}</td>
                 <td className="px-2 py-1">{b.fournisseur || "—"}</td>
-                <td className="px-2 py-1 text-right tabular-nums">{b.quantite.toFixed(2)} {b.unite}</td>
+                <td className="px-2 py-1 text-right tabular-nums">{texteDecimales(b.quantite, 2)} {b.unite}</td>
                 <td className="px-2 py-1 text-right tabular-nums"><Montant valeur={b.prix_unitaire_ht} /></td>
                 <td className="px-2 py-1 text-right tabular-nums"><Montant valeur={b.total_ht} /></td>
               </tr>

@@ -3,7 +3,9 @@ import { memo } from "react";
 import { Nombre } from "../../core/formats";
 import type { Derives } from "../editeur/session";
 import { TermeBtp } from "../../ui/TermeBtp";
-import { ChampNombre } from "../editeur/champs";
+import { ChampNombreValide } from "../editeur/champs";
+import { useRefus } from "../editeur/refus";
+import { ENTETE } from "../editeur/session";
 import { ChainePrix } from "./ChainePrix";
 
 export const ZoneTotaux = memo(function ZoneTotaux(props: {
@@ -13,6 +15,7 @@ export const ZoneTotaux = memo(function ZoneTotaux(props: {
   onTvaPct: (v: number | undefined) => void;
 }) {
   const { totaux, tauxTva } = props.derives;
+  const refusTva = useRefus(ENTETE, "tva_pct");
   return (
     <div id="guide-devis-totaux" className="mt-4 space-y-3" data-testid="zone-totaux">
       <p className="text-sm text-slate-700">
@@ -21,9 +24,10 @@ export const ZoneTotaux = memo(function ZoneTotaux(props: {
       <ChainePrix derives={props.derives} remisePct={props.remisePct} />
       <label className="flex items-center gap-2 text-sm text-slate-700">
         <TermeBtp cle="tva" />
-        <ChampNombre
+        <ChampNombreValide
           valeur={props.tvaPct ?? tauxTva}
-          onValeur={props.onTvaPct}
+          onValider={props.onTvaPct}
+          refus={refusTva}
           step={0.1}
           min={0}
           title="Taux unique pour tout le devis"
