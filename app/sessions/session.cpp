@@ -13,6 +13,7 @@
 #include "app/core/limites.hpp"
 #include "app/pricing/arrondi.hpp"
 #include "app/pricing/chaine.hpp"
+#include "app/pricing/composants.hpp"
 #include "app/pricing/json.hpp"
 #include "app/plans/lignes.hpp"
 #include "app/pricing/lignes.hpp"
@@ -522,7 +523,7 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           lot.besoins = true;
         } else if constexpr (std::is_same_v<T, QuantitesPlan>) {
           const auto avant = lignes;
-          if (!plans::reconcilierLignes(lignes, o.plan)) return;
+          if (!plans::reconcilierLignes(lignes, o.plan, o.rendue)) return;
           for (std::size_t i = 0; i < lignes.size(); ++i) {
             if (lignes[i].quantite == avant[i].quantite && lignes[i].unite == avant[i].unite &&
                 lignes[i].quantite_pilotee_par_plan == avant[i].quantite_pilotee_par_plan)
@@ -535,6 +536,15 @@ void Session::appliquerUne(const Operation& op, Lot& lot, BibliothequeOuvrages* 
           LigneDevis* l = lignePrix(o.id);
           if (!l) return;
           *l = quotes::recetteRemplacee(std::move(*l), o.composants);
+          lot.toucher(o.id);
+          lot.besoins = true;
+        } else if constexpr (std::is_same_v<T, AjouterComposant>) {
+          LigneDevis* l = lignePrix(o.id);
+          if (!l) return;
+          auto composants = l->ouvrage_snapshot ? l->ouvrage_snapshot->composants
+                                                : l->manuel_recette.value_or(std::vector<Composant>{});
+          composants.push_back(pricing::nouveauComposant(o.type));
+          *l = quotes::recetteRemplacee(std::move(*l), std::move(composants));
           lot.toucher(o.id);
           lot.besoins = true;
         } else if constexpr (std::is_same_v<T, CreerOuvrageDepuisLigne>) {
