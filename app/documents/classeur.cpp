@@ -18,6 +18,7 @@
 #include "app/documents/tableur.hpp"
 #include "app/pricing/arrondi.hpp"
 #include "app/pricing/totaux.hpp"
+#include "app/quotes/arbre.hpp"
 
 namespace merovak::documents {
 
@@ -133,6 +134,27 @@ double heuresExportees(const LigneDevis& l, double mo, double taux) {
   return exactes;
 }
 
+// The per-unit amounts a row shows (hours, sub-contracting, equipment, materials).
+struct MontantsRangee {
+  double heures = 0, st = 0, matl = 0, mat = 0;
+};
+
+MontantsRangee montantsExportes(const LigneDevis& l, double taux) {
+  const DebourseSecManuel p = pricing::postesLigne(l);
+  return {heuresExportees(l, p.cout_main_oeuvre_ht, taux), p.cout_sous_traitance_ht.value_or(0), p.cout_materiel_ht,
+          p.cout_matieres_ht};
+}
+
+// The amounts a row's figures give back on import: labour is hours × rate, to the cent.
+DebourseSecManuel dsImporte(const MontantsRangee& m, double taux) {
+  DebourseSecManuel ds;
+  ds.cout_matieres_ht = m.mat;
+  ds.cout_main_oeuvre_ht = taux > 0 ? arrondirCentimes(m.heures * taux) : 0;
+  ds.cout_materiel_ht = m.matl;
+  ds.cout_sous_traitance_ht = m.st;
+  return ds;
+}
+
 void ecrireDpgf(Ecrivain& e, const std::vector<LigneDevis>& lignes, const Parametres& parametres) {
   lxw_worksheet* ws = e.feuille("DPGF");
   lxw_format* deuxDecimales = e.format("0.00");
@@ -152,10 +174,7 @@ void ecrireDpgf(Ecrivain& e, const std::vector<LigneDevis>& lignes, const Parame
     const auto& l = *ligne;
     const std::string n = std::to_string(rangee + 1);
     const double q = l.quantite;
-    const DebourseSecManuel p = pricing::postesLigne(l);
-    const double mat = p.cout_matieres_ht, mo = p.cout_main_oeuvre_ht, matl = p.cout_materiel_ht,
-                 st = p.cout_sous_traitance_ht.value_or(0);
-    const double heures = heuresExportees(l, mo, taux);
+    const auto [heures, st, matl, mat] = montantsExportes(l, taux);
     const double ds = l.prix_unitaire_ht;
     const double k = l.prix_decompose ? l.prix_decompose->coefficient_k : 0;
     const double pu = l.prix_decompose ? l.prix_decompose->prix_vente_ht : 0;
@@ -354,12 +373,10 @@ ImportClasseur importerClasseurDepuisFichier(std::string_view octets, const Para
       l.categorie_id = categorie;
       l.ligne_parent_id = std::move(parentId);
       const double heures = lireNombre(cellule(source, col.heures)).value_or(0);
-      DebourseSecManuel ds;
-      ds.cout_matieres_ht = lireNombre(cellule(source, col.mat)).value_or(0);
-      ds.cout_main_oeuvre_ht = taux > 0 ? arrondirCentimes(heures * taux) : 0;
-      ds.cout_materiel_ht = lireNombre(cellule(source, col.matl)).value_or(0);
-      ds.cout_sous_traitance_ht = lireNombre(cellule(source, col.st)).value_or(0);
-      l.manuel_ds = ds;
+      l.manuel_ds = dsImporte({heures, lireNombre(cellule(source, col.st)).value_or(0),
+                               lireNombre(cellule(source, col.matl)).value_or(0),
+                               lireNombre(cellule(source, col.mat)).value_or(0)},
+                              taux);
       if (heures > 0) l.heures_unitaires = heures;
       l.ds_saisie_directe = true;
     };
@@ -397,6 +414,76 @@ ImportClasseur importerClasseurDepuisFichier(std::string_view octets, const Para
     resultat.lignes.push_back(std::move(l));
   }
   return resultat;
+}
+
+namespace {
+
+// Equal as a number written to the workbook and read back.
+bool proche(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}); }
+
+bool memesMontants(const DebourseSecManuel& a, const DebourseSecManuel& b) {
+  return proche(a.cout_matieres_ht, b.cout_matieres_ht) && proche(a.cout_main_oeuvre_ht, b.cout_main_oeuvre_ht) &&
+         proche(a.cout_materiel_ht, b.cout_materiel_ht) &&
+         proche(a.cout_sous_traitance_ht.value_or(0), b.cout_sous_traitance_ht.value_or(0));
+}
+
+TypeLigne typeDe(const LigneDevis& l) { return l.type_ligne.value_or(TypeLigne::prestation); }
+
+// The current line with what its row changed. Answers nothing when the row made another kind of line
+// of it (the imported line then stands as read). `entiere` tells whether the line kept its costing.
+std::optional<LigneDevis> ligneFusionnee(const LigneDevis& lue, const LigneDevis& actuelle, double taux, bool& entiere) {
+  if (typeDe(lue) != typeDe(actuelle)) return std::nullopt;
+  LigneDevis l = actuelle;
+  l.ligne_parent_id = lue.ligne_parent_id;
+  l.ordre = lue.ordre;
+  l.numero = lue.numero;
+  l.designation = lue.designation;
+  l.unite = lue.unite;
+  if (lue.categorie_id) l.categorie_id = lue.categorie_id;
+  if (!proche(lue.quantite, actuelle.quantite)) {
+    l.quantite = lue.quantite;
+    if (l.quantite_pilotee_par_plan) l.quantite_pilotee_par_plan = false;  // typed in the sheet
+  }
+  entiere = true;
+  // Lots and sub-parts, and grouping lines the sheet reads as lots, carry no amounts of their own.
+  if (typeDe(lue) != TypeLigne::prestation || !lue.manuel_ds) return l;
+  if (memesMontants(*lue.manuel_ds, dsImporte(montantsExportes(actuelle, taux), taux))) return l;
+  // New amounts: the row's direct entry replaces the line's costing, as for any new row.
+  entiere = false;
+  l.manuel_ds = lue.manuel_ds;
+  l.heures_unitaires = lue.heures_unitaires;
+  l.ds_saisie_directe = true;
+  l.ouvrage_snapshot.reset();
+  l.ouvrage_id.reset();
+  l.manuel_recette.reset();
+  l.est_ligne_regroupement.reset();
+  return l;
+}
+
+}  // namespace
+
+std::vector<LigneDevis> garderLignesConnues(std::vector<LigneDevis> importees, const std::vector<LigneDevis>& actuelles,
+                                            const Parametres& parametres) {
+  std::map<std::string, const LigneDevis*> parId;
+  for (const auto& l : actuelles) parId.emplace(l.id, &l);
+  std::set<std::string> lues, entieres;
+  for (auto& l : importees) {
+    lues.insert(l.id);
+    const auto it = parId.find(l.id);
+    if (it == parId.end()) continue;
+    bool entiere = false;
+    if (auto fusion = ligneFusionnee(l, *it->second, parametres.taux_horaire_moyen, entiere)) {
+      l = std::move(*fusion);
+      if (entiere && quotes::estLignePrix(l)) entieres.insert(l.id);
+    }
+  }
+  // The phases of a price line never show in the sheet: they stay under the line that kept its costing.
+  for (const auto& l : actuelles)
+    if (!lues.contains(l.id) && l.ligne_parent_id && entieres.contains(*l.ligne_parent_id)) {
+      importees.push_back(l);
+      entieres.insert(l.id);
+    }
+  return importees;
 }
 
 }  // namespace merovak::documents

@@ -37,4 +37,13 @@ struct ImportClasseur {
 // `tva`; labour per unit is hours × the settings' hourly rate.
 ImportClasseur importerClasseurDepuisFichier(std::string_view octets, const Parametres& parametres, double tva);
 
+// The imported lines matched by id to the quote's current ones (`actuelles`, priced as for the export,
+// under the same `parametres`): a row of the same kind keeps its line — work package, recipe, materials,
+// VAT, markups, notes — taking the sheet's place in the tree, number, designation, unit, category and,
+// when it changed, quantity (then typed, no longer the plan's). A row whose per-unit amounts differ from
+// what the export wrote becomes their direct entry, as a new row does. Phases, which the sheet never
+// shows, stay under a price line that kept its costing. Rows with unknown ids stand as read.
+std::vector<LigneDevis> garderLignesConnues(std::vector<LigneDevis> importees, const std::vector<LigneDevis>& actuelles,
+                                            const Parametres& parametres);
+
 }  // namespace merovak::documents

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/erreurs.hpp"
+#include "app/quotes/arbre.hpp"
+
 namespace merovak::plans {
 
 namespace {
@@ -11,9 +14,14 @@ double arrondi4(double x) { return std::round(x * 10000) / 10000; }
 
 }  // namespace
 
-bool reconcilierLignes(std::vector<LigneDevis>& lignes, const Plan& plan) {
+bool reconcilierLignes(std::vector<LigneDevis>& lignes, const Plan& plan, const std::optional<std::string>& rendue) {
   bool change = false;
   for (auto& ligne : lignes) {
+    if (!quotes::estLignePrix(ligne)) continue;
+    if (rendue && ligne.id == *rendue && ligne.quantite_pilotee_par_plan == false) {
+      ligne.quantite_pilotee_par_plan.reset();
+      change = true;
+    }
     if (ligne.quantite_pilotee_par_plan == false) continue;
     std::vector<const MesurePlan*> liees;
     for (const auto& page : plan.pages)
@@ -36,6 +44,15 @@ bool reconcilierLignes(std::vector<LigneDevis>& lignes, const Plan& plan) {
     change = true;
   }
   return change;
+}
+
+void verifierLigneAlimentee(const std::vector<LigneDevis>& lignes, const std::string& ligneId) {
+  for (const auto& l : lignes) {
+    if (l.id != ligneId) continue;
+    if (quotes::estLignePrix(l)) return;
+    throw Erreur("« " + l.designation + " » est un lot ou une sous-partie : une mesure n'alimente qu'une ligne de prix.");
+  }
+  throw Erreur("Cette ligne n'appartient pas au devis du plan : une mesure n'alimente qu'une ligne de prix de ce devis.");
 }
 
 }  // namespace merovak::plans

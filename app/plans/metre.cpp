@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "app/core/erreurs.hpp"
 #include "app/core/identifiants.hpp"
@@ -45,22 +46,40 @@ MesurePlan& mesureDe(PagePlan& page, const std::string& mesureId) {
   throw Erreur("Mesure introuvable.");
 }
 
-// Reads, changes, stores and feeds the lines, under the process lock.
-void alimenter(graph::ServiceGraphe& g, const Plan& plan, const Alimentation& vers) {
+void alimenter(graph::ServiceGraphe& g, const Plan& plan, const Alimentation& vers,
+               const std::optional<std::string>& rendue = std::nullopt) {
   if (vers)
-    vers(plan);
+    vers(plan, rendue);
   else
-    alimenterLignes(g, plan);
+    alimenterLignes(g, plan, rendue);
 }
 
+// Reads, changes, stores and feeds the lines, under the process lock. `changer` answers the line it
+// hands back to the plan, if any.
 template <class F>
 Plan modifier(graph::ServiceGraphe& g, const std::string& id, const Alimentation& vers, F&& changer) {
   std::lock_guard verrou(verrouPlans);
   Plan plan = lirePlan(g, id);
-  changer(plan);
+  std::optional<std::string> rendue;
+  if constexpr (std::is_void_v<decltype(changer(plan))>)
+    changer(plan);
+  else
+    rendue = changer(plan);
   plan = repo::enregistrerPlan(g, std::move(plan));
-  alimenter(g, plan, vers);
+  alimenter(g, plan, vers, rendue);
   return plan;
+}
+
+// A measurement feeds only a price line of its own quote.
+void verifierLien(graph::ServiceGraphe& g, const Plan& plan, const std::optional<std::string>& ligneId,
+                  const LignesDuDevis& lignes) {
+  if (!ligneId || ligneId->empty()) return;
+  if (lignes) {
+    verifierLigneAlimentee(lignes(plan.projet_id), *ligneId);
+    return;
+  }
+  const auto devis = repo::obtenir<Devis>(g.base(), plan.projet_id);
+  verifierLigneAlimentee(devis ? devis->lignes : std::vector<LigneDevis>{}, *ligneId);
 }
 
 // Finite points can still give an infinite length or area (±1e308 apart): refused before anything is stored.
@@ -132,12 +151,13 @@ Plan calibrer(graph::ServiceGraphe& g, const std::string& id, int page, double s
 }
 
 Plan ajouterMesure(graph::ServiceGraphe& g, const std::string& id, int page, const NouvelleMesure& mesure,
-                   const Alimentation& vers) {
+                   const Alimentation& vers, const LignesDuDevis& lignes) {
   if (mesure.points.size() < pointsRequis(mesure.kind))
     throw Erreur("Tracé incomplet : " + std::to_string(pointsRequis(mesure.kind)) + " point(s) au moins.");
   for (const auto& [x, y] : mesure.points)
     if (!std::isfinite(x) || !std::isfinite(y)) throw Erreur("Tracé invalide : coordonnées non numériques.");
-  return modifier(g, id, vers, [&](Plan& plan) {
+  return modifier(g, id, vers, [&](Plan& plan) -> std::optional<std::string> {
+    verifierLien(g, plan, mesure.feeds_ligne_id, lignes);
     PagePlan& p = pageDe(plan, page);
     if (!metresParPixel(p)) throw Erreur("Calibration requise avant de mesurer.");
     MesurePlan m;
@@ -150,12 +170,15 @@ Plan ajouterMesure(graph::ServiceGraphe& g, const std::string& id, int page, con
     recalculer(m, p);
     exigerQuantiteFinie(m);
     p.measurements.push_back(std::move(m));
+    if (mesure.piloter && mesure.feeds_ligne_id) return mesure.feeds_ligne_id;
+    return std::nullopt;
   });
 }
 
 Plan modifierMesure(graph::ServiceGraphe& g, const std::string& id, int page, const std::string& mesureId,
-                    const ChangementMesure& c, const Alimentation& vers) {
-  return modifier(g, id, vers, [&](Plan& plan) {
+                    const ChangementMesure& c, const Alimentation& vers, const LignesDuDevis& lignes) {
+  return modifier(g, id, vers, [&](Plan& plan) -> std::optional<std::string> {
+    if (c.feeds_ligne_id) verifierLien(g, plan, *c.feeds_ligne_id, lignes);
     PagePlan& p = pageDe(plan, page);
     MesurePlan& m = mesureDe(p, mesureId);
     if (c.label) m.label = libelle(*c.label);
@@ -166,6 +189,10 @@ Plan modifierMesure(graph::ServiceGraphe& g, const std::string& id, int page, co
       recalculer(m, p);
       exigerQuantiteFinie(m);
     }
+    if (!c.piloter) return std::nullopt;
+    if (!m.feeds_ligne_id || m.feeds_ligne_id->empty())
+      throw Erreur("Cette mesure n'alimente aucune ligne : choisissez d'abord la ligne à piloter.");
+    return m.feeds_ligne_id;
   });
 }
 
@@ -178,10 +205,10 @@ Plan supprimerMesure(graph::ServiceGraphe& g, const std::string& id, int page, c
   });
 }
 
-void alimenterLignes(graph::ServiceGraphe& g, const Plan& plan) {
+void alimenterLignes(graph::ServiceGraphe& g, const Plan& plan, const std::optional<std::string>& rendue) {
   auto devis = repo::obtenir<Devis>(g.base(), plan.projet_id);
   if (!devis) return;
-  if (!reconcilierLignes(devis->lignes, plan)) return;
+  if (!reconcilierLignes(devis->lignes, plan, rendue)) return;
   repo::enregistrerDevis(g, nlohmann::json{{"id", devis->id}, {"lignes", devis->lignes}});
 }
 

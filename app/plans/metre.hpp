@@ -14,9 +14,13 @@
 
 namespace merovak::plans {
 
-// Where an edit sends the plan for the quote's lines to follow it. Empty: `alimenterLignes`, the stored
-// quote; the host routes it to the quote's editing session when one is open.
-using Alimentation = std::function<void(const Plan&)>;
+// Where an edit sends the plan for the quote's lines to follow it; `rendue` names a line whose typed
+// quantity the user hands back to the plan. Empty: `alimenterLignes`, the stored quote; the host routes
+// it to the quote's editing session when one is open.
+using Alimentation = std::function<void(const Plan&, const std::optional<std::string>& rendue)>;
+// The quote's lines as the user sees them, which a measurement may feed. Empty: the stored quote's; the
+// host gives the editing session's copy when one is open.
+using LignesDuDevis = std::function<std::vector<LigneDevis>(const std::string& projetId)>;
 
 inline constexpr std::size_t kTaillePdfMax = 26214400;  // 25 MiB
 
@@ -52,26 +56,32 @@ struct NouvelleMesure {
   std::optional<double> height;
   std::optional<std::string> label;
   std::optional<std::string> feeds_ligne_id;
+  bool piloter = false;  // the fed line's typed quantity handed back to the plan
 };
 // Appends a measurement (fresh id) to a calibrated page; a volume starts with height 0. Raises
 // "Calibration requise avant de mesurer." on an uncalibrated page and refuses a trace with fewer
-// points than its kind needs.
+// points than its kind needs, and a `feeds_ligne_id` that names no price line of the plan's quote
+// (`verifierLigneAlimentee`), storing nothing.
 Plan ajouterMesure(graph::ServiceGraphe& g, const std::string& id, int page, const NouvelleMesure& mesure,
-                   const Alimentation& alimenter = {});
+                   const Alimentation& alimenter = {}, const LignesDuDevis& lignes = {});
 
-// Fields to change; an inner nothing clears the field.
+// Fields to change; an inner nothing clears the field. `piloter`: the line the measurement feeds (after
+// the change) is driven by the plan again, though the user typed its quantity; raises when it feeds none.
 struct ChangementMesure {
   std::optional<std::optional<std::string>> label;
   std::optional<std::optional<double>> height;
   std::optional<std::optional<std::string>> feeds_ligne_id;
+  bool piloter = false;
 };
+// A new `feeds_ligne_id` is checked as `ajouterMesure` checks it.
 Plan modifierMesure(graph::ServiceGraphe& g, const std::string& id, int page, const std::string& mesureId,
-                    const ChangementMesure& changement, const Alimentation& alimenter = {});
+                    const ChangementMesure& changement, const Alimentation& alimenter = {},
+                    const LignesDuDevis& lignes = {});
 Plan supprimerMesure(graph::ServiceGraphe& g, const std::string& id, int page, const std::string& mesureId,
                      const Alimentation& alimenter = {});
 
-// Feeds the quote's lines from the plan's measurements and stores the quote through the quotes
-// repository when a line changed.
-void alimenterLignes(graph::ServiceGraphe& g, const Plan& plan);
+// Feeds the quote's lines from the plan's measurements (`reconcilierLignes`) and stores the quote
+// through the quotes repository when a line changed.
+void alimenterLignes(graph::ServiceGraphe& g, const Plan& plan, const std::optional<std::string>& rendue = std::nullopt);
 
 }  // namespace merovak::plans

@@ -144,6 +144,13 @@ int compterPages(const std::string& pdf) {
   DocumentPoppler d(pdf);
   const int n = poppler_document_get_n_pages(exigerOuvert(d, "Impossible de lire ce PDF.").doc);
   if (n < 1) throw Erreur("Impossible de lire ce PDF.");
+  // The declared count is not enough: a page tree that points at itself declares pages none of which
+  // can be reached, and every page would then be refused once stored.
+  for (int i = 0; i < n; ++i) {
+    PopplerPage* page = poppler_document_get_page(d.doc, i);
+    if (!page) throw Erreur("PDF illisible : l'arbre des pages est invalide.");
+    g_object_unref(page);
+  }
   return n;
 }
 

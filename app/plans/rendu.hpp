@@ -32,7 +32,8 @@ struct TaillePage {
   double hauteur = 0;
 };
 
-// Number of pages; raises `Erreur` "Impossible de lire ce PDF." when poppler cannot open the bytes.
+// Number of pages; raises `Erreur` "Impossible de lire ce PDF." when poppler cannot open the bytes and
+// "PDF illisible : l'arbre des pages est invalide." when a declared page cannot be reached.
 int compterPages(const std::string& pdf);
 
 // Size of page `page` (from 1). Raises "PDF illisible." or "Page {n} absente de ce plan.".

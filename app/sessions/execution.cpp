@@ -11,6 +11,7 @@
 #include "app/plans/lignes.hpp"
 #include "app/pricing/arrondi.hpp"
 #include "app/pricing/chaine.hpp"
+#include "app/pricing/composants.hpp"
 #include "app/pricing/lignes.hpp"
 #include "app/quotes/controle.hpp"
 #include "app/quotes/deplacement.hpp"
@@ -463,7 +464,7 @@ void Session::Execution::operator()(const RattacherOuvrage& o) {
 
 void Session::Execution::operator()(const QuantitesPlan& o) {
   const auto avant = lignes;
-  if (!plans::reconcilierLignes(lignes, o.plan)) return;
+  if (!plans::reconcilierLignes(lignes, o.plan, o.rendue)) return;
   for (std::size_t i = 0; i < lignes.size(); ++i) {
     if (lignes[i].quantite == avant[i].quantite && lignes[i].unite == avant[i].unite &&
         lignes[i].quantite_pilotee_par_plan == avant[i].quantite_pilotee_par_plan)
@@ -478,6 +479,17 @@ void Session::Execution::operator()(const RecetteLigne& o) {
   LigneDevis* l = lignePrix(o.id);
   if (!l) return;
   *l = quotes::recetteRemplacee(std::move(*l), o.composants);
+  lot.toucher(o.id);
+  lot.besoins = true;
+}
+
+void Session::Execution::operator()(const AjouterComposant& o) {
+  LigneDevis* l = lignePrix(o.id);
+  if (!l) return;
+  auto composants =
+      l->ouvrage_snapshot ? l->ouvrage_snapshot->composants : l->manuel_recette.value_or(std::vector<Composant>{});
+  composants.push_back(pricing::nouveauComposant(o.type));
+  *l = quotes::recetteRemplacee(std::move(*l), std::move(composants));
   lot.toucher(o.id);
   lot.besoins = true;
 }

@@ -68,6 +68,7 @@ class Session::Execution {
   void operator()(const RattacherOuvrage& o);
   void operator()(const QuantitesPlan& o);
   void operator()(const RecetteLigne& o);
+  void operator()(const AjouterComposant& o);
   void operator()(const CreerOuvrageDepuisLigne& o);
   void operator()(const DupliquerOuvrage& o);
   void operator()(const DetacherOuvrage& o);

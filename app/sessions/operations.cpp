@@ -79,6 +79,10 @@ const std::pair<const char*, Lecteur> kLecteurs[] = {
      [](const Arguments& a, const nlohmann::json&) -> Operation {
        return RecetteLigne{a.requis<std::string>("id"), a.requis<std::vector<Composant>>("composants")};
      }},
+    {"ajouterComposant",
+     [](const Arguments& a, const nlohmann::json&) -> Operation {
+       return AjouterComposant{a.requis<std::string>("id"), a.requis<TypeComposant>("type")};
+     }},
     {"creerOuvrageDepuisLigne",
      [](const Arguments& a, const nlohmann::json&) -> Operation { return CreerOuvrageDepuisLigne{a.requis<std::string>("id")}; }},
     {"dupliquerOuvrage",
@@ -122,7 +126,8 @@ bool changeStructure(const Operation& op) {
                  std::is_same_v<T, SaisieMontant> || std::is_same_v<T, SaisieHeures> ||
                  std::is_same_v<T, Categories> || std::is_same_v<T, RemplacerLigne> ||
                  std::is_same_v<T, RattacherOuvrage> || std::is_same_v<T, QuantitesPlan> ||
-                 std::is_same_v<T, RecetteLigne> || std::is_same_v<T, CreerOuvrageDepuisLigne> ||
+                 std::is_same_v<T, RecetteLigne> || std::is_same_v<T, AjouterComposant> ||
+                 std::is_same_v<T, CreerOuvrageDepuisLigne> ||
                  std::is_same_v<T, DupliquerOuvrage> || std::is_same_v<T, DetacherOuvrage> ||
                  std::is_same_v<T, MettreAJourOuvrage> || std::is_same_v<T, AttacherPoints> ||
                  std::is_same_v<T, RetirerPoint> || std::is_same_v<T, VerdictPoint>);

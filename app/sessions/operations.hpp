@@ -100,15 +100,24 @@ struct RattacherOuvrage {
 };
 
 // Host only (a plan edit while the quote is open): the lines the plan drives follow its measurements,
-// on the working copy, so a quantity the user has just taken back stays theirs.
+// on the working copy, so a quantity the user has just taken back stays theirs, unless `rendue` names
+// the line they hand back to the plan.
 struct QuantitesPlan {
   Plan plan;
+  std::optional<std::string> rendue;
 };
 // "recetteLigne": the line's recipe (its frozen work package's components, else its own) replaced;
 // direct entry stops.
 struct RecetteLigne {
   std::string id;
   std::vector<Composant> composants;
+};
+// "ajouterComposant": a blank component of `type`, as `pricing::nouveauComposant` makes it, appended to
+// the line's recipe (as `recetteLigne` with one more); each click is its own operation, so two quick
+// ones both land.
+struct AjouterComposant {
+  std::string id;
+  TypeComposant type = TypeComposant::materiau;
 };
 // The catalogue links of a line. Those that write the catalogue store the work package first, through
 // the session's `BibliothequeOuvrages`, then rebuild the line on the stored record.
@@ -150,7 +159,7 @@ struct VerdictPoint {
 using Operation = std::variant<ChampDevis, ChoisirClient, PourcentageMarge, ChampsLigne, SaisieMontant, SaisieHeures,
                                AjouterLot, AjouterSousLigne, AjouterLigne, Deplacer, Deposer, Supprimer, Renumeroter,
                                Categories, InsererLignes, RemplacerLigne, RemplacerLignes, AjouterOuvrage,
-                               RattacherOuvrage, QuantitesPlan, RecetteLigne, CreerOuvrageDepuisLigne,
+                               RattacherOuvrage, QuantitesPlan, RecetteLigne, AjouterComposant, CreerOuvrageDepuisLigne,
                                DupliquerOuvrage, DetacherOuvrage, MettreAJourOuvrage, AttacherPoints, RetirerPoint,
                                VerdictPoint>;
 

@@ -19,6 +19,26 @@ namespace merovak::host {
 
 using nlohmann::json;
 
+namespace {
+
+struct LignesClasseur {
+  std::vector<LigneDevis> lignes;
+  Parametres effectifs;
+};
+
+// The quote's lines priced as the workbook shows them: the catalogue snapshot the sessions price with
+// (no table read per export), under the quote's effective settings.
+LignesClasseur lignesDuClasseur(Application& app, const Arguments& a, const Devis& devis) {
+  auto effectifs = pricing::parametresEffectifs(parametresDemandes(app, a), devis.pricing);
+  const auto catalogue = app.catalogue().lire(app.base());
+  pricing::ContexteChiffrage contexte;
+  contexte.enginsIndex = &catalogue->engins;
+  contexte.materielsReutilisablesIndex = &catalogue->outils;
+  return {pricing::rechiffrerLignes(devis.lignes, catalogue->materiaux, effectifs, contexte), std::move(effectifs)};
+}
+
+}  // namespace
+
 void enregistrerRoutesDocuments(Application& app) {
   Pont& pont = app.pont();
 
@@ -48,24 +68,24 @@ void enregistrerRoutesDocuments(Application& app) {
   pont.enregistrer("documents/exporterClasseurXlsx", [&app](const json& args) -> Reponse {
     const Arguments a(args);
     const auto devis = devisDemande(app, a);
-    const auto effectifs = pricing::parametresEffectifs(parametresDemandes(app, a), devis.pricing);
-    // The snapshot the sessions price with: no table read per export.
-    const auto catalogue = app.catalogue().lire(app.base());
-    pricing::ContexteChiffrage contexte;
-    contexte.enginsIndex = &catalogue->engins;
-    contexte.materielsReutilisablesIndex = &catalogue->outils;
-    const auto lignes = pricing::rechiffrerLignes(devis.lignes, catalogue->materiaux, effectifs, contexte);
+    const auto [lignes, effectifs] = lignesDuClasseur(app, a, devis);
     return FichierReponse{documents::exporterClasseurXlsx(devis, lignes, effectifs), documents::kTypeXlsx,
                           documents::nomFichierClasseur(devis.numero, devis.nom_chantier)};
   });
 
-  pont.enregistrer("documents/importerClasseur", [](const json& args) -> Reponse {
+  pont.enregistrer("documents/importerClasseur", [&app](const json& args) -> Reponse {
     const Arguments a(args);
     const auto fichier = lireFichierTeleverse(args);
     const auto parametres = a.requis<Parametres>("parametres");
     // A quote without its own rate takes the settings' default one.
     const auto tva = a.ou<double>("tva", parametres.taux_tva_defaut);
-    const auto import = documents::importerClasseurDepuisFichier(fichier.octets, parametres, tva);
+    auto import = documents::importerClasseurDepuisFichier(fichier.octets, parametres, tva);
+    // Named quote: the rows its export wrote unchanged keep their lines whole (the export's figures).
+    if (a.present("projetId") && !import.lignes.empty()) {
+      const auto devis = devisDemande(app, a);
+      const auto [actuelles, effectifs] = lignesDuClasseur(app, a, devis);
+      import.lignes = documents::garderLignesConnues(std::move(import.lignes), actuelles, effectifs);
+    }
     return json{{"lignes", import.lignes}, {"rejets", import.rejets}};
   });
 }

@@ -65,9 +65,18 @@ json enJson(const std::vector<plans::Cote>& cotes) {
 // With the quote open in an editor, its lines follow the plan in the session (every page sees it and
 // the user saves it); otherwise in the stored quote.
 plans::Alimentation alimentation(Application& app) {
-  return [&app](const Plan& plan) {
-    if (!app.sessions().appliquerSiOuverte(app.base(), plan.projet_id, {sessions::QuantitesPlan{plan}}))
-      plans::alimenterLignes(app.graphe(), plan);
+  return [&app](const Plan& plan, const std::optional<std::string>& rendue) {
+    if (!app.sessions().appliquerSiOuverte(app.base(), plan.projet_id, {sessions::QuantitesPlan{plan, rendue}}))
+      plans::alimenterLignes(app.graphe(), plan, rendue);
+  };
+}
+
+// The lines a measurement may feed: those the editor shows when the quote is open, else the stored ones.
+plans::LignesDuDevis lignesDuDevis(Application& app) {
+  return [&app](const std::string& projetId) {
+    if (auto ouvert = app.sessions().devisOuvert(projetId)) return std::move(ouvert->lignes);
+    auto stocke = repo::obtenir<Devis>(app.base(), projetId);
+    return stocke ? std::move(stocke->lignes) : std::vector<LigneDevis>{};
   };
 }
 
@@ -133,7 +142,8 @@ void enregistrerRoutesPlans(Application& app) {
     m.height = a.optionnel<double>("height");
     m.label = a.optionnel<std::string>("label");
     m.feeds_ligne_id = a.optionnel<std::string>("feeds_ligne_id");
-    return vue(plans::ajouterMesure(app.graphe(), plan.id, pageDemandee(a, plan), m, alimentation(app)));
+    m.piloter = a.ou<bool>("piloter", false);
+    return vue(plans::ajouterMesure(app.graphe(), plan.id, pageDemandee(a, plan), m, alimentation(app), lignesDuDevis(app)));
   });
 
   pont.enregistrer("plans/modifierMesure", [&app](const json& args) -> Reponse {
@@ -143,7 +153,9 @@ void enregistrerRoutesPlans(Application& app) {
     c.label = changement<std::string>(args, "label");
     c.height = changement<double>(args, "height");
     c.feeds_ligne_id = changement<std::string>(args, "feeds_ligne_id");
-    return vue(plans::modifierMesure(app.graphe(), plan.id, pageDemandee(a, plan), a.requis<std::string>("mesureId"), c, alimentation(app)));
+    c.piloter = a.ou<bool>("piloter", false);
+    return vue(plans::modifierMesure(app.graphe(), plan.id, pageDemandee(a, plan), a.requis<std::string>("mesureId"), c,
+                                     alimentation(app), lignesDuDevis(app)));
   });
 
   pont.enregistrer("plans/supprimerMesure", [&app](const json& args) -> Reponse {

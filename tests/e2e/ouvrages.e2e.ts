@@ -159,4 +159,37 @@ describe("catalogue ouvrages", () => {
       await fermer();
     }
   });
+
+  it("deux clics rapides sur « Matériau » dans la recette d’une ligne ajoutent deux composants", async () => {
+    const devis = await commande<{ id: string }>("repo/projets/upsert", {
+      devis: {
+        nom_chantier: "Cellier",
+        statut: "brouillon",
+        lignes: [
+          { id: "lot-1", type_ligne: "section", numero: "1", designation: "Sols", unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre: 1 },
+          {
+            id: "ragreage", type_ligne: "prestation", ligne_parent_id: "lot-1", numero: "1.1", designation: "Ragréage", unite: "m2",
+            quantite: 6, prix_unitaire_ht: 0, tva: 10, ordre: 2,
+          },
+        ],
+      },
+    });
+    const { page, fermer } = await ouvrir(`/devis/${devis.id}`);
+    try {
+      const rangee = page.getByTestId("rangee-ligne").filter({ has: page.locator('input[value="Ragréage"]') });
+      await rangee.getByRole("button", { name: "Chiffrer" }).click();
+      const panneau = page.getByTestId("panneau-recette");
+      // Both clicks before any answer, as a quick double click gives them.
+      await panneau.getByRole("button", { name: "Matériau", exact: true }).evaluate((b: HTMLElement) => {
+        b.click();
+        b.click();
+      });
+      await panneau.getByTestId("composant").nth(1).waitFor();
+      const copie = await commande<{ lignes: { ligne: { id: string; manuel_recette?: unknown[] } }[] }>("sessions/copie", { id: devis.id });
+      assert.equal(copie.lignes.find((e) => e.ligne.id === "ragreage")?.ligne.manuel_recette?.length, 2);
+      assert.equal(await panneau.getByTestId("composant").count(), 2);
+    } finally {
+      await fermer();
+    }
+  });
 });

@@ -49,6 +49,9 @@ TEST(PlansHote, ImportsRefusesSansRienPerdre) {
 
   std::string tropGros = "%PDF-1.7\n";
   tropGros.resize(26214401, ' ');
+  // The page tree's only kid is the tree itself: one page declared, none reachable.
+  std::string boucle = pdfBrut("");
+  boucle.replace(boucle.find("/Kids [3 0 R]"), 13, "/Kids [2 0 R]");
   struct Cas {
     const char* pourquoi;
     std::string octets, nom, message;
@@ -57,6 +60,7 @@ TEST(PlansHote, ImportsRefusesSansRienPerdre) {
       {"26 214 401 octets", tropGros, "gros.pdf", "PDF trop volumineux (25.0 Mo). Maximum 25.0 Mo."},
       {"une image", "\x89PNG\r\n\x1a\n", "photo.png", "Format non supporté : importez un fichier PDF."},
       {"un faux PDF", "pas un pdf du tout", "plan.PDF", "Impossible de lire ce PDF."},
+      {"un arbre de pages qui boucle", boucle, "boucle.pdf", "PDF illisible : l'arbre des pages est invalide."},
   };
   for (const auto& k : cas) {
     SCOPED_TRACE(k.pourquoi);
@@ -195,6 +199,57 @@ TEST(PlansHote, DevisOuvertDansLEditeur) {
 
   resultat(c.h.commande("sessions/enregistrer", {{"id", "q1"}, {"page", "editeur"}}));
   EXPECT_DOUBLE_EQ(c.ligne()["quantite"].get<double>(), 7);
+}
+
+// A measurement feeds a price line of its own quote only: a lot, a sub-part or another quote's line is
+// refused and nothing is stored. A quantity the user typed is handed back to the plan only when asked.
+TEST(PlansHote, LigneAlimenteeDuMemeDevisEtQuantiteRendueAuPlan) {
+  HoteTest h;
+  const json lignes = json::array({
+      {{"id", "lot"}, {"designation", "Sols"}, {"type_ligne", "section"}, {"est_ligne_regroupement", true}},
+      {{"id", "sp"}, {"designation", "Rez-de-chaussée"}, {"type_ligne", "sous_section"}, {"ligne_parent_id", "lot"}},
+      {{"id", "l1"}, {"designation", "Carrelage"}, {"ligne_parent_id", "sp"}, {"quantite", 3}, {"quantite_pilotee_par_plan", false}},
+  });
+  resultat(h.commande("repo/projets/upsert", {{"devis", {{"id", "q1"}, {"nom_chantier", "Maison"}, {"lignes", lignes}}}}));
+  resultat(h.commande("repo/projets/upsert",
+                      {{"devis", {{"id", "q2"}, {"nom_chantier", "Voisin"}, {"lignes", json::array({{{"id", "ailleurs"}, {"designation", "Peinture"}}})}}}}));
+  const json id = resultat(h.commande("plans/ouvrirPourDevis", {{"projetId", "q1"}}))["id"];
+  resultat(h.commande("plans/attacherPdf", {{"id", id}, {"fichier", encoderBase64(pdfExemple(300, 200))}, {"nomFichier", "rdc.pdf"}}));
+  resultat(h.commande("plans/calibrer", {{"id", id}, {"page", 1}, {"scale_pixels", 200}, {"scale_real", 5}, {"scale_unit", "m"}}));
+  auto ligne = [&](const std::string& lid) {
+    for (const auto& l : resultat(h.commande("repo/projets/get", {{"id", "q1"}}))["lignes"])
+      if (l["id"] == lid) return l;
+    return json();
+  };
+
+  const std::pair<const char*, const char*> refus[] = {
+      {"lot", "« Sols » est un lot ou une sous-partie : une mesure n'alimente qu'une ligne de prix."},
+      {"sp", "« Rez-de-chaussée » est un lot ou une sous-partie : une mesure n'alimente qu'une ligne de prix."},
+      {"ailleurs", "Cette ligne n'appartient pas au devis du plan : une mesure n'alimente qu'une ligne de prix de ce devis."},
+  };
+  for (const auto& [cible, message] : refus) {
+    EXPECT_EQ(messageErreur(h.commande("plans/ajouterMesure",
+                                       {{"id", id}, {"page", 1}, {"kind", "area"}, {"points", rectangle(160, 120)}, {"feeds_ligne_id", cible}})),
+              message);
+  }
+  const json mesure = resultat(h.commande("plans/ajouterMesure", {{"id", id}, {"page", 1}, {"kind", "area"}, {"points", rectangle(160, 120)}}))["pages"][0]["measurements"][0];
+  auto modifier = [&](json changement) {
+    changement.update({{"id", id}, {"page", 1}, {"mesureId", mesure["id"]}});
+    return h.commande("plans/modifierMesure", changement);
+  };
+  EXPECT_EQ(messageErreur(modifier({{"feeds_ligne_id", "lot"}})), refus[0].second);
+  EXPECT_EQ(ligne("lot").value("quantite", 1.0), 1.0);
+  const auto stocke = resultat(h.commande("repo/drawing_documents/get", {{"id", id}}));
+  ASSERT_EQ(stocke["pages"][0]["measurements"].size(), 1u);
+  EXPECT_FALSE(stocke["pages"][0]["measurements"][0].contains("feeds_ligne_id"));
+
+  // Linked, the typed quantity stays; handed back, the line follows the 12 m² measured.
+  resultat(modifier({{"feeds_ligne_id", "l1"}}));
+  EXPECT_EQ(ligne("l1")["quantite"], 3);
+  EXPECT_EQ(ligne("l1")["quantite_pilotee_par_plan"], false);
+  resultat(modifier({{"piloter", true}}));
+  EXPECT_DOUBLE_EQ(ligne("l1")["quantite"].get<double>(), 12);
+  EXPECT_EQ(ligne("l1")["quantite_pilotee_par_plan"], true);
 }
 
 TEST(PlansHote, UnePageDeCinqMetresEstRefuseeEtLHoteRepond) {

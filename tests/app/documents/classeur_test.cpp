@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -211,6 +212,88 @@ TEST(Classeur, AllerRetourSansPerte) {
       }
     }
   }
+}
+
+// The same workbook read back over the quote it came from: rows the sheet left alone give back their
+// lines whole (work package, recipe, markups, VAT, plan flag, phases); a row changes only what it shows.
+TEST(Classeur, ReimportGardeCeQueLaFeuilleNeChangePas) {
+  Composant colle;
+  colle.nom = "Colle C2";
+  colle.unite = "kg";
+  colle.quantite = 4.5;
+  colle.prix_achat_ht_override = 0.72;
+  Composant pose;
+  pose.type = TypeComposant::main_oeuvre;
+  pose.nom = "Pose";
+  pose.unite = "h";
+  pose.quantite = 0.6;
+  Ouvrage carrelage;
+  carrelage.id = "ouv-carrelage";
+  carrelage.nom = "Carrelage sol";
+  carrelage.unite = "m2";
+  carrelage.composants = {colle, pose};
+
+  LigneDevis lot = ligne("lot", TypeLigne::section, std::nullopt, 1);
+  lot.est_ligne_regroupement = true;
+  LigneDevis lie = ligne("lie", TypeLigne::prestation, "lot", 1);
+  lie.unite = "m2";
+  lie.quantite = 18.5;
+  lie.ouvrage_id = carrelage.id;
+  lie.ouvrage_snapshot = carrelage;
+  lie.pricing_override = ParametresMarge{};
+  lie.pricing_override->benefice_aleas_pct = 30;
+  lie.notes = "Faïence fournie par le client";
+  LigneDevis recette = ligne("recette", TypeLigne::prestation, "lot", 2);
+  recette.manuel_recette = std::vector<Composant>{colle, pose};
+  recette.quantite = 4;
+  recette.quantite_pilotee_par_plan = true;
+  recette.tva = 5.5;
+  LigneDevis groupe = ligne("groupe", TypeLigne::prestation, "lot", 3);
+  groupe.est_ligne_regroupement = true;
+  Devis d;
+  d.lignes = {lot, lie, recette, groupe, prix("phase", "groupe", 1, 1, 10, 0, 0)};  // the phase is never in the sheet
+  const auto lignes = chiffrer(d);
+
+  auto reimport = [&](const std::function<void(LigneDevis&)>& changer) {
+    auto import = importerClasseurDepuisFichier(exporterClasseurXlsx(d, lignes, reglages()), reglages(), 20);
+    for (auto& l : import.lignes) changer(l);
+    return garderLignesConnues(std::move(import.lignes), lignes, reglages());
+  };
+  auto trouver = [](const std::vector<LigneDevis>& v, const std::string& id) {
+    const auto it = std::find_if(v.begin(), v.end(), [&](const auto& l) { return l.id == id; });
+    if (it == v.end()) throw std::runtime_error("ligne " + id + " absente");
+    return *it;
+  };
+
+  const auto memes = reimport([](LigneDevis&) {});
+  ASSERT_EQ(memes.size(), lignes.size());
+  for (const auto& avant : lignes) {
+    LigneDevis attendue = avant;
+    attendue.ordre = trouver(memes, avant.id).ordre;  // the sheet numbers its rows anew
+    EXPECT_EQ(trouver(memes, avant.id), attendue) << avant.id;
+  }
+
+  const auto changees = reimport([](LigneDevis& l) {
+    if (l.id == "lie") l.quantite = 20;
+    if (l.id == "recette") {
+      l.quantite = 5;
+      l.manuel_ds->cout_matieres_ht = 99;
+    }
+  });
+  LigneDevis lieAttendue = trouver(lignes, "lie");
+  lieAttendue.ordre = trouver(changees, "lie").ordre;
+  lieAttendue.quantite = 20;
+  EXPECT_EQ(trouver(changees, "lie"), lieAttendue);
+  // New amounts: their direct entry, the rest of the line kept; its quantity is now the sheet's.
+  const auto r = trouver(changees, "recette");
+  EXPECT_FALSE(r.manuel_recette);
+  EXPECT_TRUE(r.ds_saisie_directe);
+  EXPECT_EQ(r.manuel_ds->cout_matieres_ht, 99);
+  EXPECT_EQ(r.manuel_ds->cout_main_oeuvre_ht, pricing::arrondirCentimes(0.6 * 35));
+  EXPECT_EQ(r.quantite, 5);
+  EXPECT_EQ(r.quantite_pilotee_par_plan, false);
+  EXPECT_EQ(r.tva, 5.5);
+  EXPECT_EQ(trouver(changees, "phase").ligne_parent_id, "groupe");
 }
 
 struct CasImport {

@@ -199,6 +199,28 @@ TEST(SessionLiensCatalogue, RecetteDeLigneManuelle) {
   EXPECT_DOUBLE_EQ(ligne(s, "M").prix_unitaire_ht, 0);
 }
 
+// "Add a component", clicked twice before any answer: each click is its own operation, so the second
+// appends to the recipe the first left, on a hand-priced line and on a frozen one alike.
+TEST(SessionLiensCatalogue, AjoutsDeComposantsSuccessifs) {
+  Bibliotheque b;
+  Session s = ouvrir(b);
+  s.appliquer({sessions::lireOperation({{"op", "ajouterComposant"}, {"id", "M"}, {"type", "materiau"}}),
+               sessions::lireOperation({{"op", "ajouterComposant"}, {"id", "M"}, {"type", "main_oeuvre"}})},
+              1, nullptr);
+  appliquer(s, {{"op", "ajouterComposant"}, {"id", "C"}, {"type", "engin"}}, nullptr);
+  const LigneDevis& m = ligne(s, "M");
+  ASSERT_TRUE(m.manuel_recette);
+  ASSERT_EQ(m.manuel_recette->size(), 2u);
+  EXPECT_EQ((*m.manuel_recette)[0].type, TypeComposant::materiau);
+  EXPECT_EQ((*m.manuel_recette)[1].type, TypeComposant::main_oeuvre);
+  EXPECT_FALSE(m.ds_saisie_directe);
+  const auto& fige = ligne(s, "C").ouvrage_snapshot->composants;
+  ASSERT_EQ(fige.size(), 2u);
+  EXPECT_EQ(fige[0].nom, "Pose");
+  EXPECT_EQ(fige[1].type, TypeComposant::engin);
+  EXPECT_THROW(appliquer(s, {{"op", "ajouterComposant"}, {"id", "L"}, {"type", "materiau"}}, nullptr), Erreur);
+}
+
 // Refusals leave the line as it was and write nothing.
 TEST(SessionLiensCatalogue, Refus) {
   struct Cas {

@@ -69,13 +69,29 @@ afterEach(() => {
   hote.progres.clear();
 });
 
-async function panneau(description: string, onAjouterLignes = vi.fn()) {
+/** `onAjouter` stands for the editor: it has the host insert the proposals, as the page does. */
+async function panneau(description: string, onAjouter = vi.fn((p: unknown[]) => assistantHote(p))) {
   const onDescription = vi.fn();
   const r = await rendre(
-    <AssistantIA description={description} onDescription={onDescription} ouvrages={[]} tauxHoraire={40} onAjouterLignes={onAjouterLignes} />,
+    <AssistantIA description={description} onDescription={onDescription} ouvrages={[]} tauxHoraire={40} onAjouter={onAjouter} />,
   );
-  return { ...r, onDescription, onAjouterLignes };
+  return { ...r, onDescription, onAjouter };
 }
+
+const { assistant } = await import("./assistant");
+const assistantHote = async (propositions: unknown[]) => {
+  await assistant.ajouterAuDevis(propositions as never, "devis-1");
+};
+
+/** Types `texte` into a field key by key, as a person does. */
+const taper = (champ: HTMLInputElement, texte: string) =>
+  act(async () => {
+    for (let i = 1; i <= texte.length; i++) {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(champ, texte.slice(0, i));
+      champ.dispatchEvent(new InputEvent("input", { bubbles: true, inputType: "insertText", data: texte[i - 1] }));
+    }
+  });
+const quitter = (champ: HTMLInputElement) => act(async () => champ.dispatchEvent(new FocusEvent("focusout", { bubbles: true })));
 
 describe("AssistantIA", () => {
   it("une description blanche ne lance pas d’analyse", async () => {
@@ -86,18 +102,20 @@ describe("AssistantIA", () => {
     demonter();
   });
 
-  it("analyse, puis « Ajouter au devis » refusé par l’hôte : le message reste dans le panneau", async () => {
+  it.each([
+    ["aucune ligne valide", "Aucune ligne valide à ajouter. Complétez les propositions (recette, catalogue ou prix manuel)."],
+    ["l’insertion dans le devis échoue", "Ce devis n'est plus ouvert : rechargez la page."],
+  ])("« Ajouter au devis » refusé (%s) : les propositions restent, avec le message", async (_cas, message) => {
     hoteStandard();
-    hote.reponses["assistant/ajouterAuDevis"] = new Error(
-      "Aucune ligne valide à ajouter. Complétez les propositions (recette, catalogue ou prix manuel).",
-    );
-    const { conteneur, demonter, onAjouterLignes } = await panneau("Pose d’une porte");
+    hote.reponses["assistant/ajouterAuDevis"] = new Error(message);
+    const { conteneur, demonter, onDescription } = await panneau("Pose d’une porte");
     await cliquer(bouton(conteneur, "Analyser avec l'IA"));
     expect(conteneur.textContent).toContain("1 proposition(s) à valider");
     expect(conteneur.textContent).toContain("Résumé IA : Une porte");
     await cliquer(bouton(conteneur, "Ajouter au devis"));
-    expect(conteneur.querySelector('[role="alert"]')?.textContent).toContain("Aucune ligne valide à ajouter.");
-    expect(onAjouterLignes).not.toHaveBeenCalled();
+    expect(conteneur.querySelector('[role="alert"]')?.textContent).toBe(message);
+    expect(conteneur.textContent).toContain("1 proposition(s) à valider");
+    expect(onDescription).not.toHaveBeenCalled();
 
     // Nothing selected: the button is disabled.
     const selection = conteneur.querySelector('article input[type="checkbox"]') as HTMLInputElement;
@@ -106,15 +124,58 @@ describe("AssistantIA", () => {
     demonter();
   });
 
-  it("les lignes rendues par l’hôte partent à l’éditeur, puis le panneau se vide", async () => {
+  it("les propositions partent au devis par l’hôte, puis le panneau se vide", async () => {
     hoteStandard();
-    hote.reponses["assistant/ajouterAuDevis"] = { lignes: [{ id: "l1", designation: "Pose porte" }] };
-    const { conteneur, demonter, onAjouterLignes, onDescription } = await panneau("Pose d’une porte");
+    hote.reponses["assistant/ajouterAuDevis"] = { lignes: [{ id: "l1" }], patch: { id: "devis-1", version: 2, depuis: 1, modifie: true } };
+    const { conteneur, demonter, onAjouter, onDescription } = await panneau("Pose d’une porte");
     await cliquer(bouton(conteneur, "Analyser avec l'IA"));
     await cliquer(bouton(conteneur, "Ajouter au devis"));
-    expect(onAjouterLignes).toHaveBeenCalledWith([{ id: "l1", designation: "Pose porte" }]);
+    expect(onAjouter).toHaveBeenCalledWith([PROPOSITION]);
+    expect(hote.appels.find((a) => a.commande === "assistant/ajouterAuDevis")?.args).toEqual({ propositions: [PROPOSITION], projetId: "devis-1" });
     expect(onDescription).toHaveBeenCalledWith("");
     expect(conteneur.textContent).not.toContain("proposition(s) à valider");
+    demonter();
+  });
+
+  it("deux corrections rapides : la seconde part sur la proposition que la première a laissée", async () => {
+    hoteStandard();
+    const enAttente: (() => void)[] = [];
+    hote.reponses["assistant/modifierQuantite"] = (a: Record<string, unknown>) =>
+      new Promise((ok) => enAttente.push(() => ok({ ...(a.proposition as object), intention: { ...PROPOSITION.intention, quantite: a.quantite } })));
+    hote.reponses["assistant/modifierUnite"] = (a: Record<string, unknown>) => {
+      const p = a.proposition as typeof PROPOSITION;
+      return { ...p, intention: { ...p.intention, unite: a.unite } };
+    };
+    const { conteneur, demonter } = await panneau("Pose d’une porte");
+    await cliquer(bouton(conteneur, "Analyser avec l'IA"));
+    const quantite = conteneur.querySelector('input[aria-label="Quantité chantier"]') as HTMLInputElement;
+    const unite = conteneur.querySelector('input[aria-label="Unité"]') as HTMLInputElement;
+    await taper(quantite, "3");
+    await quitter(quantite);
+    await taper(unite, "ml");
+    await quitter(unite);
+    // The unit waits for the quantity's answer, then goes with it.
+    expect(commandes().filter((c) => c.startsWith("assistant/modifier"))).toEqual(["assistant/modifierQuantite"]);
+    await act(async () => enAttente.forEach((f) => f()));
+    const envoiUnite = hote.appels.find((a) => a.commande === "assistant/modifierUnite");
+    expect((envoiUnite?.args.proposition as typeof PROPOSITION).intention.quantite).toBe(3);
+    expect(envoiUnite?.args.unite).toBe("ml");
+    expect(quantite.value).toBe("3");
+    expect(unite.value).toBe("ml");
+    demonter();
+  });
+
+  it("l’unité part quand on quitte le champ, pas à chaque touche", async () => {
+    hoteStandard();
+    hote.reponses["assistant/modifierUnite"] = (a: Record<string, unknown>) => a.proposition;
+    const { conteneur, demonter } = await panneau("Pose d’une porte");
+    await cliquer(bouton(conteneur, "Analyser avec l'IA"));
+    const unite = conteneur.querySelector('input[aria-label="Unité"]') as HTMLInputElement;
+    await taper(unite, "m2");
+    expect(unite.value).toBe("m2");
+    expect(commandes()).not.toContain("assistant/modifierUnite");
+    await quitter(unite);
+    expect(hote.appels.filter((a) => a.commande === "assistant/modifierUnite").map((a) => a.args.unite)).toEqual(["m2"]);
     demonter();
   });
 

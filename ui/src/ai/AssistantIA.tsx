@@ -1,10 +1,10 @@
 // The quote assistant panel: describe the site, let the host analyse it into priced proposals, review
 // them, add the selected ones to the quote.
 import { BrainCircuit, LoaderCircle } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { estHote, invoke } from "../bridge";
 import { journaliserErreur } from "../core/erreurs";
-import type { LigneDevis, Ouvrage } from "../core/records";
+import type { Ouvrage } from "../core/records";
 import { assistant, type PropositionIa } from "./assistant";
 import { CarteProposition, type ActionsCarte } from "./CarteProposition";
 import { ChoixModeleLocal } from "./ChoixModeleLocal";
@@ -15,8 +15,8 @@ export interface AssistantIAProps {
   onDescription: (texte: string) => void;
   ouvrages: Ouvrage[];
   tauxHoraire: number;
-  /** Receives the finished lines, in order. */
-  onAjouterLignes: (lignes: LigneDevis[]) => void | Promise<void>;
+  /** Has the host add the selected proposals to the quote; rejects with the host's refusal. */
+  onAjouter: (propositions: PropositionIa[]) => Promise<void>;
 }
 
 const messageDe = (e: unknown) => (e instanceof Error ? e.message : String(e));
@@ -26,7 +26,14 @@ export default function AssistantIA(props: AssistantIAProps) {
   const [enCours, setEnCours] = useState(false);
   const [erreur, setErreur] = useState("");
   const [resume, setResume] = useState("");
-  const [propositions, setPropositions] = useState<PropositionIa[]>([]);
+  const [propositions, setEtatPropositions] = useState<PropositionIa[]>([]);
+  // The proposals as they are now, for the corrections queued behind one under way.
+  const courantes = useRef<PropositionIa[]>([]);
+  const setPropositions = useCallback((f: PropositionIa[] | ((l: PropositionIa[]) => PropositionIa[])) => {
+    courantes.current = typeof f === "function" ? f(courantes.current) : f;
+    setEtatPropositions(courantes.current);
+  }, []);
+  const file = useRef<Promise<void>>(Promise.resolve());
   const [reglages, setReglages] = useState<ReglagesIa | null>(null);
   const [telechargement, setTelechargement] = useState<string | null>(null);
   const [libelle, setLibelle] = useState("");
@@ -54,18 +61,24 @@ export default function AssistantIA(props: AssistantIAProps) {
     } finally {
       setEnCours(false);
     }
-  }, [description, reglages]);
+  }, [description, reglages, setPropositions]);
 
-  const remplacer = useCallback((suivante: PropositionIa) => {
-    setPropositions((liste) => liste.map((p) => (p.id === suivante.id ? suivante : p)));
-  }, []);
+  // One correction at a time, each sent on the proposal the one before it left: two quick changes
+  // both count.
   const corriger = useCallback(
     (id: string, demande: (p: PropositionIa) => Promise<PropositionIa>) => {
-      const p = propositions.find((x) => x.id === id);
-      if (!p) return;
-      demande(p).then(remplacer, (e: unknown) => setErreur(messageDe(e)));
+      file.current = file.current.then(async () => {
+        const p = courantes.current.find((x) => x.id === id);
+        if (!p) return;
+        try {
+          const suivante = await demande(p);
+          setPropositions((liste) => liste.map((x) => (x.id === suivante.id ? suivante : x)));
+        } catch (e) {
+          setErreur(messageDe(e));
+        }
+      });
     },
-    [propositions, remplacer],
+    [setPropositions],
   );
 
   const actions: ActionsCarte = {
@@ -77,22 +90,20 @@ export default function AssistantIA(props: AssistantIAProps) {
     ouvrage: (id, ouvrage) => corriger(id, (p) => assistant.choisirOuvrage(p, ouvrage)),
   };
 
+  // Nothing reached the quote when the host refuses: the proposals stay, with its message.
   const ajouter = useCallback(async () => {
-    let lignes: LigneDevis[];
+    setErreur("");
     try {
-      lignes = (await assistant.ajouterAuDevis(propositions)).lignes;
+      await file.current;
+      await props.onAjouter(courantes.current);
     } catch (e) {
-      // "No valid line" is the panel's to show; a failed save goes to the global error report.
-      if (messageDe(e).startsWith("Aucune ligne valide")) setErreur(messageDe(e));
-      else journaliserErreur(e);
+      setErreur(messageDe(e));
       return;
     }
-    await props.onAjouterLignes(lignes);
     props.onDescription("");
     setPropositions([]);
     setResume("");
-    setErreur("");
-  }, [propositions, props]);
+  }, [props, setPropositions]);
 
   const choisirBackend = (kind: ReglagesIa["kind"]) =>
     enregistrerReglagesIa({ kind }).then(setReglages, (e: unknown) => setErreur(messageDe(e)));

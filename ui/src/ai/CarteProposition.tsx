@@ -109,7 +109,7 @@ export function CarteProposition(props: {
         </label>
         <label className="flex flex-col text-xs text-slate-600">
           Unité
-          <UniteSelect aria-label="Unité" className="w-24 rounded border border-slate-300 px-2 py-1" value={unite} onChange={(u) => actions.unite(p.id, u)} />
+          <UniteSelect aria-label="Unité" className="w-24 rounded border border-slate-300 px-2 py-1" value={unite} onCommit={(u) => actions.unite(p.id, u)} />
         </label>
         <p className="text-xs text-slate-500">Total à réaliser (m², ml, u…). Les ratios de la recette sont exprimés par unité.</p>
       </div>

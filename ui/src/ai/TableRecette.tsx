@@ -90,7 +90,7 @@ export function TableRecette({ recette, suggestions, unite, tauxHoraire, onArtic
                     aria-label={`Unité du composant ${rang + 1}`}
                     className="w-16 rounded border border-slate-300 px-1 py-0.5"
                     value={r.composant.unite ?? ""}
-                    onChange={(u) => onComposant(rang, { unite: u })}
+                    onCommit={(u) => onComposant(rang, { unite: u })}
                   />
                 </span>
               </td>

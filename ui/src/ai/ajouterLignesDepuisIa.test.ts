@@ -1,44 +1,53 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { LigneDevis } from "../core/records";
-import type { Operation, Patch } from "../quotes/editeur/session";
-import { ajouterLignesDepuisIa } from "./ajouterLignesDepuisIa";
+import type { Patch } from "../quotes/editeur/session";
+
+const hote = vi.hoisted(() => ({ ordre: [] as string[], reponse: null as unknown }));
+vi.mock("../bridge", () => ({
+  invoke: async (commande: string, args: Record<string, unknown>) => {
+    hote.ordre.push(`${commande}:${String(args.projetId)}`);
+    if (hote.reponse instanceof Error) throw hote.reponse;
+    return hote.reponse;
+  },
+}));
+
+const { ajouterPropositionsAuDevis } = await import("./ajouterLignesDepuisIa");
 
 const ligne = (id: string, parent?: string) => ({ ligne: { id, ligne_parent_id: parent } as LigneDevis, figures: {} }) as NonNullable<Patch["lignes"]>[number];
 
-function cycle(patch: Patch | null) {
-  const envoyees: Operation[] = [];
+function cible() {
+  const pris: Patch[] = [];
   let ouvertes: ReadonlySet<string> = new Set(["deja"]);
   return {
-    envoyees,
+    pris,
     ouvertes: () => ouvertes,
-    envoyer: (op: Operation) => {
-      envoyees.push(op);
-      return Promise.resolve(patch);
-    },
+    projetId: "d",
+    source: { prendrePatch: (p: Patch) => void pris.push(p) },
+    synchroniser: async () => void hote.ordre.push("synchroniser"),
     setOuvertes: (f: ReadonlySet<string> | ((o: ReadonlySet<string>) => ReadonlySet<string>)) => {
       ouvertes = typeof f === "function" ? f(ouvertes) : f;
     },
   };
 }
 
-const patchDe = (nouvelles: string[], lignes: NonNullable<Patch["lignes"]>): Patch => ({ id: "d", version: 2, depuis: 1, modifie: true, nouvelles, lignes });
-
-describe("ajouterLignesDepuisIa", () => {
-  it("insère par la session puis déplie les parents et le lot créé", async () => {
+describe("ajouterPropositionsAuDevis", () => {
+  it("l’hôte insère dans la session après les envois de la page ; la page prend le patch et déplie", async () => {
     // The quote had no lot: the session made "lot" and put both lines under it; "1.1" was only renumbered.
-    const c = cycle(patchDe(["lot", "a", "b"], [ligne("lot"), ligne("a", "lot"), ligne("b", "lot"), ligne("1.1", "autre")]));
-    const lignes = [{ id: "a" }, { id: "b" }] as LigneDevis[];
-    await ajouterLignesDepuisIa(c, lignes);
-    expect(c.envoyees).toEqual([{ op: "insererLignes", lignes }]);
+    const patch: Patch = { id: "d", version: 2, depuis: 1, modifie: true, nouvelles: ["lot", "a", "b"], lignes: [ligne("lot"), ligne("a", "lot"), ligne("b", "lot"), ligne("1.1", "autre")] };
+    hote.ordre = [];
+    hote.reponse = { lignes: [], patch };
+    const c = cible();
+    await ajouterPropositionsAuDevis(c, []);
+    expect(hote.ordre).toEqual(["synchroniser", "assistant/ajouterAuDevis:d"]);
+    expect(c.pris).toEqual([patch]);
     expect([...c.ouvertes()].sort()).toEqual(["a", "b", "deja", "lot"]);
   });
 
-  it("rien à insérer, ou une session qui ne répond pas : rien ne change", async () => {
-    const vide = cycle(patchDe([], []));
-    await ajouterLignesDepuisIa(vide, []);
-    expect(vide.envoyees).toEqual([]);
-    const muette = cycle(null);
-    await ajouterLignesDepuisIa(muette, [{ id: "a" } as LigneDevis]);
-    expect([...muette.ouvertes()]).toEqual(["deja"]);
+  it("un refus de l’hôte remonte et ne change rien", async () => {
+    hote.reponse = new Error("Ce devis n'est plus ouvert : rechargez la page.");
+    const c = cible();
+    await expect(ajouterPropositionsAuDevis(c, [])).rejects.toThrow("Ce devis n'est plus ouvert");
+    expect(c.pris).toEqual([]);
+    expect([...c.ouvertes()]).toEqual(["deja"]);
   });
 });

@@ -1,17 +1,20 @@
-// The editor action that receives the assistant's priced lines: the editing session inserts each as a
-// price line at the insertion point (a lot is created when the quote has none), prices and renumbers;
-// the page then unfolds their parents and any lot made for them, so the lines are in view.
-import type { LigneDevis } from "../core/records";
+// "Ajouter au devis" of the assistant: the host prices the selected proposals and inserts the lines
+// into the quote's editing session itself (at the insertion point, a lot created when the quote has
+// none); the page takes the patch at once, then unfolds the new lines' parents so they are in view.
+// The edits this page sent before reach the host first; a refusal reaches the caller.
 import { nouvellesEtParents } from "../quotes/editeur/session";
 import type { CycleDevis } from "../quotes/editeur/useCycleDevis";
+import { assistant, type PropositionIa } from "./assistant";
 
-export async function ajouterLignesDepuisIa(
-  cycle: Pick<CycleDevis, "envoyer" | "setOuvertes">,
-  nouvelles: LigneDevis[],
-): Promise<void> {
-  if (nouvelles.length === 0) return;
-  const patch = await cycle.envoyer({ op: "insererLignes", lignes: nouvelles });
-  if (!patch) return;
+export type CibleAssistant = Pick<CycleDevis, "synchroniser" | "setOuvertes"> & {
+  projetId: string;
+  source: { prendrePatch: (p: Parameters<typeof nouvellesEtParents>[0]) => void } | null;
+};
+
+export async function ajouterPropositionsAuDevis(cible: CibleAssistant, propositions: PropositionIa[]): Promise<void> {
+  await cible.synchroniser();
+  const { patch } = await assistant.ajouterAuDevis(propositions, cible.projetId);
+  cible.source?.prendrePatch(patch);
   const aOuvrir = nouvellesEtParents(patch);
-  cycle.setOuvertes((o) => new Set([...o, ...aOuvrir]));
+  cible.setOuvertes((o) => new Set([...o, ...aOuvrir]));
 }

@@ -2,6 +2,7 @@
 // quantity, match, recipe, amounts) and every line comes from the host.
 import { invoke } from "../bridge";
 import type { Composant, LigneDevis, Ouvrage } from "../core/records";
+import type { Patch } from "../quotes/editeur/session";
 import type { ReglagesIa } from "./ia";
 
 export interface ComposantSuggere {
@@ -92,6 +93,7 @@ export const assistant = {
     invoke<PropositionIa>("assistant/modifierQuantite", { proposition, quantite }),
   choisirOuvrage: (proposition: PropositionIa, id: string) =>
     invoke<PropositionIa>("assistant/choisirOuvrage", { proposition, id }),
-  ajouterAuDevis: (propositions: PropositionIa[]) =>
-    invoke<{ lignes: LigneDevis[] }>("assistant/ajouterAuDevis", { propositions }),
+  /** Inserted into the quote's editing session by the host; the answer carries its patch. */
+  ajouterAuDevis: (propositions: PropositionIa[], projetId: string) =>
+    invoke<{ lignes: LigneDevis[]; patch: Patch }>("assistant/ajouterAuDevis", { propositions, projetId }),
 };

@@ -32,6 +32,16 @@ function ChampTexte(props: { valeur: string; placeholder: string; label: string;
   );
 }
 
+export const QUESTION_PILOTER = "Laisser le plan piloter la quantité de cette ligne ?";
+
+/** The link to line `id` (none: unlinked). A line whose quantity the user typed keeps it unless they
+ * hand it back to the plan. */
+export function lienVers(lignes: LigneDevis[], id: string): ChangementMesure {
+  if (!id) return { feeds_ligne_id: null };
+  const tapee = lignes.find((l) => l.id === id)?.quantite_pilotee_par_plan === false;
+  return tapee && window.confirm(QUESTION_PILOTER) ? { feeds_ligne_id: id, piloter: true } : { feeds_ligne_id: id };
+}
+
 const LIBELLE_HAUTEUR: Partial<Record<MesurePlan["kind"], string>> = {
   length: "Hauteur (m) → m²",
   area: "Hauteur (m) → m³",
@@ -102,7 +112,7 @@ function EntreeMesure(props: {
         className={CHAMP}
         aria-label="Ligne du devis alimentée"
         value={m.feeds_ligne_id ?? ""}
-        onChange={(e) => props.onModifier({ feeds_ligne_id: e.target.value || null })}
+        onChange={(e) => props.onModifier(lienVers(props.lignes, e.target.value))}
       >
         <option value="">— Non liée —</option>
         {props.lignes.map((l) => (

@@ -74,6 +74,8 @@ export interface ChangementMesure {
   label?: string | null;
   height?: number | null;
   feeds_ligne_id?: string | null;
+  /** The fed line's typed quantity handed back to the plan. */
+  piloter?: boolean;
 }
 export const modifierMesure = (id: string, page: number, mesureId: string, changement: ChangementMesure) =>
   invoke<Plan>("plans/modifierMesure", { id, page, mesureId, ...changement });

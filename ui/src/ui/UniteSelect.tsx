@@ -28,7 +28,11 @@ export function unitesDuMode(mode: ModeUnite): Promise<Unite[]> {
 
 export interface UniteSelectProps {
   value: string;
-  onChange: (unite: string) => void;
+  /** Every keystroke (a local edit). */
+  onChange?: (unite: string) => void;
+  /** Instead of `onChange`, for a unit that goes to the host: the text typed is kept in the field and
+   * sent once, when it leaves the field, on Enter or when a suggestion is picked, if it changed. */
+  onCommit?: (unite: string) => void;
   mode?: ModeUnite;
   className?: string;
   style?: CSSProperties;
@@ -37,9 +41,15 @@ export interface UniteSelectProps {
   "aria-label"?: string;
 }
 
-export const UniteSelect = memo(function UniteSelect({ value, onChange, mode = "ligne", className, ...presentation }: UniteSelectProps) {
+export const UniteSelect = memo(function UniteSelect({ value, onChange, onCommit, mode = "ligne", className, ...presentation }: UniteSelectProps) {
   const idListe = useId();
   const [unites, setUnites] = useState<Unite[]>([]);
+  // The text typed while a committing field has the focus; null shows `value`.
+  const [saisie, setSaisie] = useState<string | null>(null);
+  const valider = (texte: string | null) => {
+    setSaisie(null);
+    if (texte !== null && texte !== value) onCommit?.(texte);
+  };
 
   useEffect(() => {
     let actif = true;
@@ -60,8 +70,16 @@ export const UniteSelect = memo(function UniteSelect({ value, onChange, mode = "
         list={idListe}
         autoComplete="off"
         className={className ?? CLASSE_CHAMP}
-        value={value}
-        onChange={(e) => onChange(e.target.value)}
+        value={saisie ?? value}
+        onChange={(e) => {
+          if (!onCommit) return onChange?.(e.target.value);
+          // A suggestion picked from the list is a choice made, not a keystroke.
+          const choix = !(e.nativeEvent instanceof InputEvent) || e.nativeEvent.inputType === "insertReplacementText";
+          if (choix && unites.some((u) => u.valeur === e.target.value)) valider(e.target.value);
+          else setSaisie(e.target.value);
+        }}
+        onBlur={onCommit ? () => valider(saisie) : undefined}
+        onKeyDown={onCommit ? (e) => e.key === "Enter" && e.currentTarget.blur() : undefined}
       />
       <datalist id={idListe}>
         {unites.map((u) => (

@@ -10,8 +10,22 @@ const TYPES: [string, string][] = [
   ["engin", "Engins"],
 ];
 
-/** `avecPlus`: the catalogue's labels ("+ Matériau"); without, the recipe panel's ("Engin / véhicule"). */
-export function BoutonsNouveauComposant({ onAjouter, avecPlus = false }: { onAjouter: (c: Composant) => void; avecPlus?: boolean }) {
+/** `avecPlus`: the catalogue's labels ("+ Matériau"); without, the recipe panel's ("Engin / véhicule").
+ * `onType`: the type clicked, for a caller that has the host add the component itself (a quote line's
+ * recipe, one session operation per click); else `onAjouter` receives the blank component. */
+export function BoutonsNouveauComposant({
+  onAjouter,
+  onType,
+  avecPlus = false,
+}: {
+  onAjouter?: (c: Composant) => void;
+  onType?: (type: string) => void;
+  avecPlus?: boolean;
+}) {
+  const ajouter = (type: string) => {
+    if (onType) return onType(type);
+    void nouveauComposant(type).then((c) => onAjouter?.(c), (e: unknown) => journaliserErreur(e));
+  };
   return (
     <div className="flex flex-wrap gap-1.5">
       {TYPES.map(([type, libelle]) => {
@@ -22,7 +36,7 @@ export function BoutonsNouveauComposant({ onAjouter, avecPlus = false }: { onAjo
             type="button"
             title={avecPlus ? undefined : `Ajouter : ${texte}`}
             className="rounded-md border border-slate-300 bg-white px-2.5 py-1 text-xs font-medium text-slate-700 hover:bg-slate-50"
-            onClick={() => void nouveauComposant(type).then(onAjouter, (e: unknown) => journaliserErreur(e))}
+            onClick={() => ajouter(type)}
           >
             {texte}
           </button>

@@ -18,7 +18,8 @@ import { DashboardChantier } from "../totaux/DashboardChantier";
 import { SectionConformite } from "../../conformite/SectionConformite";
 import { Toast } from "./Toast";
 import { SectionAssistant } from "../../ai/SectionAssistant";
-import { ajouterLignesDepuisIa } from "../../ai/ajouterLignesDepuisIa";
+import { ajouterPropositionsAuDevis } from "../../ai/ajouterLignesDepuisIa";
+import type { PropositionIa } from "../../ai/assistant";
 import { useCycleDevis } from "./useCycleDevis";
 import type { Operation } from "./session";
 import { GuideDevis } from "../guide/GuideDevis";
@@ -111,7 +112,8 @@ export default function PageEditeurDevis() {
       projet: c.projet,
       catalogue: c.catalogue,
       remplacerLignes: (lignes) => c.envoyer({ op: "remplacerLignes", lignes }),
-      deplier: c.setOuvertes,
+      synchroniser: c.synchroniser,
+      deplier: (ids) => c.setOuvertes((o) => new Set([...o, ...ids])),
       afficher: setMessage,
     });
   }, []);
@@ -122,10 +124,10 @@ export default function PageEditeurDevis() {
     void ouvrirPlan({ projetId: idProjet, dirty: c.dirty, sauvegarder: () => c.sauvegarder("manual"), naviguer: navigate });
   }, [idProjet, navigate]);
   const surDescription = useCallback((t: string) => setField("description_initiale", t || undefined), [setField]);
-  const surAjouterLignes = useCallback(
-    (lignes: Parameters<typeof ajouterLignesDepuisIa>[1]) => ajouterLignesDepuisIa(cycleRef.current, lignes).catch((e: unknown) => journaliserErreur(e)),
-    [],
-  );
+  const surAjouterPropositions = useCallback((propositions: PropositionIa[]) => {
+    const c = cycleRef.current;
+    return ajouterPropositionsAuDevis({ projetId: idProjet, source: c.source, synchroniser: c.synchroniser, setOuvertes: c.setOuvertes }, propositions);
+  }, [idProjet]);
   const surPoints = useCallback((op: Operation) => void cycleRef.current.envoyer(op), []);
   const surTvaPct = useCallback((v: number | undefined) => setField("tva_pct", v), [setField]);
 
@@ -191,7 +193,7 @@ export default function PageEditeurDevis() {
           onDescription={surDescription}
           ouvrages={catalogue.ouvrages}
           tauxHoraire={derives.tauxHoraire}
-          onAjouterLignes={surAjouterLignes}
+          onAjouter={surAjouterPropositions}
         />
       </fieldset>
 

@@ -1,5 +1,6 @@
-// "Importer Excel" of the editor: the host reads the workbook into lines; the editor confirms and the
-// editing session replaces every line of the quote with them, priced.
+// "Importer Excel" of the editor: the host reads the workbook into lines, each row it finds unchanged
+// keeping its line whole (catalogue link, recipe, materials); the editor confirms and the editing
+// session replaces every line of the quote with them, priced.
 import { envoyerFichier } from "../../bridge";
 import type { CatalogueDevis } from "../../core/catalogue/DevisCatalogueProvider";
 import { journaliserErreur } from "../../core/erreurs";
@@ -13,6 +14,8 @@ export interface CibleImport {
   projet: Devis;
   catalogue: CatalogueDevis;
   remplacerLignes: (lignes: LigneDevis[]) => Promise<unknown>;
+  /** Resolves once the host has this page's edits (the rows are compared with its copy). */
+  synchroniser: () => Promise<void>;
   deplier: (ids: Set<string>) => void;
   afficher: (message: string) => void;
 }
@@ -22,8 +25,10 @@ export async function importerClasseurExcel(fichier: File, cible: CibleImport): 
   const { projet, catalogue } = cible;
   if (!catalogue.params || !window.confirm(CONFIRMATION_IMPORT_EXCEL)) return;
   try {
+    await cible.synchroniser();
     const { lignes, rejets } = await envoyerFichier<{ lignes: LigneDevis[]; rejets: RejetImport[] }>("documents/importerClasseur", fichier, {
       nomFichier: fichier.name,
+      projetId: projet.id,
       parametres: catalogue.params,
       // Without its own rate the host takes the settings' default.
       ...(projet.tva_pct !== undefined ? { tva: projet.tva_pct } : {}),

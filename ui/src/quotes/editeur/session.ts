@@ -216,6 +216,11 @@ export class ClientSession {
     });
   }
 
+  /** A patch a host command answered (it also comes on the event stream; the later one is ignored). */
+  prendrePatch(p: Patch): void {
+    this.appliquer({ ...p, accuse: undefined });
+  }
+
   /** Asks the host to store its copy, after every operation sent before. */
   enregistrer(): Promise<{ statut: string }> {
     return this.enSuite(async () => {

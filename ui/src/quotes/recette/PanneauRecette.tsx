@@ -75,7 +75,7 @@ export function PanneauRecette({ ligne, catalogue: ouvrageCatalogue, colonnes }:
               Chaque quantité est la consommation pour 1 {unite}, puis multipliée par <Nombre valeur={ligne.quantite} decimales={2} /> {unite} de la ligne. Ex. pot à 23{"\u00a0"}€ qui couvre 10{"\u00a0"}m² → saisir 0,1 pot / m² (pas 1). Main-d'œuvre : heures / unité, puis effectif (nb de personnes).
             </p>
           </div>
-          <BoutonsNouveauComposant onAjouter={(c) => changer([...composants, c])} />
+          <BoutonsNouveauComposant onType={(type) => actions.ajouterComposantLigne(ligne.id, type)} />
           {composants.length === 0 ? (
             <p className="text-xs text-slate-500">
               Aucun composant pour l'instant — choisissez un type ci-dessus, ou saisissez les montants directement dans le classeur (vue « Détail coûts »).

@@ -62,6 +62,13 @@ export function useActionsCatalogue(b: BranchementEditeur) {
     [envoyer],
   );
 
+  // The host appends the blank component to the recipe it holds: a second click before the first is
+  // answered adds a second one.
+  const ajouterComposantLigne = useCallback(
+    (id: string, type: string) => void envoyer({ op: "ajouterComposant", id, type }),
+    [envoyer],
+  );
+
   const creerOuvrageDepuisLigneManuelle = useCallback(
     (id: string) => {
       if (!window.confirm("Créer un nouvel ouvrage dans le catalogue à partir de cette ligne, puis rattacher la ligne (snapshot figé) ? Les liens matériaux de la recette sont conservés.")) return;
@@ -106,13 +113,14 @@ export function useActionsCatalogue(b: BranchementEditeur) {
       ajouterDepuisCatalogue,
       rattacherOuvrageALigne,
       modifierRecetteLigne,
+      ajouterComposantLigne,
       creerOuvrageDepuisLigneManuelle,
       dupliquerOuvragePourLigne,
       detacherLigneCataloguePourRecette,
       mettreAJourOuvrageCatalogueDepuisLigne,
       afficherMessage,
     }),
-    [ajouterDepuisCatalogue, rattacherOuvrageALigne, modifierRecetteLigne, creerOuvrageDepuisLigneManuelle, dupliquerOuvragePourLigne,
+    [ajouterDepuisCatalogue, rattacherOuvrageALigne, modifierRecetteLigne, ajouterComposantLigne, creerOuvrageDepuisLigneManuelle, dupliquerOuvragePourLigne,
       detacherLigneCataloguePourRecette, mettreAJourOuvrageCatalogueDepuisLigne, afficherMessage],
   );
 }
