@@ -217,7 +217,8 @@ TEST(PlansHote, LigneAlimenteeDuMemeDevisEtQuantiteRendueAuPlan) {
   resultat(h.commande("plans/attacherPdf", {{"id", id}, {"fichier", encoderBase64(pdfExemple(300, 200))}, {"nomFichier", "rdc.pdf"}}));
   resultat(h.commande("plans/calibrer", {{"id", id}, {"page", 1}, {"scale_pixels", 200}, {"scale_real", 5}, {"scale_unit", "m"}}));
   auto ligne = [&](const std::string& lid) {
-    for (const auto& l : resultat(h.commande("repo/projets/get", {{"id", "q1"}}))["lignes"])
+    const json devis = resultat(h.commande("repo/projets/get", {{"id", "q1"}}));
+    for (const auto& l : devis["lignes"])
       if (l["id"] == lid) return l;
     return json();
   };
