@@ -2,7 +2,9 @@
 
 #include <poppler.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -91,7 +93,17 @@ std::size_t tailleVirtuelle() {
 // In the child: draws into the shared pixels and ends, 0 when the page was drawn. Nothing here may
 // return to the caller's code: the child shares the host's state up to the fork.
 [[noreturn]] void dessinerDansEnfant(const std::string& pdf, int n, double echelle, unsigned char* pixels, int largeur,
-                                     int hauteur, int pas, std::size_t limite) {
+                                     int hauteur, int pas, std::size_t limite, pid_t hote) {
+  // The child never outlives the host (a drawing stuck on a lock inherited through the fork would
+  // otherwise stay behind it), and holds none of its standard streams open.
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != hote) _exit(1);
+  if (const int nul = open("/dev/null", O_RDWR); nul >= 0) {
+    dup2(nul, STDIN_FILENO);
+    dup2(nul, STDOUT_FILENO);
+    dup2(nul, STDERR_FILENO);
+    if (nul > STDERR_FILENO) close(nul);
+  }
   const rlimit sansCoeur{0, 0};  // a drawing that dies of its cap leaves no core file behind
   setrlimit(RLIMIT_CORE, &sansCoeur);
   if (limite > 0) {
@@ -175,10 +187,12 @@ Bitmap rendrePage(std::shared_ptr<const std::string> pdf, int page, double echel
   auto pixels = std::make_unique<PixelsPartages>(static_cast<std::size_t>(pas) * static_cast<std::size_t>(hauteur));
   const std::size_t plafond = tailleVirtuelle() + kMemoireRenduMax;
 
+  const pid_t hote = getpid();
   const pid_t pid = fork();
   if (pid < 0) throw Erreur(kRenduImpossible);
   if (pid == 0)
-    dessinerDansEnfant(*pdf, page, echelle, static_cast<unsigned char*>(pixels->adresse), largeur, hauteur, pas, plafond);
+    dessinerDansEnfant(*pdf, page, echelle, static_cast<unsigned char*>(pixels->adresse), largeur, hauteur, pas, plafond,
+                       hote);
   switch (attendre(pid, limite)) {
     case FinRendu::delaiDepasse:
       throw Erreur("Rendu de page impossible : la page met trop de temps à s'afficher.");

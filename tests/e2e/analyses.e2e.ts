@@ -131,12 +131,12 @@ describe("tendances", () => {
       const acceptation = page.getByTestId("tuile-Taux d'acceptation");
       await acceptation.getByText("8 décidés").waitFor();
       // Figures are formatted by the host: wait for the text rather than read it at once.
-      await acceptation.getByTestId("valeur").filter({ hasText: /^38%$/ }).waitFor();  // 3 won of 8
+      await acceptation.getByTestId("valeur").filter({ hasText: /^38\u00a0%$/ }).waitFor();  // 3 won of 8
       await page.getByTestId("tuile-Écart devis/réel").getByTestId("valeur").filter({ hasText: /^—$/ }).waitFor();
 
       const ligne = page.locator('tr[data-ouvrage="ouv-dalle"]');
       await ligne.waitFor();
-      assert.match((await ligne.textContent()) ?? "", /^Dalle béton3.*33%30\.0%\+25\.0%—$/);
+      assert.match((await ligne.textContent()) ?? "", /^Dalle béton3.*33\u00a0%30,0\u00a0%\+25,0\u00a0%—$/);
       await ligne.click();
 
       assert.equal(await page.getByRole("tab", { name: "Drill-down ouvrage" }).getAttribute("aria-selected"), "true");

@@ -82,11 +82,12 @@ async function lues(liste: Record<string, unknown>[]): Promise<void> {
 }
 
 /** Holds the page's saves until `relacher` is called; `attendre` resolves when one is held. */
-function retenirEcritures(page: Page) {
+async function retenirEcritures(page: Page) {
   const retenues: Route[] = [];
   let libre = false;
   let signaler: (() => void) | null = null;
-  void page.route(`**${CHEMIN_ENREGISTRER}`, async (route) => {
+  // Held from the first save on: the route is in place before the caller clicks.
+  await page.route(`**${CHEMIN_ENREGISTRER}`, async (route) => {
     if (libre) return route.continue();
     retenues.push(route);
     signaler?.();
@@ -241,7 +242,7 @@ describe("sauvegarde de l’éditeur", () => {
     try {
       const envoyees = ecritures(page);
       await etatOnglet(page, "proprietaire");
-      const retenue = retenirEcritures(page);
+      const retenue = await retenirEcritures(page);
       const champ = page.getByLabel("Nom du chantier");
       await champ.fill("Pendant 1");
       await page.getByRole("button", { name: "Enregistrer", exact: true }).click();
@@ -272,7 +273,7 @@ describe("sauvegarde de l’éditeur", () => {
     try {
       const envoyees = ecritures(page);
       await etatOnglet(page, "proprietaire");
-      const retenue = retenirEcritures(page);
+      const retenue = await retenirEcritures(page);
       const champ = page.getByLabel("Nom du chantier");
       const enregistrer = page.getByRole("button", { name: "Enregistrer", exact: true });
       await champ.fill("Double A");

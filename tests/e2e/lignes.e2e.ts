@@ -239,13 +239,13 @@ describe("totals", () => {
     const courses = page.getByTestId("liste-courses");
     await onglet("Dashboard chantier");
     await courses.getByText("Négoce Durand").waitFor();
-    await courses.getByText("6.00 sac").waitFor();
+    await courses.getByText("6,00 sac").waitFor();
     await onglet("Lignes");
     const quantite = rangee(page, "Carrelage").getByLabel("Quantité");
     await quantite.fill("5");
     await quantite.press("Tab");
     await onglet("Dashboard chantier");
-    await courses.getByText("15.00 sac").waitFor();
+    await courses.getByText("15,00 sac").waitFor();
     await page.context().close();
   });
 });
