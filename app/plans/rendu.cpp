@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "app/core/erreurs.hpp"
@@ -82,6 +83,10 @@ struct PixelsPartages {
 };
 
 const cairo_user_data_key_t kClePixels{};
+
+// Held by every poppler call made in the host and across each fork: a render child never starts with
+// a poppler or glib lock that another host thread held at that instant.
+std::mutex verrouPoppler;
 
 std::size_t tailleVirtuelle() {
   std::ifstream statut("/proc/self/status");
@@ -153,6 +158,7 @@ FinRendu attendre(pid_t pid, std::chrono::steady_clock::time_point limite) {
 }  // namespace
 
 int compterPages(const std::string& pdf) {
+  std::lock_guard verrou(verrouPoppler);
   DocumentPoppler d(pdf);
   const int n = poppler_document_get_n_pages(exigerOuvert(d, "Impossible de lire ce PDF.").doc);
   if (n < 1) throw Erreur("Impossible de lire ce PDF.");
@@ -167,6 +173,7 @@ int compterPages(const std::string& pdf) {
 }
 
 TaillePage taillePage(const std::string& pdf, int n) {
+  std::lock_guard verrou(verrouPoppler);
   DocumentPoppler d(pdf);
   PagePoppler p(exigerOuvert(d, kIllisible), n);
   TaillePage t;
@@ -188,11 +195,13 @@ Bitmap rendrePage(std::shared_ptr<const std::string> pdf, int page, double echel
   const std::size_t plafond = tailleVirtuelle() + kMemoireRenduMax;
 
   const pid_t hote = getpid();
+  std::unique_lock verrou(verrouPoppler);
   const pid_t pid = fork();
   if (pid < 0) throw Erreur(kRenduImpossible);
   if (pid == 0)
     dessinerDansEnfant(*pdf, page, echelle, static_cast<unsigned char*>(pixels->adresse), largeur, hauteur, pas, plafond,
                        hote);
+  verrou.unlock();
   switch (attendre(pid, limite)) {
     case FinRendu::delaiDepasse:
       throw Erreur("Rendu de page impossible : la page met trop de temps à s'afficher.");
