@@ -17,6 +17,7 @@ using documents::Cellule;
 using documents::Entetes;
 using documents::LignesTableur;
 using documents::Rangee;
+using documents::cellule;
 using documents::refusTexteLong;
 using documents::lireNombre;
 using documents::lireTexte;
@@ -58,25 +59,15 @@ struct ColonnesMateriau {
         tags(colonneChamp(e, "tags", {"tags", "categorie", "catégorie", "category"})) {}
 };
 
-const Cellule kVide{};
-const Cellule& cellule(const Rangee& ligne, const std::optional<std::size_t>& col) { return col ? ligne[*col] : kVide; }
-
 // Past these lengths a text is no longer something typed; it would slow every later search and print.
 std::optional<std::string> texteTropLong(const Rangee& l, const ColonnesMateriau& c) {
-  const struct {
-    const std::optional<std::size_t>& colonne;
-    std::size_t longueurMax;
-    const char* champ;
-  } champs[] = {{c.nom, kLongueurMaxNom, "nom"},
-                {c.id, kLongueurMaxNom, "id"},
-                {c.ref, kLongueurMaxNom, "ref"},
-                {c.unite, kLongueurMaxNom, "unite"},
-                {c.fournisseur, kLongueurMaxNom, "fournisseur"},
-                {c.description, kLongueurMaxDesignation, "description"},
-                {c.tags, kLongueurMaxDesignation, "tags"}};
-  for (const auto& f : champs)
-    if (auto refus = refusTexteLong(cellule(l, f.colonne), f.longueurMax, f.champ)) return refus;
-  return std::nullopt;
+  return documents::refusPremierTexteLong(l, {{c.nom, kLongueurMaxNom, "nom"},
+                                              {c.id, kLongueurMaxNom, "id"},
+                                              {c.ref, kLongueurMaxNom, "ref"},
+                                              {c.unite, kLongueurMaxNom, "unite"},
+                                              {c.fournisseur, kLongueurMaxNom, "fournisseur"},
+                                              {c.description, kLongueurMaxDesignation, "description"},
+                                              {c.tags, kLongueurMaxDesignation, "tags"}});
 }
 
 std::vector<std::string> decouperTags(std::string_view texte) {

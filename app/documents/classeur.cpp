@@ -258,26 +258,15 @@ struct ColonnesDpgf {
         id(e.colonne({"_id", "id_ligne", "id"})) {}
 };
 
-const Cellule kVide{};
-
-const Cellule& cellule(const Rangee& ligne, const std::optional<std::size_t>& col) { return col ? ligne[*col] : kVide; }
-
 // Past these lengths a text is no longer something typed; it would make the quote's PDF and the
 // search slow for every later use.
 std::optional<std::string> texteTropLong(const Rangee& l, const ColonnesDpgf& c) {
-  const struct {
-    const std::optional<std::size_t>& colonne;
-    std::size_t longueurMax;
-    const char* champ;
-  } champs[] = {{c.designation, kLongueurMaxDesignation, "désignation"},
-                {c.numero, kLongueurMaxNom, "numéro"},
-                {c.unite, kLongueurMaxNom, "unité"},
-                {c.type, kLongueurMaxNom, "type"},
-                {c.categorie, kLongueurMaxNom, "catégorie"},
-                {c.id, kLongueurMaxNom, "_id"}};
-  for (const auto& f : champs)
-    if (auto refus = refusTexteLong(cellule(l, f.colonne), f.longueurMax, f.champ)) return refus;
-  return std::nullopt;
+  return refusPremierTexteLong(l, {{c.designation, kLongueurMaxDesignation, "désignation"},
+                                   {c.numero, kLongueurMaxNom, "numéro"},
+                                   {c.unite, kLongueurMaxNom, "unité"},
+                                   {c.type, kLongueurMaxNom, "type"},
+                                   {c.categorie, kLongueurMaxNom, "catégorie"},
+                                   {c.id, kLongueurMaxNom, "_id"}});
 }
 
 struct RangeeDpgf {

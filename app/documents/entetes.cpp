@@ -65,4 +65,15 @@ std::optional<std::string> refusTexteLong(const Cellule& cellule, std::size_t lo
          std::to_string(longueurMax) + " au plus)";
 }
 
+const Cellule& cellule(const Rangee& rangee, const std::optional<std::size_t>& colonne) {
+  static const Cellule vide{};
+  return colonne ? rangee[*colonne] : vide;
+}
+
+std::optional<std::string> refusPremierTexteLong(const Rangee& rangee, std::initializer_list<ChampBorne> champs) {
+  for (const auto& f : champs)
+    if (auto refus = refusTexteLong(cellule(rangee, f.colonne), f.longueurMax, f.champ)) return refus;
+  return std::nullopt;
+}
+
 }  // namespace merovak::documents

@@ -58,4 +58,16 @@ std::optional<std::string> lireTexte(const Cellule& cellule);
 // points), naming the field; nothing when it fits. The text itself is not quoted: it may be huge.
 std::optional<std::string> refusTexteLong(const Cellule& cellule, std::size_t longueurMax, std::string_view champ);
 
+// The cell of a field's column in a row; an empty cell when the sheet has no such column.
+const Cellule& cellule(const Rangee& rangee, const std::optional<std::size_t>& colonne);
+
+// A field's column with its length cap and the name a refusal gives it.
+struct ChampBorne {
+  const std::optional<std::size_t>& colonne;
+  std::size_t longueurMax;
+  const char* champ;
+};
+// `refusTexteLong` of the first field past its cap, in the order given.
+std::optional<std::string> refusPremierTexteLong(const Rangee& rangee, std::initializer_list<ChampBorne> champs);
+
 }  // namespace merovak::documents

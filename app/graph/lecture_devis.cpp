@@ -1,6 +1,7 @@
 // Readers of quotes and their lines.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "app/graph/iri.hpp"
 #include "app/graph/lecture.hpp"
@@ -181,20 +182,21 @@ std::optional<Devis> lireDevis(const IndexQuads& idx, std::string_view s, Averti
   Devis d;
   d.id = *id;
   // Lines: hasQuoteLine first, then lines that only point to the quote.
-  std::vector<std::string_view> iris = idx.iris(s, btp::hasQuoteLine);
+  // Each line once, in that order (a set: a quote of thousands of lines is read at every restore).
+  std::vector<std::string_view> iris;
+  std::unordered_set<std::string_view> vues;
+  for (auto l : idx.iris(s, btp::hasQuoteLine))
+    if (vues.insert(l).second) iris.push_back(l);
   for (auto l : idx.appartenantA(s))
-    if (idx.aType(l, btp::QuoteLine) && std::find(iris.begin(), iris.end(), l) == iris.end())
-      iris.push_back(l);
+    if (idx.aType(l, btp::QuoteLine) && vues.insert(l).second) iris.push_back(l);
   if (auto pricing = idx.litteral(s, btp::projectPricingJson)) {
     auto j = json::parse(*pricing, nullptr, false);
     if (j.is_object()) d.pricing = jsonLu<ParametresMarge>(pricing);
   }
   const Parametres effectifs =
       pricing::parametresEffectifs(lireParametresGraphe(idx).value_or(parametresParDefaut()), d.pricing);
-  for (std::size_t i = 0; i < iris.size(); ++i)
-    if (std::find(iris.begin(), iris.begin() + static_cast<long>(i), iris[i]) ==
-        iris.begin() + static_cast<long>(i))
-      if (auto l = lireLigne(idx, iris[i], av, effectifs)) d.lignes.push_back(std::move(*l));
+  for (auto iri : iris)
+    if (auto l = lireLigne(idx, iri, av, effectifs)) d.lignes.push_back(std::move(*l));
   std::stable_sort(d.lignes.begin(), d.lignes.end(),
                    [](const auto& a, const auto& b) { return a.ordre < b.ordre; });
 

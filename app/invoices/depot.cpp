@@ -221,11 +221,8 @@ Facture emettre(graph::ServiceGraphe& graphe, const std::string& id, Horodatage 
       if (e.id == f.id) e = f;
     if (f.type == TypeFacture::avoir && f.facture_corrigee_id) {
       Facture corrigee = lireFacture(cx, *f.facture_corrigee_id);
-      double credite = 0;
-      for (const auto& e : factures)
-        if (e.type == TypeFacture::avoir && estEmise(e) && e.facture_corrigee_id == corrigee.id) credite += e.total_ttc;
       const StatutFacture avant = corrigee.statut;
-      if (pricing::arrondirCentimes(credite) >= corrigee.total_ttc)
+      if (totalCredite(corrigee, factures) >= corrigee.total_ttc)
         corrigee.statut = StatutFacture::annulee_par_avoir;
       // Partly paid, partly credited: nothing left to pay means paid.
       else if (!corrigee.paiements.empty() && etatPaiement(corrigee, factures).reste_a_payer <= 0)

@@ -173,15 +173,24 @@ EtatPaiement etatPaiement(const Facture& f, const std::vector<Facture>& factures
   for (const auto& p : f.paiements) e.montant_paye += p.montant;
   e.montant_paye = arrondirCentimes(e.montant_paye);
   if (!estEmise(f) || f.type == TypeFacture::avoir) return e;
-  double credite = 0;
-  for (const auto& a : factures)
-    if (a.type == TypeFacture::avoir && estEmise(a) && a.facture_corrigee_id == f.id) credite += a.total_ttc;
-  e.reste_a_payer = std::max(0.0, arrondirCentimes(f.net_a_payer - credite - e.montant_paye));
+  e.reste_a_payer = std::max(0.0, arrondirCentimes(f.net_a_payer - totalCredite(f, factures) - e.montant_paye));
   if (f.statut == StatutFacture::annulee_par_avoir) return e;
+  e.payable = e.reste_a_payer > 0;
   e.etat = f.statut == StatutFacture::payee || e.reste_a_payer <= 0 ? "payee"
            : e.montant_paye > 0                                     ? "partielle"
                                                                     : "a_encaisser";
   return e;
+}
+
+double totalCredite(const Facture& f, const std::vector<Facture>& factures) {
+  double credite = 0;
+  for (const auto& a : factures)
+    if (a.type == TypeFacture::avoir && estEmise(a) && a.facture_corrigee_id == f.id) credite += a.total_ttc;
+  return arrondirCentimes(credite);
+}
+
+bool creditable(const Facture& f) {
+  return estEmise(f) && f.type != TypeFacture::avoir && f.statut != StatutFacture::annulee_par_avoir;
 }
 
 std::vector<AvancementLigne> avancementsDevis(const Contexte& c) {

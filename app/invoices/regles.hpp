@@ -90,13 +90,18 @@ std::string euros(double v);
 // What the client paid on an issued invoice and what remains: the net to pay less the issued credit
 // notes on it (among `factures`) and the payments, never below 0.
 // `etat`: "payee", "partielle" (something paid, something left) or "a_encaisser"; empty for drafts,
-// credit notes and credited invoices.
+// credit notes and credited invoices. `payable`: a payment may be recorded (`enregistrerPaiement`).
 struct EtatPaiement {
   double montant_paye = 0;
   double reste_a_payer = 0;
   std::string etat;
+  bool payable = false;
 };
 EtatPaiement etatPaiement(const Facture& f, const std::vector<Facture>& factures);
+// What the issued credit notes on `f` (among `factures`) took off it, incl. VAT.
+double totalCredite(const Facture& f, const std::vector<Facture>& factures);
+// A credit note may be drawn up on it: an issued invoice not wholly credited.
+bool creditable(const Facture& f);
 
 // Each priced line of the quote with the cumulative % its issued statements reached.
 struct AvancementLigne {

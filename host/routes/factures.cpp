@@ -69,6 +69,9 @@ json reponse(const Facture& f, const std::vector<Facture>& factures) {
   j["montant_paye"] = e.montant_paye;
   j["reste_a_payer"] = e.reste_a_payer;
   if (!e.etat.empty()) j["etat_paiement"] = e.etat;
+  // The actions the page offers, by the rules the commands check.
+  j["payable"] = e.payable;
+  j["creditable"] = invoices::creditable(f);
   return j;
 }
 

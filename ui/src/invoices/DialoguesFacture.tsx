@@ -6,17 +6,12 @@ import { Montant } from "../core/formats";
 import { texteErreur } from "../core/erreurs";
 import { Champ } from "../ui/Champ";
 import { Dialogue } from "../ui/Dialogue";
-import { lireNombreFrancais, messageNombreIllisible } from "../ui/nombreSaisi";
+import { lireNombreOuRefuser, texteNombre } from "../ui/nombreSaisi";
 import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE, CLASSE_CHAMP, CLASSE_ENTETE_COLONNE, CLASSE_TABLEAU } from "../ui/styles";
 import { creerAvoir, enregistrerPaiement, type Facture } from "./depot";
 
 // An empty text is 0 (the host says what it makes of it); an unreadable one is refused here, unsent.
-function lireMontant(texte: string): number {
-  if (texte.trim() === "") return 0;
-  const n = lireNombreFrancais(texte);
-  if (n === undefined) throw new Error(messageNombreIllisible(texte));
-  return n;
-}
+const lireMontant = (texte: string): number => lireNombreOuRefuser(texte) ?? 0;
 
 const aujourdhui = () => {
   const d = new Date();
@@ -80,7 +75,7 @@ function Cadre({ titre, fermer, envoi, libelle, children }: { titre: string; fer
 
 export function DialoguePaiement({ facture, fermer, enregistre }: { facture: Facture; fermer: () => void; enregistre: (f: Facture) => void }) {
   const [date, setDate] = useState(aujourdhui);
-  const [montant, setMontant] = useState(String(facture.reste_a_payer).replace(".", ","));
+  const [montant, setMontant] = useState(texteNombre(facture.reste_a_payer));
   const envoi = useEnvoi(async () => enregistre(await enregistrerPaiement(facture.id, dateSaisie(date), lireMontant(montant))), fermer);
   return (
     <Cadre titre={`Paiement de la facture ${facture.numero ?? ""}`} fermer={fermer} envoi={envoi} libelle="Enregistrer le paiement">

@@ -12,10 +12,6 @@ export interface ActionsFacture {
   crediter?: (f: Facture) => void;
 }
 
-// An issued invoice that still has something to pay, or to credit.
-const payable = (f: Facture) => f.type !== "avoir" && f.statut === "emise" && f.reste_a_payer > 0;
-const creditable = (f: Facture) => f.type !== "avoir" && (f.statut === "emise" || f.statut === "payee");
-
 export function ListeFactures({ factures, actions, avecChantier = false }: { factures: Facture[]; actions: ActionsFacture; avecChantier?: boolean }) {
   if (factures.length === 0) return <p className="text-sm text-slate-500">Aucune facture.</p>;
   return (
@@ -75,12 +71,12 @@ export function ListeFactures({ factures, actions, avecChantier = false }: { fac
                 </>
               ) : (
                 <>
-                  {actions.payer && payable(f) && (
+                  {actions.payer && f.payable && (
                     <button type="button" className={CLASSE_BOUTON_ICONE} title="Enregistrer un paiement" aria-label={`Paiement ${f.numero ?? ""}`} onClick={() => actions.payer?.(f)}>
                       <Banknote size={16} aria-hidden="true" />
                     </button>
                   )}
-                  {actions.crediter && creditable(f) && (
+                  {actions.crediter && f.creditable && (
                     <button type="button" className={CLASSE_BOUTON_ICONE} title="Établir un avoir" aria-label={`Avoir sur ${f.numero ?? ""}`} onClick={() => actions.crediter?.(f)}>
                       <FileMinus size={16} aria-hidden="true" />
                     </button>

@@ -5,7 +5,7 @@ import { messageTelechargement } from "../bridge";
 import { useTable } from "../core/useTable";
 import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE, CLASSE_CHAMP, CLASSE_ENTETE_COLONNE, CLASSE_TABLEAU } from "../ui/styles";
 import { Montant } from "../core/formats";
-import { lireNombreFrancais, messageNombreIllisible } from "../ui/nombreSaisi";
+import { lireNombreOuRefuser } from "../ui/nombreSaisi";
 import {
   avancementsDevis,
   creerFacture,
@@ -20,14 +20,6 @@ import { useDialoguesFacture } from "./DialoguesFacture";
 import { ListeFactures } from "./ListeFactures";
 
 const TABLES = ["factures", "projets"] as const;
-
-// The shared reading of French numbers: empty is "not given", unreadable text is refused unsent.
-function nombre(texte: string): number | undefined {
-  if (texte.trim() === "") return undefined;
-  const v = lireNombreFrancais(texte);
-  if (v === undefined) throw new Error(messageNombreIllisible(texte));
-  return v;
-}
 
 export function OngletFacturation({ projetId, statut, afficherMessage }: { projetId: string; statut: string; afficherMessage: (m: string) => void }) {
   const factures = useTable(TABLES, () => listerFactures(projetId));
@@ -55,7 +47,7 @@ export function OngletFacturation({ projetId, statut, afficherMessage }: { proje
     creer(() => {
       const cumul: Record<string, number> = {};
       for (const [id, texte] of Object.entries(saisies)) {
-        const v = nombre(texte);
+        const v = lireNombreOuRefuser(texte);
         if (v !== undefined) cumul[id] = v;
       }
       return { type: "situation", avancements: cumul, deductionAcomptes: deductionTotale ? "totale" : "prorata" };
@@ -98,7 +90,7 @@ export function OngletFacturation({ projetId, statut, afficherMessage }: { proje
               Pourcentage du TTC
               <input className={`${CLASSE_CHAMP} ml-2 w-24 text-right`} inputMode="decimal" aria-label="Pourcentage de l'acompte" value={pourcentage} onChange={(e) => setPourcentage(e.target.value)} />
             </label>
-            <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => void creer(() => ({ type: "acompte", pourcentage: nombre(pourcentage) }))}>
+            <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => void creer(() => ({ type: "acompte", pourcentage: lireNombreOuRefuser(pourcentage) }))}>
               Facturer l'acompte
             </button>
           </div>

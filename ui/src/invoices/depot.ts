@@ -33,6 +33,9 @@ export interface Facture {
   montant_paye: number;
   reste_a_payer: number;
   etat_paiement?: EtatPaiement;
+  /** The host's rules: a payment, a credit note may be recorded on it. */
+  payable: boolean;
+  creditable: boolean;
   en_retard?: boolean;
   /** A draft whose quote changed since: the host refuses to issue it. */
   perime?: boolean;

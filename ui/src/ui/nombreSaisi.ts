@@ -32,6 +32,14 @@ export function lireNombreSaisi(texte: string, minimum?: number): number {
   return minimum !== undefined && n < minimum ? minimum : n;
 }
 
+/** A field read before a command is sent: empty is "not given", unreadable text is refused, unsent. */
+export function lireNombreOuRefuser(texte: string): number | undefined {
+  if (texte.trim() === "") return undefined;
+  const n = lireNombreFrancais(texte);
+  if (n === undefined) throw new Error(messageNombreIllisible(texte));
+  return n;
+}
+
 /** What a decimal field shows when nobody is typing in it: the number as typed, with a decimal comma. */
 export function texteNombre(valeur: number | undefined, videSiZero = false): string {
   if (valeur === undefined || !Number.isFinite(valeur)) return "";
