@@ -7,6 +7,7 @@
 
 #include "app/analytics/mesures.hpp"
 #include "app/core/formats.hpp"
+#include "app/pricing/lignes.hpp"
 
 namespace merovak::analytics {
 namespace {
@@ -25,7 +26,8 @@ std::string borne(double valeur) { return formaterNombreSimple(r2(valeur)) + "â‚
 
 }  // namespace
 
-std::vector<PointMensuel> serieMensuelle(const std::vector<Devis>& devis, std::string_view ouvrageId) {
+std::vector<PointMensuel> serieMensuelle(const std::vector<Devis>& devis, const Parametres& parametres,
+                                         std::string_view ouvrageId) {
   std::map<std::string, std::vector<double>> parMois;  // "YYYY-MM" sorts in date order
   for (const Devis& d : devis) {
     if (!estDecide(d.statut)) continue;
@@ -33,7 +35,7 @@ std::vector<PointMensuel> serieMensuelle(const std::vector<Devis>& devis, std::s
     for (const LigneDevis& l : d.lignes) {
       if (l.ouvrage_id != ouvrageId) continue;
       if (!prix) prix = &parMois[moisLocal(dateReference(d))];
-      prix->push_back(l.prix_unitaire_ht);
+      prix->push_back(pricing::prixVenteUnitaire(l, d, parametres));
     }
   }
   std::vector<PointMensuel> serie;
@@ -42,7 +44,8 @@ std::vector<PointMensuel> serieMensuelle(const std::vector<Devis>& devis, std::s
   return serie;
 }
 
-std::vector<TranchePrix> tranchesPrix(const std::vector<Devis>& devis, std::string_view ouvrageId) {
+std::vector<TranchePrix> tranchesPrix(const std::vector<Devis>& devis, const Parametres& parametres,
+                                      std::string_view ouvrageId) {
   struct Offre {
     double prix;
     StatutDevis statut;
@@ -52,7 +55,7 @@ std::vector<TranchePrix> tranchesPrix(const std::vector<Devis>& devis, std::stri
     if (!estDecide(d.statut)) continue;
     const auto l = std::find_if(d.lignes.begin(), d.lignes.end(),
                                 [&](const LigneDevis& x) { return x.ouvrage_id == ouvrageId; });
-    if (l != d.lignes.end()) offres.push_back({l->prix_unitaire_ht, d.statut});
+    if (l != d.lignes.end()) offres.push_back({pricing::prixVenteUnitaire(*l, d, parametres), d.statut});
   }
   if (offres.size() < 2) return {};
   const auto [bas, haut] = std::minmax_element(offres.begin(), offres.end(),

@@ -1,6 +1,7 @@
 #pragma once
 // One work package over time and by price: its monthly mean price and the acceptance by price band.
-// Pure: the quotes in, figures out (two decimals).
+// Prices are what the client reads (`pricing::prixVenteUnitaire`), not the lines' direct cost.
+// Pure: the quotes and settings in, figures out (two decimals).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,11 +28,13 @@ struct TranchePrix {
 };
 
 // The prices of the work package's lines in non-draft quotes, by month, months in date order.
-std::vector<PointMensuel> serieMensuelle(const std::vector<Devis>& devis, std::string_view ouvrageId);
+std::vector<PointMensuel> serieMensuelle(const std::vector<Devis>& devis, const Parametres& parametres,
+                                         std::string_view ouvrageId);
 
 // Five bands of equal width between the lowest and highest price of the decided quotes that use the
 // work package (a quote's price is its first line of it); the last band includes the highest price.
 // No bands with fewer than two such quotes or a single price.
-std::vector<TranchePrix> tranchesPrix(const std::vector<Devis>& devis, std::string_view ouvrageId);
+std::vector<TranchePrix> tranchesPrix(const std::vector<Devis>& devis, const Parametres& parametres,
+                                      std::string_view ouvrageId);
 
 }  // namespace merovak::analytics

@@ -455,7 +455,7 @@ std::vector<LigneDevis> garderLignesConnues(std::vector<LigneDevis> importees, c
                                             const Parametres& parametres) {
   std::map<std::string, const LigneDevis*> parId;
   for (const auto& l : actuelles) parId.emplace(l.id, &l);
-  std::set<std::string> lues, entieres;
+  std::set<std::string> lues, entieres, quantiteChangee;
   for (auto& l : importees) {
     lues.insert(l.id);
     const auto it = parId.find(l.id);
@@ -464,14 +464,18 @@ std::vector<LigneDevis> garderLignesConnues(std::vector<LigneDevis> importees, c
     if (auto fusion = ligneFusionnee(l, *it->second, parametres.taux_horaire_moyen, entiere)) {
       l = std::move(*fusion);
       if (entiere && quotes::estLignePrix(l)) entieres.insert(l.id);
+      if (!proche(l.quantite, it->second->quantite)) quantiteChangee.insert(l.id);
     }
   }
-  // The phases of a price line never show in the sheet: they stay under the line that kept its costing.
+  // The phases of a price line never show in the sheet: they stay under the line that kept its costing,
+  // and follow its quantity when the sheet changed it.
   for (const auto& l : actuelles)
     if (!lues.contains(l.id) && l.ligne_parent_id && entieres.contains(*l.ligne_parent_id)) {
       importees.push_back(l);
       entieres.insert(l.id);
     }
+  for (std::size_t i = 0; i < importees.size(); ++i)
+    if (quantiteChangee.contains(importees[i].id)) quotes::suivrePhases(importees, importees[i]);
   return importees;
 }
 

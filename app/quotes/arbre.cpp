@@ -11,6 +11,16 @@ bool estLot(const LigneDevis& l) { return l.type_ligne == TypeLigne::section; }
 bool estSousPartie(const LigneDevis& l) { return l.type_ligne == TypeLigne::sous_section; }
 bool estLignePrix(const LigneDevis& l) { return !estLot(l) && !estSousPartie(l); }
 
+std::vector<std::string> suivrePhases(Lignes& lignes, const LigneDevis& ligne) {
+  std::vector<std::string> ids;
+  for (auto& e : lignes)
+    if (e.ligne_parent_id == ligne.id && estLignePrix(e)) {
+      e.quantite = ligne.quantite;
+      ids.push_back(e.id);
+    }
+  return ids;
+}
+
 std::vector<std::size_t> parOrdre(const Lignes& lignes) {
   std::vector<std::size_t> ordre(lignes.size());
   std::iota(ordre.begin(), ordre.end(), std::size_t{0});

@@ -21,6 +21,8 @@ bool estLot(const LigneDevis& l);
 bool estSousPartie(const LigneDevis& l);
 // Any line that is neither a lot nor a sub-part.
 bool estLignePrix(const LigneDevis& l);
+// The phases of a line (its price sub-lines) take its quantity; answers the ids of those changed.
+std::vector<std::string> suivrePhases(Lignes& lignes, const LigneDevis& ligne);
 
 class Arbre {
  public:

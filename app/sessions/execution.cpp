@@ -118,11 +118,7 @@ void Session::Execution::ligneVide(const std::string& parent) {
 
 // Phases follow their line's quantity.
 void Session::Execution::suivrePhases(const LigneDevis& ligne) {
-  for (auto& e : lignes)
-    if (e.ligne_parent_id == ligne.id && quotes::estLignePrix(e)) {
-      e.quantite = ligne.quantite;
-      lot.toucher(e.id);
-    }
+  for (const auto& id : quotes::suivrePhases(lignes, ligne)) lot.toucher(id);
 }
 
 const Ouvrage& Session::Execution::ouvrage(const std::string& id) const {

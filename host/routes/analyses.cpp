@@ -28,11 +28,11 @@ void enregistrerRoutesAnalyses(Application& app) {
   });
   pont.enregistrer("analyses/serieMensuelle", [&app, lus](const json& args) -> Reponse {
     const auto id = Arguments(args).requis<std::string>("ouvrageId");
-    return json(analytics::serieMensuelle(*lus->lire(app.base()), id));
+    return json(analytics::serieMensuelle(*lus->lire(app.base()), repo::lireParametres(app.base()), id));
   });
   pont.enregistrer("analyses/tranchesPrix", [&app, lus](const json& args) -> Reponse {
     const auto id = Arguments(args).requis<std::string>("ouvrageId");
-    return json(analytics::tranchesPrix(*lus->lire(app.base()), id));
+    return json(analytics::tranchesPrix(*lus->lire(app.base()), repo::lireParametres(app.base()), id));
   });
 }
 

@@ -32,8 +32,8 @@ TEST(DetailOuvrage, SerieMensuelle) {
       {"2026-01", 50, 1},
       {"2026-03", 130, 4},  // 520.01 ÷ 4 = 130.0025
   };
-  EXPECT_EQ(serieMensuelle(liste, "o1"), attendu);
-  EXPECT_TRUE(serieMensuelle(liste, "inconnu").empty());
+  EXPECT_EQ(serieMensuelle(liste, sansMarges(), "o1"), attendu);
+  EXPECT_TRUE(serieMensuelle(liste, sansMarges(), "inconnu").empty());
 }
 
 TEST(DetailOuvrage, TranchesDePrix) {
@@ -71,8 +71,26 @@ TEST(DetailOuvrage, TranchesDePrix) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.nom);
-    EXPECT_EQ(tranchesPrix(c.devis, "o1"), c.attendu);
+    EXPECT_EQ(tranchesPrix(c.devis, sansMarges(), "o1"), c.attendu);
   }
+}
+
+// The client's price, not the direct cost: a line read at its decomposition's selling price, another
+// through the quote's markups.
+TEST(DetailOuvrage, PrixDeVente) {
+  const Horodatage mars10 = midiLocal(2026, 3, 10);
+  LigneDevis decomposee = ligne("o1", 100);
+  decomposee.prix_decompose = PrixDecompose{};
+  decomposee.prix_decompose->prix_vente_ht = 150;
+  Devis avecMarge = date(devis(S::refuse, {ligne("o1", 100)}), mars10, mars10);
+  avecMarge.pricing = ParametresMarge{};
+  avecMarge.pricing->frais_chantier_pct = 10;
+  const std::vector<Devis> liste{date(devis(S::accepte, {decomposee}), mars10, mars10), avecMarge};
+  EXPECT_EQ(serieMensuelle(liste, sansMarges(), "o1"), (std::vector<PointMensuel>{{"2026-03", 130, 2}}));
+  const auto tranches = tranchesPrix(liste, sansMarges(), "o1");
+  ASSERT_EQ(tranches.size(), 5u);
+  EXPECT_EQ(tranches.front().label, "110€ – 118€");
+  EXPECT_EQ(tranches.back().label, "142€ – 150€");
 }
 
 }  // namespace

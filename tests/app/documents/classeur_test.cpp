@@ -275,6 +275,7 @@ TEST(Classeur, ReimportGardeCeQueLaFeuilleNeChangePas) {
 
   const auto changees = reimport([](LigneDevis& l) {
     if (l.id == "lie") l.quantite = 20;
+    if (l.id == "groupe") l.quantite = 3;
     if (l.id == "recette") {
       l.quantite = 5;
       l.manuel_ds->cout_matieres_ht = 99;
@@ -294,6 +295,9 @@ TEST(Classeur, ReimportGardeCeQueLaFeuilleNeChangePas) {
   EXPECT_EQ(r.quantite_pilotee_par_plan, false);
   EXPECT_EQ(r.tva, 5.5);
   EXPECT_EQ(trouver(changees, "phase").ligne_parent_id, "groupe");
+  // The phases follow their grouping line's quantity, as when it is typed in the editor.
+  EXPECT_EQ(trouver(changees, "groupe").quantite, 3);
+  EXPECT_EQ(trouver(changees, "phase").quantite, 3);
 }
 
 struct CasImport {
