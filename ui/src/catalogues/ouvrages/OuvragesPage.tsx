@@ -1,6 +1,6 @@
 // The work-package catalogue: list with the host's direct cost and suggested price per unit, search,
 // starter catalogue, spreadsheet import, and the editor dialog (also opened by `?edit={id}`).
-import { FileSpreadsheet, Plus, Sparkles, Wrench } from "lucide-react";
+import { FileSpreadsheet, Sparkles, Wrench } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useSearchParams } from "react-router";
 import { useDevisCatalogue } from "../../core/catalogue/DevisCatalogueProvider";
@@ -9,10 +9,9 @@ import { Montant } from "../../core/formats";
 import { useTable } from "../../core/useTable";
 import { EmptyState } from "../../ui/EmptyState";
 import { PageHeader } from "../../ui/PageHeader";
-import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE, CLASSE_TABLEAU } from "../../ui/styles";
+import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE } from "../../ui/styles";
 import { ActionsLigne } from "../ActionsLigne";
-import { ChampRecherche } from "../ChampRecherche";
-import { EnteteTableau } from "../EnteteTableau";
+import { BarreRecherche, BoutonAjouter, CLASSE_RANGEE, TableauCatalogue } from "../edition";
 import {
   chargerCatalogueDemarrage,
   filtrerOuvrages,
@@ -119,10 +118,7 @@ export default function OuvragesPage() {
               <FileSpreadsheet size={16} aria-hidden="true" />
               Importer Excel/CSV
             </button>
-            <button type="button" className={CLASSE_BOUTON_PRINCIPAL} onClick={() => setEdition(ouvrageVide())}>
-              <Plus size={16} aria-hidden="true" />
-              Nouvel ouvrage
-            </button>
+            <BoutonAjouter libelle="Nouvel ouvrage" onClick={() => setEdition(ouvrageVide())} />
           </>
         }
       />
@@ -140,39 +136,36 @@ export default function OuvragesPage() {
         </EmptyState>
       ) : (
         <>
-          <div className="mb-3 flex items-center gap-3">
-            <ChampRecherche valeur={recherche} onChange={setRecherche} placeholder="Rechercher un ouvrage…" />
-            <span data-testid="compteur-ouvrages" className="text-sm text-slate-500 tabular-nums">
-              {affiches.length} / {liste.length}
-            </span>
-          </div>
-          <div className="overflow-x-auto rounded-xl border border-slate-200 bg-white shadow-sm">
-            <table className={CLASSE_TABLEAU}>
-              <EnteteTableau colonnes={["Nom", "Unité", { titre: "Déboursé sec / u", droite: true, aide: "Matériaux + main-d’œuvre (+ engins/matériels) pour 1 unité" }, { titre: "Prix vente suggéré", droite: true }, { titre: "Composants", droite: true }]} />
-              <tbody>
-                {affiches.map((o) => {
-                  const d = parId.get(o.id);
-                  return (
-                    <tr key={o.id} data-testid="rangee-ouvrage" className="border-b border-slate-100 last:border-0 hover:bg-slate-50">
-                      <td className={`${CLASSE_CELLULE} font-medium text-slate-900`}>
-                        {o.nom}
-                        {o.code && <div className="text-xs font-normal text-slate-500">{o.code}</div>}
-                      </td>
-                      <td className={CLASSE_CELLULE}>{o.unite}</td>
-                      <td className={`${CLASSE_CELLULE} text-right tabular-nums`} title="Déboursé sec : matériaux + main-d’œuvre (+ engins/matériels) pour 1 unité">
-                        {d && <Montant valeur={d["deboursé_sec"] ?? 0} />}
-                      </td>
-                      <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>{d && <Montant valeur={d.prix_vente_ht ?? 0} />}</td>
-                      <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>{o.composants?.length ?? 0}</td>
-                      <td className={`${CLASSE_CELLULE} w-24`}>
-                        <ActionsLigne onModifier={() => setEdition(o)} onSupprimer={() => supprimerOuvrage(o)} />
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          </div>
+          <BarreRecherche
+            valeur={recherche}
+            onChange={setRecherche}
+            placeholder="Rechercher un ouvrage…"
+            affiches={affiches.length}
+            total={liste.length}
+            idCompteur="compteur-ouvrages"
+          />
+          <TableauCatalogue colonnes={["Nom", "Unité", { titre: "Déboursé sec / u", droite: true, aide: "Matériaux + main-d’œuvre (+ engins/matériels) pour 1 unité" }, { titre: "Prix vente suggéré", droite: true }, { titre: "Composants", droite: true }]}>
+            {affiches.map((o) => {
+              const d = parId.get(o.id);
+              return (
+                <tr key={o.id} data-testid="rangee-ouvrage" className={CLASSE_RANGEE}>
+                  <td className={`${CLASSE_CELLULE} font-medium text-slate-900`}>
+                    {o.nom}
+                    {o.code && <div className="text-xs font-normal text-slate-500">{o.code}</div>}
+                  </td>
+                  <td className={CLASSE_CELLULE}>{o.unite}</td>
+                  <td className={`${CLASSE_CELLULE} text-right tabular-nums`} title="Déboursé sec : matériaux + main-d’œuvre (+ engins/matériels) pour 1 unité">
+                    {d && <Montant valeur={d["deboursé_sec"] ?? 0} />}
+                  </td>
+                  <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>{d && <Montant valeur={d.prix_vente_ht ?? 0} />}</td>
+                  <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>{o.composants?.length ?? 0}</td>
+                  <td className={`${CLASSE_CELLULE} w-24`}>
+                    <ActionsLigne onModifier={() => setEdition(o)} onSupprimer={() => supprimerOuvrage(o)} />
+                  </td>
+                </tr>
+              );
+            })}
+          </TableauCatalogue>
         </>
       )}
       {edition && <OuvrageDialog ouvrage={edition} onFermer={() => setEdition(null)} onMessage={setMessage} />}
