@@ -2,7 +2,10 @@
 // list's frame, the add button and the search bar with its count.
 import { Plus } from "lucide-react";
 import { useCallback, useMemo, useRef, useState, type ReactNode } from "react";
+import { BoutonIcone } from "../ui/BoutonIcone";
+import { journaliserErreur } from "../core/erreurs";
 import { Dialogue } from "../ui/Dialogue";
+import { PageHeader } from "../ui/PageHeader";
 import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_TABLEAU } from "../ui/styles";
 import { useEnregistrement } from "../ui/useEnregistrement";
 import { ChampRecherche } from "./ChampRecherche";
@@ -113,10 +116,9 @@ export const CLASSE_RANGEE = "border-b border-slate-100 last:border-0 hover:bg-s
 
 export function BoutonAjouter({ libelle, onClick, disabled }: { libelle: string; onClick: () => void; disabled?: boolean }) {
   return (
-    <button type="button" className={CLASSE_BOUTON_PRINCIPAL} disabled={disabled} onClick={onClick}>
-      <Plus size={16} aria-hidden="true" />
+    <BoutonIcone icone={Plus} className={CLASSE_BOUTON_PRINCIPAL} disabled={disabled} onClick={onClick}>
       {libelle}
-    </button>
+    </BoutonIcone>
   );
 }
 
@@ -134,19 +136,62 @@ export function BarreRecherche(props: {
   valeur: string;
   onChange: (t: string) => void;
   placeholder: string;
-  affiches?: number;
-  total?: number;
-  idCompteur?: string;
+  compteur?: { id: string; affiches: number; total: number };
   etalee?: boolean;
 }) {
+  const { compteur } = props;
   return (
     <div className={`mb-3 flex items-center gap-3 ${props.etalee ? "justify-between" : ""}`}>
       <ChampRecherche valeur={props.valeur} onChange={props.onChange} placeholder={props.placeholder} />
-      {props.total !== undefined && (
-        <span data-testid={props.idCompteur} className="text-sm text-slate-500 tabular-nums">
-          {props.affiches} / {props.total}
+      {compteur && (
+        <span data-testid={compteur.id} className="text-sm text-slate-500 tabular-nums">
+          {compteur.affiches} / {compteur.total}
         </span>
       )}
+    </div>
+  );
+}
+
+/**
+ * A catalogue page of records edited in a dialog: its title and add button, the search, the list (or
+ * what to do when it is empty), and the dialog of the record under edition.
+ */
+export function PageFiches<T>(props: {
+  titre: string;
+  sousTitre: string;
+  donnees: readonly T[] | undefined;
+  recherche: { placeholder: string; champs: (e: T) => readonly (string | undefined)[] };
+  /** A blank record, as the host or the page makes it. */
+  nouvelle: () => T | Promise<T>;
+  sauver: (valeur: T) => Promise<unknown>;
+  colonnes: readonly (string | Colonne)[];
+  rangee: (valeur: T, modifier: () => void) => ReactNode;
+  vide: (ajouter: () => void) => ReactNode;
+  titres: readonly [nouveau: string, existant: string];
+  formulaire: (valeur: T, changer: (valeur: T) => void) => ReactNode;
+}) {
+  const { recherche, setRecherche, affiches } = useRecherche(props.donnees ?? [], props.recherche.champs);
+  const edition = useEditionCatalogue(props.sauver);
+  const ajouter = () => {
+    Promise.resolve()
+      .then(() => props.nouvelle())
+      .then(
+        (valeur) => edition.ouvrir(valeur, true),
+        (e: unknown) => journaliserErreur(e, "fiche-vide"),
+      );
+  };
+  return (
+    <div>
+      <PageHeader title={props.titre} subtitle={props.sousTitre} actions={<BoutonAjouter libelle="Ajouter" onClick={ajouter} />} />
+      <BarreRecherche valeur={recherche} onChange={setRecherche} placeholder={props.recherche.placeholder} />
+      {props.donnees === undefined ? null : affiches.length === 0 ? (
+        props.vide(ajouter)
+      ) : (
+        <TableauCatalogue colonnes={props.colonnes}>{affiches.map((v) => props.rangee(v, () => edition.ouvrir({ ...v }, false)))}</TableauCatalogue>
+      )}
+      <DialogueFiche edition={edition} titres={props.titres}>
+        {props.formulaire}
+      </DialogueFiche>
     </div>
   );
 }

@@ -1,5 +1,6 @@
 // The plan editor's strips: the page thumbnails, the measuring tools, the trace in progress, the zoom.
 import { FileDown, ScanText } from "lucide-react";
+import { BoutonIcone } from "../ui/BoutonIcone";
 import { CLASSE_BOUTON_SECONDAIRE } from "../ui/styles";
 import type { Plan } from "./depot";
 import { consigne, SORTES, type Outil } from "./sortes";
@@ -58,14 +59,12 @@ export function BarreOutilsPlan(props: {
         </button>
       ))}
       <span className="flex-1" />
-      <button type="button" className={CLASSE_BOUTON_SECONDAIRE} title="Détecter des cotes pour aider la calibration" disabled={!props.ocrPossible} onClick={props.onOcr}>
-        <ScanText size={16} aria-hidden="true" />
+      <BoutonIcone icone={ScanText} title="Détecter des cotes pour aider la calibration" disabled={!props.ocrPossible} onClick={props.onOcr}>
         OCR cotes
-      </button>
-      <button type="button" className={CLASSE_BOUTON_SECONDAIRE} disabled={!props.exportPossible} onClick={props.onExporter}>
-        <FileDown size={16} aria-hidden="true" />
+      </BoutonIcone>
+      <BoutonIcone icone={FileDown} disabled={!props.exportPossible} onClick={props.onExporter}>
         Plan annoté
-      </button>
+      </BoutonIcone>
     </div>
   );
 }

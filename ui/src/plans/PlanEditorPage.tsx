@@ -9,6 +9,7 @@ import { Montant } from "../core/formats";
 import type { Devis, TotauxDevis } from "../core/records";
 import { useTable } from "../core/useTable";
 import { lireProjet, totauxProjet } from "../quotes/projets";
+import { BoutonIcone } from "../ui/BoutonIcone";
 import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE } from "../ui/styles";
 import { BandeauCalibration } from "./BandeauCalibration";
 import { BarreOutilsPlan, BarreTrace, BarreZoom, VignettesPages } from "./BarresPlan";
@@ -68,10 +69,9 @@ function EditeurPlan({ id }: { id: string }) {
           </span>
         )}
         {avecPdf && (
-          <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={choisirPdf}>
-            <Upload size={16} aria-hidden="true" />
+          <BoutonIcone icone={Upload} onClick={choisirPdf}>
             Remplacer le PDF
-          </button>
+          </BoutonIcone>
         )}
         <input
           ref={choixFichier}

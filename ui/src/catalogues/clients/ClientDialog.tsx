@@ -19,7 +19,7 @@ export function ClientDialog({
 }: {
   client: ClientCatalogue;
   onClose: () => void;
-  onSave: (client: ClientCatalogue) => Promise<void>;
+  onSave: (client: ClientCatalogue) => Promise<unknown>;
 }) {
   const { valeur: c, dernier, changer } = useBrouillon(client);
   const { regions, typesClient } = useListesDevis();

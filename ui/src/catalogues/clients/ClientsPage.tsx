@@ -46,9 +46,7 @@ export default function ClientsPage() {
           key={edite.id || "nouveau"}
           client={edite}
           onClose={() => setEdite(null)}
-          onSave={async (c) => {
-            await enregistrerClient(c);
-          }}
+          onSave={enregistrerClient}
         />
       )}
     </div>

@@ -9,7 +9,7 @@ export interface MateriauEditModalProps {
   materiau: MateriauCatalogue;
   titre?: string;
   onClose: () => void;
-  onSave: (materiau: MateriauCatalogue) => Promise<void>;
+  onSave: (materiau: MateriauCatalogue) => Promise<unknown>;
 }
 
 export function MateriauEditModal({ materiau, titre, onClose, onSave }: MateriauEditModalProps) {

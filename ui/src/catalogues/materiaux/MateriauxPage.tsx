@@ -6,7 +6,8 @@ import { journaliserErreur } from "../../core/erreurs";
 import { useTable } from "../../core/useTable";
 import { EmptyState } from "../../ui/EmptyState";
 import { PageHeader } from "../../ui/PageHeader";
-import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE } from "../../ui/styles";
+import { BoutonIcone } from "../../ui/BoutonIcone";
+import { CLASSE_BOUTON_PRINCIPAL } from "../../ui/styles";
 import { BarreRecherche, BoutonAjouter, useRecherche } from "../edition";
 import type { MateriauCatalogue } from "../types";
 import { messageErreurImport } from "../rejets";
@@ -54,10 +55,9 @@ export default function MateriauxPage() {
   const ouvrirSelecteur = () => selecteur.current?.click();
 
   const boutonModele = (
-    <button type="button" className={CLASSE_BOUTON_SECONDAIRE} title="Colonnes : nom, unite, prix_achat_ht, fournisseur, ref" onClick={modeleCsv}>
-      <FileDown size={16} aria-hidden="true" />
+    <BoutonIcone icone={FileDown} title="Colonnes : nom, unite, prix_achat_ht, fournisseur, ref" onClick={modeleCsv}>
       Modèle CSV
-    </button>
+    </BoutonIcone>
   );
   const boutonNouveau = <BoutonAjouter libelle="Nouveau matériau" onClick={() => setEdite(NOUVEAU_MATERIAU)} />;
 
@@ -77,10 +77,9 @@ export default function MateriauxPage() {
               onChange={(e) => void importer(e.target.files?.[0])}
             />
             {boutonModele}
-            <button type="button" className={CLASSE_BOUTON_SECONDAIRE} disabled={progression !== null} onClick={ouvrirSelecteur}>
-              <FileUp size={16} aria-hidden="true" />
+            <BoutonIcone icone={FileUp} disabled={progression !== null} onClick={ouvrirSelecteur}>
               {progression !== null ? `Import… ${progression} %` : "Importer mes prix (Excel)"}
-            </button>
+            </BoutonIcone>
             {boutonNouveau}
           </>
         }
@@ -97,24 +96,16 @@ export default function MateriauxPage() {
           title="Aucun matériau"
           description="Importez votre liste de prix (Excel, CSV ou JSON) ou ajoutez vos matériaux à la main. Rien n’est préchargé : c’est votre base. Colonnes attendues : nom, unite, prix_achat_ht, fournisseur, ref."
         >
-          <button type="button" className={CLASSE_BOUTON_PRINCIPAL} disabled={progression !== null} onClick={ouvrirSelecteur}>
-            <FileUp size={16} aria-hidden="true" />
+          <BoutonIcone icone={FileUp} className={CLASSE_BOUTON_PRINCIPAL} disabled={progression !== null} onClick={ouvrirSelecteur}>
             Importer mes prix
-          </button>
+          </BoutonIcone>
           {boutonModele}
           {boutonNouveau}
         </EmptyState>
       ) : (
         <>
-          <BarreRecherche
-            valeur={recherche}
-            onChange={setRecherche}
-            placeholder="Rechercher (nom, référence, fournisseur)…"
-            affiches={affiches.length}
-            total={liste.length}
-            idCompteur="compteur-materiaux"
-            etalee
-          />
+          <BarreRecherche valeur={recherche} onChange={setRecherche} placeholder="Rechercher (nom, référence, fournisseur)…" etalee
+            compteur={{ id: "compteur-materiaux", affiches: affiches.length, total: liste.length }} />
           <TableMateriaux materiaux={affiches} onModifier={setEdite} onSupprimer={supprimerMateriau} />
         </>
       )}
@@ -123,9 +114,7 @@ export default function MateriauxPage() {
         <MateriauEditModal
           materiau={edite}
           onClose={() => setEdite(null)}
-          onSave={async (m) => {
-            await enregistrerMateriau(m);
-          }}
+          onSave={enregistrerMateriau}
         />
       )}
     </div>

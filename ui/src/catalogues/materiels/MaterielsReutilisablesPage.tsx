@@ -3,10 +3,9 @@ import { Hammer } from "lucide-react";
 import { Montant } from "../../core/formats";
 import { useTable } from "../../core/useTable";
 import { EmptyState } from "../../ui/EmptyState";
-import { PageHeader } from "../../ui/PageHeader";
 import { CLASSE_CELLULE } from "../../ui/styles";
 import { ActionsLigne } from "../ActionsLigne";
-import { BarreRecherche, BoutonAjouter, CLASSE_RANGEE, DialogueFiche, TableauCatalogue, useEditionCatalogue, useRecherche } from "../edition";
+import { BoutonAjouter, CLASSE_RANGEE, PageFiches } from "../edition";
 import type { MaterielCatalogue } from "../types";
 import { useCoefficients } from "./coefficients";
 import { enregistrerMateriel, listerMateriels, nouveauMateriel, supprimerMateriel } from "./depot";
@@ -38,25 +37,23 @@ function LigneMateriel({ materiel: m, onModifier }: { materiel: MaterielCatalogu
   );
 }
 
-const champsRecherche = (m: MaterielCatalogue) => [m.nom, m.fournisseur, m.description];
+const RECHERCHE = { placeholder: "Rechercher un matériel…", champs: (m: MaterielCatalogue) => [m.nom, m.fournisseur, m.description] };
+const TITRES = ["Nouveau matériel", "Modifier le matériel"] as const;
 
 export default function MaterielsReutilisablesPage() {
   const materiels = useTable("materiels_reutilisables", listerMateriels).donnees;
-  const { recherche, setRecherche, affiches } = useRecherche(materiels ?? [], champsRecherche);
-  // The host says what is missing (a name, a lifetime or a number of uses).
-  const edition = useEditionCatalogue(enregistrerMateriel);
-  const ajouter = () => edition.ouvrir(nouveauMateriel(), true);
-
   return (
-    <div>
-      <PageHeader
-        title="Matériels réutilisables"
-        subtitle="Outils, coffrages, échafaudages — amortissement annuel ou coût par utilisation"
-        actions={<BoutonAjouter libelle="Ajouter" onClick={ajouter} />}
-      />
-      <BarreRecherche valeur={recherche} onChange={setRecherche} placeholder="Rechercher un matériel…" />
-
-      {materiels === undefined ? null : affiches.length === 0 ? (
+    <PageFiches
+      titre="Matériels réutilisables"
+      sousTitre="Outils, coffrages, échafaudages — amortissement annuel ou coût par utilisation"
+      donnees={materiels}
+      recherche={RECHERCHE}
+      nouvelle={nouveauMateriel}
+      // The host says what is missing (a name, a lifetime or a number of uses).
+      sauver={enregistrerMateriel}
+      colonnes={["Nom", { titre: "Achat HT", droite: true }, { titre: "Amort. annuel", droite: true }, { titre: "Coût / utilisation", droite: true }, "Fournisseur"]}
+      rangee={(m, modifier) => <LigneMateriel key={m.id} materiel={m} onModifier={modifier} />}
+      vide={(ajouter) => (
         <EmptyState
           icon={Hammer}
           title="Aucun matériel réutilisable"
@@ -64,17 +61,9 @@ export default function MaterielsReutilisablesPage() {
         >
           <BoutonAjouter libelle="Ajouter un matériel" onClick={ajouter} />
         </EmptyState>
-      ) : (
-        <TableauCatalogue colonnes={["Nom", { titre: "Achat HT", droite: true }, { titre: "Amort. annuel", droite: true }, { titre: "Coût / utilisation", droite: true }, "Fournisseur"]}>
-          {affiches.map((m) => (
-            <LigneMateriel key={m.id} materiel={m} onModifier={() => edition.ouvrir({ ...m }, false)} />
-          ))}
-        </TableauCatalogue>
       )}
-
-      <DialogueFiche edition={edition} titres={["Nouveau matériel", "Modifier le matériel"]}>
-        {(v, changer) => <MaterielForm materiel={v} onChange={changer} />}
-      </DialogueFiche>
-    </div>
+      titres={TITRES}
+      formulaire={(v, changer) => <MaterielForm materiel={v} onChange={changer} />}
+    />
   );
 }

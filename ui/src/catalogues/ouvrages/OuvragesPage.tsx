@@ -9,7 +9,8 @@ import { Montant } from "../../core/formats";
 import { useTable } from "../../core/useTable";
 import { EmptyState } from "../../ui/EmptyState";
 import { PageHeader } from "../../ui/PageHeader";
-import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE } from "../../ui/styles";
+import { BoutonIcone } from "../../ui/BoutonIcone";
+import { CLASSE_BOUTON_PRINCIPAL, CLASSE_CELLULE } from "../../ui/styles";
 import { ActionsLigne } from "../ActionsLigne";
 import { BarreRecherche, BoutonAjouter, CLASSE_RANGEE, TableauCatalogue } from "../edition";
 import {
@@ -99,10 +100,9 @@ export default function OuvragesPage() {
   };
 
   const boutonDemarrage = (
-    <button type="button" className={CLASSE_BOUTON_SECONDAIRE} title="Pré-remplir avec ~20 ouvrages BTP types" disabled={chargement} onClick={demarrer}>
-      <Sparkles size={16} aria-hidden="true" />
+    <BoutonIcone icone={Sparkles} title="Pré-remplir avec ~20 ouvrages BTP types" disabled={chargement} onClick={demarrer}>
       Charger un catalogue de démarrage
-    </button>
+    </BoutonIcone>
   );
 
   return (
@@ -114,10 +114,9 @@ export default function OuvragesPage() {
           <>
             <input ref={fichier} type="file" accept=".xlsx,.xls,.csv" className="hidden" data-testid="fichier-ouvrages" onChange={(e) => importer(e.target.files?.[0])} />
             {ouvrages && liste.length === 0 && boutonDemarrage}
-            <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => fichier.current?.click()}>
-              <FileSpreadsheet size={16} aria-hidden="true" />
+            <BoutonIcone icone={FileSpreadsheet} onClick={() => fichier.current?.click()}>
               Importer Excel/CSV
-            </button>
+            </BoutonIcone>
             <BoutonAjouter libelle="Nouvel ouvrage" onClick={() => setEdition(ouvrageVide())} />
           </>
         }
@@ -136,14 +135,8 @@ export default function OuvragesPage() {
         </EmptyState>
       ) : (
         <>
-          <BarreRecherche
-            valeur={recherche}
-            onChange={setRecherche}
-            placeholder="Rechercher un ouvrage…"
-            affiches={affiches.length}
-            total={liste.length}
-            idCompteur="compteur-ouvrages"
-          />
+          <BarreRecherche valeur={recherche} onChange={setRecherche} placeholder="Rechercher un ouvrage…"
+            compteur={{ id: "compteur-ouvrages", affiches: affiches.length, total: liste.length }} />
           <TableauCatalogue colonnes={["Nom", "Unité", { titre: "Déboursé sec / u", droite: true, aide: "Matériaux + main-d’œuvre (+ engins/matériels) pour 1 unité" }, { titre: "Prix vente suggéré", droite: true }, { titre: "Composants", droite: true }]}>
             {affiches.map((o) => {
               const d = parId.get(o.id);
