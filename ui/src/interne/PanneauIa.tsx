@@ -1,6 +1,7 @@
 // "IA plateforme": the server's remote AI key and model, a test call and the usage counters.
 import { AlertTriangle, KeyRound, RefreshCw, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
+import { Options } from "../ui/Options";
 import { appelMistral } from "./admin";
 import { BOUTON, BOUTON_PRINCIPAL, BoiteErreur, BoiteSucces, CHAMP, Section, TuileChiffre, messageDe } from "./ui";
 
@@ -182,11 +183,7 @@ function SectionConfigurer({ ia }: { ia: CleMistral }) {
       <label className="block space-y-1 text-sm text-slate-300">
         <span>Modèle par défaut</span>
         <select className={CHAMP} value={ia.modele} onChange={(e) => ia.setModele(e.target.value)}>
-          {modeles.map((m) => (
-            <option key={m.id} value={m.id}>
-              {m.libelle}
-            </option>
-          ))}
+          <Options options={modeles.map((m) => ({ valeur: m.id, libelle: m.libelle }))} />
         </select>
       </label>
       <div className="flex flex-wrap gap-2">

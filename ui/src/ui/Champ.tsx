@@ -1,5 +1,6 @@
 import { useId, type ReactNode } from "react";
 import { NumericInput, type NumericInputProps } from "./NumericInput";
+import { Options, type Option } from "./Options";
 import { CLASSE_CHAMP, CLASSE_LIBELLE } from "./styles";
 
 /** A labelled form field; `children` receives the id its input must carry. */
@@ -35,7 +36,7 @@ export function ChampTexte(props: { libelle: ReactNode; valeur: string; onChange
 export function ChampChoix<T extends string>(props: {
   libelle: ReactNode;
   valeur: T | "";
-  options: readonly { valeur: T; libelle: string }[];
+  options: readonly Option<T>[];
   onChange: (valeur: T) => void;
   vide?: string;
 }) {
@@ -43,12 +44,7 @@ export function ChampChoix<T extends string>(props: {
     <Champ libelle={props.libelle}>
       {(id) => (
         <select id={id} className={CLASSE_CHAMP} value={props.valeur} onChange={(e) => props.onChange(e.target.value as T)}>
-          {props.vide !== undefined && <option value="">{props.vide}</option>}
-          {props.options.map((o) => (
-            <option key={o.valeur} value={o.valeur}>
-              {o.libelle}
-            </option>
-          ))}
+          <Options options={props.options} vide={props.vide} />
         </select>
       )}
     </Champ>

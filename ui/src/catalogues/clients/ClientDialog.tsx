@@ -2,6 +2,7 @@
 import { useEnregistrement } from "../../ui/useEnregistrement";
 import { useListesDevis } from "../../quotes/statuts";
 import { ChampChoix, ChampTexte } from "../../ui/Champ";
+import { optionsTelles } from "../../ui/Options";
 import { DialogueEdition, useBrouillon } from "../edition";
 import { avecChamp, type ClientCatalogue } from "../types";
 
@@ -55,7 +56,7 @@ export function ClientDialog({
             libelle="Région"
             valeur={c.region ?? ""}
             vide="—"
-            options={regions.map((r) => ({ valeur: r, libelle: r }))}
+            options={optionsTelles(regions)}
             onChange={(r) => changer(avecOptionnel(c, "region", r))}
           />
         </div>
