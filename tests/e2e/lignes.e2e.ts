@@ -172,6 +172,24 @@ describe("line table", () => {
     await page.context().close();
   });
 
+  it("shows the totals columns whole at 1400 px wide, without scrolling sideways", async () => {
+    const l = randomUUID();
+    const d = await semer([lot(l, 1, "Lot"), prestation(l, 2, "Cloison en plaques de plâtre sur ossature", 1234.5, 12)]);
+    const { page } = await ouvrirSession(fichier.navigateur, fichier.hote, `/devis/${d.id}`, { width: 1400, height: 900 });
+    const r = rangee(page, "Cloison en plaques de plâtre sur ossature");
+    // The widest row: the hand-priced line's tip and its action buttons are all drawn.
+    await r.getByRole("button", { name: "Enregistrer dans ma base" }).waitFor();
+    const table = page.getByTestId("table-lignes");
+    const { largeur, visible } = await table.evaluate((el) => ({ largeur: el.scrollWidth, visible: el.clientWidth }));
+    assert.ok(largeur <= visible, `la table fait ${largeur} px pour ${visible} px visibles`);
+    const cadre = (await table.boundingBox())!;
+    for (const colonne of ["ds-total", "pv-total"]) {
+      const cellule = (await r.locator(`[data-colonne=${colonne}]`).boundingBox())!;
+      assert.ok(cellule.x + cellule.width <= cadre.x + cadre.width, `${colonne} dépasse le bord de la table`);
+    }
+    await page.context().close();
+  });
+
   it("renders only the rows in view of a 500-line quote, while scrolling to its end", async () => {
     const l = randomUUID();
     const lignes = [lot(l, 1, "Lot")];

@@ -21,11 +21,11 @@ export interface AssistantIAProps {
 
 const messageDe = (e: unknown) => (e instanceof Error ? e.message : String(e));
 
-export default function AssistantIA(props: AssistantIAProps) {
-  const { description } = props;
-  const [enCours, setEnCours] = useState(false);
-  const [erreur, setErreur] = useState("");
-  const [resume, setResume] = useState("");
+/**
+ * The proposals under review. Corrections go to the host one at a time, each sent on the proposal the
+ * one before it left, so that two quick changes both count.
+ */
+function usePropositions(setErreur: (m: string) => void) {
   const [propositions, setEtatPropositions] = useState<PropositionIa[]>([]);
   // The proposals as they are now, for the corrections queued behind one under way.
   const courantes = useRef<PropositionIa[]>([]);
@@ -34,10 +34,43 @@ export default function AssistantIA(props: AssistantIAProps) {
     setEtatPropositions(courantes.current);
   }, []);
   const file = useRef<Promise<void>>(Promise.resolve());
-  const [reglages, setReglages] = useState<ReglagesIa | null>(null);
-  const [telechargement, setTelechargement] = useState<string | null>(null);
-  const [libelle, setLibelle] = useState("");
 
+  const corriger = useCallback(
+    (id: string, demande: (p: PropositionIa) => Promise<PropositionIa>) => {
+      file.current = file.current.then(async () => {
+        const p = courantes.current.find((x) => x.id === id);
+        if (!p) return;
+        try {
+          const suivante = await demande(p);
+          setPropositions((liste) => liste.map((x) => (x.id === suivante.id ? suivante : x)));
+        } catch (e) {
+          setErreur(messageDe(e));
+        }
+      });
+    },
+    [setPropositions, setErreur],
+  );
+
+  const actions: ActionsCarte = {
+    modifier: (id, champs) => setPropositions((liste) => liste.map((p) => (p.id === id ? { ...p, ...champs } : p))),
+    unite: (id, unite) => corriger(id, (p) => assistant.modifierUnite(p, unite)),
+    quantite: (id, q) => corriger(id, (p) => assistant.modifierQuantite(p, q)),
+    article: (id, rang, article) => corriger(id, (p) => assistant.choisirArticle(p, rang, article)),
+    composant: (id, rang, champs) => corriger(id, (p) => assistant.modifierComposant(p, rang, champs)),
+    ouvrage: (id, ouvrage) => corriger(id, (p) => assistant.choisirOuvrage(p, ouvrage)),
+  };
+  /** The proposals once every queued correction has landed. */
+  const finales = useCallback(async () => {
+    await file.current;
+    return courantes.current;
+  }, []);
+  return { propositions, setPropositions, actions, finales };
+}
+
+/** The chosen AI backend and its label, as the host reports them. */
+function useReglagesIa() {
+  const [reglages, setReglages] = useState<ReglagesIa | null>(null);
+  const [libelle, setLibelle] = useState("");
   useEffect(() => {
     invoke<ReglagesIa>("ai/reglagesIaEffectifs").then(setReglages, journaliserErreur);
   }, []);
@@ -45,6 +78,17 @@ export default function AssistantIA(props: AssistantIAProps) {
     if (!reglages) return;
     invoke<string>("ai/libelleBackendIa", { kind: reglages.kind }).then(setLibelle, journaliserErreur);
   }, [reglages]);
+  return { reglages, setReglages, libelle };
+}
+
+export default function AssistantIA(props: AssistantIAProps) {
+  const { description } = props;
+  const [enCours, setEnCours] = useState(false);
+  const [erreur, setErreur] = useState("");
+  const [resume, setResume] = useState("");
+  const { propositions, setPropositions, actions, finales } = usePropositions(setErreur);
+  const { reglages, setReglages, libelle } = useReglagesIa();
+  const [telechargement, setTelechargement] = useState<string | null>(null);
 
   const analyser = useCallback(async () => {
     if (!description.trim()) return;
@@ -63,39 +107,11 @@ export default function AssistantIA(props: AssistantIAProps) {
     }
   }, [description, reglages, setPropositions]);
 
-  // One correction at a time, each sent on the proposal the one before it left: two quick changes
-  // both count.
-  const corriger = useCallback(
-    (id: string, demande: (p: PropositionIa) => Promise<PropositionIa>) => {
-      file.current = file.current.then(async () => {
-        const p = courantes.current.find((x) => x.id === id);
-        if (!p) return;
-        try {
-          const suivante = await demande(p);
-          setPropositions((liste) => liste.map((x) => (x.id === suivante.id ? suivante : x)));
-        } catch (e) {
-          setErreur(messageDe(e));
-        }
-      });
-    },
-    [setPropositions],
-  );
-
-  const actions: ActionsCarte = {
-    modifier: (id, champs) => setPropositions((liste) => liste.map((p) => (p.id === id ? { ...p, ...champs } : p))),
-    unite: (id, unite) => corriger(id, (p) => assistant.modifierUnite(p, unite)),
-    quantite: (id, q) => corriger(id, (p) => assistant.modifierQuantite(p, q)),
-    article: (id, rang, article) => corriger(id, (p) => assistant.choisirArticle(p, rang, article)),
-    composant: (id, rang, champs) => corriger(id, (p) => assistant.modifierComposant(p, rang, champs)),
-    ouvrage: (id, ouvrage) => corriger(id, (p) => assistant.choisirOuvrage(p, ouvrage)),
-  };
-
   // Nothing reached the quote when the host refuses: the proposals stay, with its message.
   const ajouter = useCallback(async () => {
     setErreur("");
     try {
-      await file.current;
-      await props.onAjouter(courantes.current);
+      await props.onAjouter(await finales());
     } catch (e) {
       setErreur(messageDe(e));
       return;
@@ -103,7 +119,7 @@ export default function AssistantIA(props: AssistantIAProps) {
     props.onDescription("");
     setPropositions([]);
     setResume("");
-  }, [props, setPropositions]);
+  }, [props, setPropositions, finales]);
 
   const choisirBackend = (kind: ReglagesIa["kind"]) =>
     enregistrerReglagesIa({ kind }).then(setReglages, (e: unknown) => setErreur(messageDe(e)));

@@ -54,22 +54,11 @@ function Nombre(props: { libelle: string; valeur: number; onChange: (v: number) 
   );
 }
 
-export function CarteProposition(props: {
-  numero: number;
-  proposition: PropositionIa;
-  ouvrages: Ouvrage[];
-  tauxHoraire: number;
-  actions: ActionsCarte;
-}) {
-  const { proposition: p, actions, numero } = props;
+/** The ticked box, what the assistant understood and how sure it is, the recipe's estimate. */
+function EnteteProposition({ p, numero, actions }: { p: PropositionIa; numero: number; actions: ActionsCarte }) {
   const i = p.intention;
-  const unite = i.unite ?? "u";
-  const mode = (m: ModeProposition) => actions.modifier(p.id, { mode: m });
-  const manuel = (champs: Partial<SaisieManuelle>) => actions.modifier(p.id, { manuel: { ...p.manuel, ...champs } });
-  const nbComposants = p.recette?.composants.length ?? 0;
-
   return (
-    <article className="space-y-3 rounded-lg border border-slate-200 p-3" aria-label={`Proposition ${numero}`}>
+    <>
       <div className="flex flex-wrap items-center gap-2 text-sm">
         <Case libelle={`Proposition ${numero}`} coche={p.selectionne} onChange={(v) => actions.modifier(p.id, { selectionne: v })} />
         <span className="font-medium text-slate-900">{i.description_libre}</span>
@@ -87,14 +76,83 @@ export function CarteProposition(props: {
           </>
         )}
       </div>
+      {i.avertissements && i.avertissements.length > 0 && <Avertissements liste={i.avertissements} libelle="Points à vérifier" />}
+    </>
+  );
+}
 
-      {i.avertissements && i.avertissements.length > 0 && (
-        <ul className="rounded border border-amber-200 bg-amber-50 px-3 py-2 text-xs text-amber-800" aria-label="Points à vérifier">
-          {i.avertissements.map((w) => (
-            <li key={w}>{w}</li>
-          ))}
-        </ul>
-      )}
+function Avertissements({ liste, libelle }: { liste: string[]; libelle?: string }) {
+  return (
+    <ul className="rounded border border-amber-200 bg-amber-50 px-3 py-2 text-xs text-amber-800" aria-label={libelle}>
+      {liste.map((w) => (
+        <li key={w}>{w}</li>
+      ))}
+    </ul>
+  );
+}
+
+function OptionsOuvrages({ libelle, cle, ouvrages }: { libelle: string; cle: string; ouvrages: { id: string; nom?: string }[] }) {
+  return (
+    <optgroup label={libelle}>
+      {ouvrages.map((o) => (
+        <option key={`${cle}-${o.id}`} value={o.id}>
+          {o.nom}
+        </option>
+      ))}
+    </optgroup>
+  );
+}
+
+function ChoixOuvrage({ p, ouvrages, onChoisir }: { p: PropositionIa; ouvrages: Ouvrage[]; onChoisir: (id: string) => void }) {
+  return (
+    <select aria-label="Ouvrage du catalogue" className="w-full rounded border border-slate-300 px-2 py-1 text-sm" value={p.ouvrage?.id ?? ""} onChange={(e) => onChoisir(e.target.value)}>
+      <option value="">{p.candidats.length > 0 ? "— Choisir un ouvrage de votre catalogue —" : "⚠ Aucune correspondance — basculez en saisie rapide"}</option>
+      <OptionsOuvrages libelle="Suggestions IA" cle="s" ouvrages={p.candidats} />
+      <OptionsOuvrages libelle="Tout le catalogue" cle="c" ouvrages={ouvrages} />
+    </select>
+  );
+}
+
+function SaisieRapide({ saisie, modifier }: { saisie: SaisieManuelle; modifier: (champs: Partial<SaisieManuelle>) => void }) {
+  return (
+    <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
+      <label className="col-span-2 flex flex-col text-xs text-slate-600">
+        Désignation
+        <input
+          aria-label="Désignation"
+          className="rounded border border-slate-300 px-2 py-1"
+          placeholder="Désignation de la prestation"
+          value={saisie.designation}
+          onChange={(e) => modifier({ designation: e.target.value })}
+        />
+      </label>
+      <Nombre libelle="Prix vente HT / unité" valeur={saisie.prix_vente_unitaire_ht} onChange={(v) => modifier({ prix_vente_unitaire_ht: v })} />
+      <Nombre libelle="Heures M.O. / unité" valeur={saisie.heures_mo} onChange={(v) => modifier({ heures_mo: v })} />
+      <Nombre libelle="Coût matériaux / unité" valeur={saisie.cout_materiaux} onChange={(v) => modifier({ cout_materiaux: v })} />
+      <div className="col-span-2 md:col-span-4">
+        <Case libelle={GARDER} coche={saisie.ajouter_au_catalogue} onChange={(v) => modifier({ ajouter_au_catalogue: v })} />
+      </div>
+    </div>
+  );
+}
+
+export function CarteProposition(props: {
+  numero: number;
+  proposition: PropositionIa;
+  ouvrages: Ouvrage[];
+  tauxHoraire: number;
+  actions: ActionsCarte;
+}) {
+  const { proposition: p, actions, numero } = props;
+  const i = p.intention;
+  const unite = i.unite ?? "u";
+  const mode = (m: ModeProposition) => actions.modifier(p.id, { mode: m });
+  const manuel = (champs: Partial<SaisieManuelle>) => actions.modifier(p.id, { manuel: { ...p.manuel, ...champs } });
+  const nbComposants = p.recette?.composants.length ?? 0;
+
+  return (
+    <article className="space-y-3 rounded-lg border border-slate-200 p-3" aria-label={`Proposition ${numero}`}>
+      <EnteteProposition p={p} numero={numero} actions={actions} />
 
       <div className="flex flex-wrap items-end gap-3">
         <label className="flex flex-col text-xs text-slate-600">
@@ -136,13 +194,7 @@ export function CarteProposition(props: {
 
       {p.mode === "recette" && p.recette && (
         <div className="space-y-2">
-          {p.recette.warnings.length > 0 && (
-            <ul className="rounded border border-amber-200 bg-amber-50 px-3 py-2 text-xs text-amber-800">
-              {p.recette.warnings.map((w) => (
-                <li key={w}>{w}</li>
-              ))}
-            </ul>
-          )}
+          {p.recette.warnings.length > 0 && <Avertissements liste={p.recette.warnings} />}
           <button type="button" className="text-xs text-blue-700 hover:underline" onClick={() => actions.modifier(p.id, { recetteOuverte: !p.recetteOuverte })}>
             {p.recetteOuverte ? "Masquer" : "Voir"} la décomposition ({nbComposants} composant(s))
           </button>
@@ -160,51 +212,9 @@ export function CarteProposition(props: {
         </div>
       )}
 
-      {p.mode === "catalogue" && (
-        <select
-          aria-label="Ouvrage du catalogue"
-          className="w-full rounded border border-slate-300 px-2 py-1 text-sm"
-          value={p.ouvrage?.id ?? ""}
-          onChange={(e) => actions.ouvrage(p.id, e.target.value)}
-        >
-          <option value="">{p.candidats.length > 0 ? "— Choisir un ouvrage de votre catalogue —" : "⚠ Aucune correspondance — basculez en saisie rapide"}</option>
-          <optgroup label="Suggestions IA">
-            {p.candidats.map((o) => (
-              <option key={`s-${o.id}`} value={o.id}>
-                {o.nom}
-              </option>
-            ))}
-          </optgroup>
-          <optgroup label="Tout le catalogue">
-            {props.ouvrages.map((o) => (
-              <option key={`c-${o.id}`} value={o.id}>
-                {o.nom}
-              </option>
-            ))}
-          </optgroup>
-        </select>
-      )}
+      {p.mode === "catalogue" && <ChoixOuvrage p={p} ouvrages={props.ouvrages} onChoisir={(id) => actions.ouvrage(p.id, id)} />}
 
-      {p.mode === "manuel" && (
-        <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
-          <label className="col-span-2 flex flex-col text-xs text-slate-600">
-            Désignation
-            <input
-              aria-label="Désignation"
-              className="rounded border border-slate-300 px-2 py-1"
-              placeholder="Désignation de la prestation"
-              value={p.manuel.designation}
-              onChange={(e) => manuel({ designation: e.target.value })}
-            />
-          </label>
-          <Nombre libelle="Prix vente HT / unité" valeur={p.manuel.prix_vente_unitaire_ht} onChange={(v) => manuel({ prix_vente_unitaire_ht: v })} />
-          <Nombre libelle="Heures M.O. / unité" valeur={p.manuel.heures_mo} onChange={(v) => manuel({ heures_mo: v })} />
-          <Nombre libelle="Coût matériaux / unité" valeur={p.manuel.cout_materiaux} onChange={(v) => manuel({ cout_materiaux: v })} />
-          <div className="col-span-2 md:col-span-4">
-            <Case libelle={GARDER} coche={p.manuel.ajouter_au_catalogue} onChange={(v) => manuel({ ajouter_au_catalogue: v })} />
-          </div>
-        </div>
-      )}
+      {p.mode === "manuel" && <SaisieRapide saisie={p.manuel} modifier={manuel} />}
 
       {i.mots_cles.length > 0 && (
         <div className="flex flex-wrap gap-1">

@@ -6,7 +6,7 @@ import { BandeauMiseAJour } from "../settings/BandeauMiseAJour";
 import { BandeauErreurDemarrage } from "./BandeauErreurDemarrage";
 import { DevisCatalogueProvider } from "./catalogue/DevisCatalogueProvider";
 import { EcranChargement } from "./EcranChargement";
-import { ENTREES_NAVIGATION } from "./navigation";
+import { ENTREES_NAVIGATION, type EntreeNavigation } from "./navigation";
 import { VERSION_APPLICATION } from "./version";
 
 const ENTREES_MOBILES = ENTREES_NAVIGATION.filter((e) => e.mobile);
@@ -38,12 +38,7 @@ export function CadreApplication() {
               </div>
             </div>
             <nav className="flex-1 space-y-1 overflow-y-auto px-3">
-              {ENTREES_NAVIGATION.map(({ to, label, icon: Icone }) => (
-                <NavLink key={to} to={to} end={to === "/"} className={classeLienLateral}>
-                  <Icone size={18} aria-hidden="true" />
-                  <span>{label}</span>
-                </NavLink>
-              ))}
+              <LiensNavigation entrees={ENTREES_NAVIGATION} classe={classeLienLateral} taille={18} />
             </nav>
             <footer className="space-y-2 border-t border-slate-200 px-5 py-4 text-xs text-slate-500">
               <p>Vos données restent sur votre appareil. Aucune synchronisation cloud.</p>
@@ -80,15 +75,23 @@ export function CadreApplication() {
             aria-label="Navigation principale"
             className="fixed inset-x-0 bottom-0 z-20 flex border-t border-slate-200 bg-white md:hidden"
           >
-            {ENTREES_MOBILES.map(({ to, label, icon: Icone }) => (
-              <NavLink key={to} to={to} end={to === "/"} className={classeLienMobile}>
-                <Icone size={20} aria-hidden="true" />
-                <span>{label}</span>
-              </NavLink>
-            ))}
+            <LiensNavigation entrees={ENTREES_MOBILES} classe={classeLienMobile} taille={20} />
           </nav>
         </div>
       </DevisCatalogueProvider>
     </PreparationIaLocale>
   );
+}
+
+function LiensNavigation(props: {
+  entrees: readonly EntreeNavigation[];
+  classe: (etat: { isActive: boolean }) => string;
+  taille: number;
+}) {
+  return props.entrees.map(({ to, label, icon: Icone }) => (
+    <NavLink key={to} to={to} end={to === "/"} className={props.classe}>
+      <Icone size={props.taille} aria-hidden="true" />
+      <span>{label}</span>
+    </NavLink>
+  ));
 }

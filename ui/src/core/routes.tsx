@@ -61,30 +61,9 @@ export function RoutesApplication() {
       <Route path="/" element={<CadreApplication />}>
         <Route index element={<PageTableauDeBord />} />
         <Route path="devis" element={<PageListeDevis />} />
-        <Route
-          path="devis/nouveau"
-          element={
-            <ErrorBoundary titre={TITRE_ERREUR_DEVIS}>
-              <PageEditeurDevis />
-            </ErrorBoundary>
-          }
-        />
-        <Route
-          path="devis/:id"
-          element={
-            <ErrorBoundary titre={TITRE_ERREUR_DEVIS}>
-              <PageEditeurDevis />
-            </ErrorBoundary>
-          }
-        />
-        <Route
-          path="plans/:drawingId"
-          element={
-            <ErrorBoundary titre={TITRE_ERREUR_PLAN}>
-              <PageEditeurPlan />
-            </ErrorBoundary>
-          }
-        />
+        <Route path="devis/nouveau" element={<ErrorBoundary titre={TITRE_ERREUR_DEVIS}><PageEditeurDevis /></ErrorBoundary>} />
+        <Route path="devis/:id" element={<ErrorBoundary titre={TITRE_ERREUR_DEVIS}><PageEditeurDevis /></ErrorBoundary>} />
+        <Route path="plans/:drawingId" element={<ErrorBoundary titre={TITRE_ERREUR_PLAN}><PageEditeurPlan /></ErrorBoundary>} />
         <Route path="ouvrages" element={<PageOuvrages />} />
         <Route path="materiaux" element={<PageMateriaux />} />
         <Route path="engins" element={<PageEngins />} />

@@ -6,7 +6,7 @@ import { Link } from "react-router";
 import { journaliserErreur } from "../core/erreurs";
 import { ecrirePrefsInsights, genererCorpus, lirePrefsInsights, type Laboratoire, type PrefsInsights } from "./corpus";
 import { OngletInsights, OngletMarcheGlobal, OngletMateriaux, OngletPrix, OngletSynthese, OngletTravaux } from "./OngletsCorpus";
-import { Attente, BOUTON, BoiteErreur, CHAMP, classeOngletInterne, TuileChiffre, messageDe } from "./ui";
+import { Attente, BOUTON, BoiteErreur, CHAMP, classeOngletInterne, EnteteInterne, TuileChiffre, messageDe } from "./ui";
 
 type Onglet = "synthese" | "marche" | "materiaux" | "travaux" | "prix" | "insights";
 const ONGLETS: [Onglet, string][] = [
@@ -76,18 +76,15 @@ export default function InterneCorpusPage() {
 
   return (
     <div className="min-h-screen bg-slate-950 text-slate-100">
-      <header className="flex flex-wrap items-center gap-3 border-b border-slate-800 px-6 py-4">
-        <FlaskConical className="text-indigo-400" size={28} aria-hidden="true" />
-        <div className="flex-1">
-          <h1 className="text-lg font-semibold">Lab marché · corpus synthétique</h1>
-          <p className="text-sm text-slate-400">
-            Catalogues, prix, candidats d’insights — données fictives en mémoire (rien n’est écrit dans la base locale).
-          </p>
-        </div>
+      <EnteteInterne
+        icone={FlaskConical}
+        titre="Lab marché · corpus synthétique"
+        explication="Catalogues, prix, candidats d’insights — données fictives en mémoire (rien n’est écrit dans la base locale)."
+      >
         <Link to="/" className={BOUTON}>
           Retour à l’app
         </Link>
-      </header>
+      </EnteteInterne>
       <div role="tablist" className="flex flex-wrap gap-1 border-b border-slate-800 px-6">
         {ONGLETS.map(([o, libelle]) => (
           <button key={o} type="button" role="tab" aria-selected={onglet === o} className={classeOnglet(o)} onClick={() => setOnglet(o)}>

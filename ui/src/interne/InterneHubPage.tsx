@@ -6,7 +6,7 @@ import { connecterAdmin, deconnecterAdmin, sessionAdminValide } from "./admin";
 import { lireJetonInterne } from "./jeton";
 import { PanneauIa } from "./PanneauIa";
 import { PanneauMarche } from "./PanneauMarche";
-import { Attente, BOUTON, BOUTON_PRINCIPAL, BoiteErreur, CARTE, CHAMP, classeOngletInterne, messageDe } from "./ui";
+import { Attente, BOUTON, BOUTON_PRINCIPAL, BoiteErreur, CARTE, CHAMP, classeOngletInterne, EnteteInterne, messageDe } from "./ui";
 
 type OngletHub = "mistral" | "marche";
 
@@ -94,12 +94,7 @@ export default function InterneHubPage() {
 
   return (
     <div className="min-h-screen bg-slate-950 text-slate-100">
-      <header className="flex flex-wrap items-center gap-3 border-b border-slate-800 px-6 py-4">
-        <ShieldCheck className="text-indigo-400" size={28} aria-hidden="true" />
-        <div className="flex-1">
-          <h1 className="text-lg font-semibold">Espace interne · administration</h1>
-          <p className="text-sm text-slate-400">Configuration IA et analyses marché. Accès réservé.</p>
-        </div>
+      <EnteteInterne icone={ShieldCheck} titre="Espace interne · administration" explication="Configuration IA et analyses marché. Accès réservé.">
         {connecte && (
           <button type="button" className={BOUTON} onClick={() => void seDeconnecter()}>
             <LogOut size={16} aria-hidden="true" />
@@ -109,7 +104,7 @@ export default function InterneHubPage() {
         <Link to="/" className={BOUTON}>
           App
         </Link>
-      </header>
+      </EnteteInterne>
       {connecte && (
         <div role="tablist" className="flex gap-1 border-b border-slate-800 px-6">
           <button type="button" role="tab" aria-selected={onglet === "mistral"} className={classeOnglet("mistral")} onClick={() => setOnglet("mistral")}>

@@ -1,6 +1,7 @@
 // "IA plateforme": the server's remote AI key and model, a test call and the usage counters.
 import { AlertTriangle, KeyRound, RefreshCw, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
+import { Options } from "../ui/Options";
 import { appelMistral } from "./admin";
 import { BOUTON, BOUTON_PRINCIPAL, BoiteErreur, BoiteSucces, CHAMP, Section, TuileChiffre, messageDe } from "./ui";
 
@@ -31,11 +32,10 @@ interface ReponseTest {
   result?: { resume?: string; intentions?: unknown[] };
 }
 
-export function PanneauIa() {
+/** The server's key state and the calls that change or try it, with their messages. */
+function useCleMistral() {
   const [statut, setStatut] = useState<StatutMistral | null>(null);
   const [modele, setModele] = useState<string>(MODELE_PAR_DEFAUT);
-  const [cle, setCle] = useState("");
-  const [description, setDescription] = useState("");
   const [occupe, setOccupe] = useState(false);
   const [erreur, setErreur] = useState("");
   const [succes, setSucces] = useState("");
@@ -61,68 +61,62 @@ export function PanneauIa() {
 
   const configure = statut?.configured === true;
 
-  const enregistrer = async () => {
+  // One call at a time; its failure is the message shown, its success `reussite`.
+  const appeler = async (appel: () => Promise<void>, reussite: string) => {
     setErreur("");
     setSucces("");
-    if (!cle.trim() && !configure) {
-      setErreur("Colle ta clé API Mistral avant d'enregistrer.");
-      return;
-    }
     setOccupe(true);
     try {
-      recevoir(await appelMistral<StatutMistral>("set_key", { mistral_api_key: cle.trim(), mistral_model: modele }));
-      setCle("");
-      setSucces("Configuration enregistrée sur le serveur.");
+      await appel();
+      setSucces(reussite);
     } catch (e) {
       setErreur(messageDe(e));
     } finally {
       setOccupe(false);
     }
+  };
+
+  const enregistrer = async (cle: string): Promise<boolean> => {
+    if (!cle.trim() && !configure) {
+      setSucces("");
+      setErreur("Colle ta clé API Mistral avant d'enregistrer.");
+      return false;
+    }
+    let fait = false;
+    await appeler(async () => {
+      recevoir(await appelMistral<StatutMistral>("set_key", { mistral_api_key: cle.trim(), mistral_model: modele }));
+      fait = true;
+    }, "Configuration enregistrée sur le serveur.");
+    return fait;
   };
 
   const supprimer = async () => {
     if (!window.confirm("Supprimer la clé Mistral du serveur ? L'IA sera désactivée pour tous.")) return;
-    setErreur("");
-    setSucces("");
-    setOccupe(true);
-    try {
-      recevoir(await appelMistral<StatutMistral>("clear_key"));
-      setSucces("Clé supprimée.");
-    } catch (e) {
-      setErreur(messageDe(e));
-    } finally {
-      setOccupe(false);
-    }
+    await appeler(async () => recevoir(await appelMistral<StatutMistral>("clear_key")), "Clé supprimée.");
   };
 
-  const tester = async () => {
-    setErreur("");
-    setSucces("");
+  const tester = async (description: string) => {
     setResultat("");
-    setOccupe(true);
-    try {
+    await appeler(async () => {
       const r = await appelMistral<ReponseTest>("test", { description: description.trim() });
       const n = Array.isArray(r.result?.intentions) ? r.result.intentions.length : 0;
       setResultat(`${r.result?.resume ?? ""} (${n} intention(s))`);
       setSucces("Test réussi : la clé fonctionne.");
       await rafraichir();
-    } catch (e) {
-      setErreur(messageDe(e));
-    } finally {
-      setOccupe(false);
-    }
+    }, "Test réussi : la clé fonctionne.");
   };
 
-  const autorises = statut?.allowed_models ?? [];
-  const modeles = autorises.length > 0 ? MODELES_DISTANTS.filter((m) => autorises.includes(m.id)) : MODELES_DISTANTS;
-  const maintenant = new Date().toISOString();
-  const stats = statut?.stats;
-  const derniere = stats?.last_error;
+  return { statut, configure, modele, setModele, occupe, erreur, succes, resultat, rafraichir, enregistrer, supprimer, tester };
+}
 
+export function PanneauIa() {
+  const ia = useCleMistral();
+  const { statut, configure } = ia;
+  const stats = statut?.stats;
   return (
     <div className="space-y-4" data-testid="panneau-ia">
-      <BoiteErreur texte={erreur} />
-      <BoiteSucces texte={succes} />
+      <BoiteErreur texte={ia.erreur} />
+      <BoiteSucces texte={ia.succes} />
       {statut?.admin_uses_plaintext_fallback === true && (
         <div role="alert" className="flex gap-2 rounded-lg border border-amber-700 bg-amber-950/60 px-3 py-2 text-sm text-amber-200">
           <AlertTriangle size={16} className="mt-0.5 shrink-0" aria-hidden="true" />
@@ -136,7 +130,7 @@ export function PanneauIa() {
       <Section
         titre="État de la clé"
         actions={
-          <button type="button" className={BOUTON} onClick={() => void rafraichir()}>
+          <button type="button" className={BOUTON} onClick={() => void ia.rafraichir()}>
             <RefreshCw size={14} aria-hidden="true" /> Rafraîchir
           </button>
         }
@@ -153,74 +147,97 @@ export function PanneauIa() {
         </div>
       </Section>
 
-      <Section titre="Configurer la clé">
-        <label className="block space-y-1 text-sm text-slate-300">
-          <span>Clé API Mistral</span>
-          <input
-            type="password"
-            className={CHAMP}
-            autoComplete="off"
-            value={cle}
-            onChange={(e) => setCle(e.target.value)}
-            placeholder={
-              configure
-                ? "Recolle la clé complète pour la remplacer (les •••• affichés ne suffisent pas)"
-                : "Colle ici la clé créée sur console.mistral.ai (API Keys)"
-            }
-          />
-        </label>
-        <label className="block space-y-1 text-sm text-slate-300">
-          <span>Modèle par défaut</span>
-          <select className={CHAMP} value={modele} onChange={(e) => setModele(e.target.value)}>
-            {modeles.map((m) => (
-              <option key={m.id} value={m.id}>
-                {m.libelle}
-              </option>
-            ))}
-          </select>
-        </label>
-        <div className="flex flex-wrap gap-2">
-          <button type="button" className={BOUTON_PRINCIPAL} disabled={occupe} onClick={() => void enregistrer()}>
-            Enregistrer sur le serveur
-          </button>
-          {configure && (
-            <button type="button" className={BOUTON} disabled={occupe} onClick={() => void supprimer()}>
-              <Trash2 size={14} aria-hidden="true" /> Supprimer la clé
-            </button>
-          )}
-        </div>
-      </Section>
-
-      <Section titre="Tester la connexion">
-        <textarea
-          className={`${CHAMP} min-h-20`}
-          placeholder="Description test (vide = exemple par défaut)"
-          value={description}
-          onChange={(e) => setDescription(e.target.value)}
-        />
-        <button type="button" className={BOUTON} disabled={occupe || !configure} onClick={() => void tester()}>
-          Lancer un test
-        </button>
-        {resultat && (
-          <div className="rounded-lg border border-slate-700 bg-slate-950 px-3 py-2 text-sm text-slate-200" data-testid="resultat-test">
-            {resultat}
-          </div>
-        )}
-      </Section>
+      <SectionConfigurer ia={ia} />
+      <SectionTester ia={ia} />
 
       <Section titre="Usage">
-        <div className="grid grid-cols-2 gap-3 sm:grid-cols-4">
-          <TuileChiffre libelle="Aujourd'hui">{stats?.by_day?.[maintenant.slice(0, 10)] ?? 0}</TuileChiffre>
-          <TuileChiffre libelle="Ce mois">{stats?.by_month?.[maintenant.slice(0, 7)] ?? 0}</TuileChiffre>
-          <TuileChiffre libelle="Total">{stats?.total ?? 0}</TuileChiffre>
-          <TuileChiffre libelle="Erreurs">{stats?.errors ?? 0}</TuileChiffre>
-        </div>
-        {derniere && (
-          <p className="text-sm text-red-300">
-            Dernière erreur ({derniere.at ?? ""}) : {derniere.message ?? ""}
-          </p>
-        )}
+        <Usage stats={stats} />
       </Section>
     </div>
+  );
+}
+
+type CleMistral = ReturnType<typeof useCleMistral>;
+
+function SectionConfigurer({ ia }: { ia: CleMistral }) {
+  const [cle, setCle] = useState("");
+  const autorises = ia.statut?.allowed_models ?? [];
+  const modeles = autorises.length > 0 ? MODELES_DISTANTS.filter((m) => autorises.includes(m.id)) : MODELES_DISTANTS;
+  return (
+    <Section titre="Configurer la clé">
+      <label className="block space-y-1 text-sm text-slate-300">
+        <span>Clé API Mistral</span>
+        <input
+          type="password"
+          className={CHAMP}
+          autoComplete="off"
+          value={cle}
+          onChange={(e) => setCle(e.target.value)}
+          placeholder={
+            ia.configure
+              ? "Recolle la clé complète pour la remplacer (les •••• affichés ne suffisent pas)"
+              : "Colle ici la clé créée sur console.mistral.ai (API Keys)"
+          }
+        />
+      </label>
+      <label className="block space-y-1 text-sm text-slate-300">
+        <span>Modèle par défaut</span>
+        <select className={CHAMP} value={ia.modele} onChange={(e) => ia.setModele(e.target.value)}>
+          <Options options={modeles.map((m) => ({ valeur: m.id, libelle: m.libelle }))} />
+        </select>
+      </label>
+      <div className="flex flex-wrap gap-2">
+        <button type="button" className={BOUTON_PRINCIPAL} disabled={ia.occupe} onClick={() => void ia.enregistrer(cle).then((fait) => fait && setCle(""))}>
+          Enregistrer sur le serveur
+        </button>
+        {ia.configure && (
+          <button type="button" className={BOUTON} disabled={ia.occupe} onClick={() => void ia.supprimer()}>
+            <Trash2 size={14} aria-hidden="true" /> Supprimer la clé
+          </button>
+        )}
+      </div>
+    </Section>
+  );
+}
+
+function SectionTester({ ia }: { ia: CleMistral }) {
+  const [description, setDescription] = useState("");
+  return (
+    <Section titre="Tester la connexion">
+      <textarea
+        className={`${CHAMP} min-h-20`}
+        placeholder="Description test (vide = exemple par défaut)"
+        value={description}
+        onChange={(e) => setDescription(e.target.value)}
+      />
+      <button type="button" className={BOUTON} disabled={ia.occupe || !ia.configure} onClick={() => void ia.tester(description)}>
+        Lancer un test
+      </button>
+      {ia.resultat && (
+        <div className="rounded-lg border border-slate-700 bg-slate-950 px-3 py-2 text-sm text-slate-200" data-testid="resultat-test">
+          {ia.resultat}
+        </div>
+      )}
+    </Section>
+  );
+}
+
+function Usage({ stats }: { stats: StatutMistral["stats"] }) {
+  const maintenant = new Date().toISOString();
+  const derniere = stats?.last_error;
+  return (
+    <>
+      <div className="grid grid-cols-2 gap-3 sm:grid-cols-4">
+        <TuileChiffre libelle="Aujourd'hui">{stats?.by_day?.[maintenant.slice(0, 10)] ?? 0}</TuileChiffre>
+        <TuileChiffre libelle="Ce mois">{stats?.by_month?.[maintenant.slice(0, 7)] ?? 0}</TuileChiffre>
+        <TuileChiffre libelle="Total">{stats?.total ?? 0}</TuileChiffre>
+        <TuileChiffre libelle="Erreurs">{stats?.errors ?? 0}</TuileChiffre>
+      </div>
+      {derniere && (
+        <p className="text-sm text-red-300">
+          Dernière erreur ({derniere.at ?? ""}) : {derniere.message ?? ""}
+        </p>
+      )}
+    </>
   );
 }

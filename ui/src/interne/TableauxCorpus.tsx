@@ -3,6 +3,7 @@ import type { ReactNode } from "react";
 import { Bar, BarChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import type { GroupeTravaux } from "./corpus";
 import { nombreFr } from "./nombres";
+import { SaisieRecherche } from "../ui/SaisieRecherche";
 
 export const CELLULE = "px-2 py-1.5 whitespace-nowrap";
 export const NUM = `${CELLULE} text-right tabular-nums`;
@@ -83,12 +84,10 @@ export function GraphiqueTravaux({ titre, groupes }: { titre: string; groupes: G
 
 export function Recherche({ valeur, onValeur, placeholder }: { valeur: string; onValeur: (v: string) => void; placeholder: string }) {
   return (
-    <input
-      type="search"
-      value={valeur}
-      onChange={(e) => onValeur(e.target.value)}
+    <SaisieRecherche
+      valeur={valeur}
+      onChange={onValeur}
       placeholder={placeholder}
-      aria-label={placeholder}
       className="w-full max-w-sm rounded-lg border border-slate-700 bg-slate-950 px-3 py-1.5 text-sm text-slate-100 placeholder:text-slate-500"
     />
   );

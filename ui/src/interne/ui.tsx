@@ -1,5 +1,5 @@
 // Small pieces shared by the internal pages (dark theme).
-import { Loader2 } from "lucide-react";
+import { Loader2, type LucideIcon } from "lucide-react";
 import type { ReactNode } from "react";
 
 export const CARTE = "rounded-xl border border-slate-800 bg-slate-900 p-4";
@@ -19,20 +19,32 @@ export function Attente({ texte }: { texte: string }) {
   );
 }
 
-export function BoiteErreur({ texte }: { texte: string }) {
+function Boite({ texte, role, teinte }: { texte: string; role: "alert" | "status"; teinte: string }) {
   return texte ? (
-    <div role="alert" className="rounded-lg border border-red-800 bg-red-950/60 px-3 py-2 text-sm text-red-200">
+    <div role={role} className={`rounded-lg border px-3 py-2 text-sm ${teinte}`}>
       {texte}
     </div>
   ) : null;
 }
 
-export function BoiteSucces({ texte }: { texte: string }) {
-  return texte ? (
-    <div role="status" className="rounded-lg border border-emerald-800 bg-emerald-950/60 px-3 py-2 text-sm text-emerald-200">
-      {texte}
-    </div>
-  ) : null;
+export const BoiteErreur = ({ texte }: { texte: string }) => <Boite texte={texte} role="alert" teinte="border-red-800 bg-red-950/60 text-red-200" />;
+
+export const BoiteSucces = ({ texte }: { texte: string }) => (
+  <Boite texte={texte} role="status" teinte="border-emerald-800 bg-emerald-950/60 text-emerald-200" />
+);
+
+/** An internal page's title bar: its icon, title and line of explanation, then its own buttons. */
+export function EnteteInterne({ icone: Icone, titre, explication, children }: { icone: LucideIcon; titre: string; explication: ReactNode; children: ReactNode }) {
+  return (
+    <header className="flex flex-wrap items-center gap-3 border-b border-slate-800 px-6 py-4">
+      <Icone className="text-indigo-400" size={28} aria-hidden="true" />
+      <div className="flex-1">
+        <h1 className="text-lg font-semibold">{titre}</h1>
+        <p className="text-sm text-slate-400">{explication}</p>
+      </div>
+      {children}
+    </header>
+  );
 }
 
 export function TuileChiffre({ libelle, children }: { libelle: string; children: ReactNode }) {

@@ -7,6 +7,7 @@ import { CLASSE_CHAMP } from "../ui/styles";
 import { LIBELLES_STATUT, tableauFactures, telechargerFacture, type StatutFacture } from "./depot";
 import { useDialoguesFacture } from "./DialoguesFacture";
 import { ListeFactures } from "./ListeFactures";
+import { Options } from "../ui/Options";
 
 // One read per choice of filters: the component is keyed by them.
 function TableauFiltre({ statut, enRetard }: { statut: StatutFacture | ""; enRetard: boolean }) {
@@ -51,12 +52,7 @@ export default function FacturesPage() {
         <label className="text-sm text-slate-600">
           Statut
           <select className={`${CLASSE_CHAMP} ml-2 w-auto`} value={statut} onChange={(e) => setStatut(e.target.value as StatutFacture | "")}>
-            <option value="">Tous</option>
-            {Object.entries(LIBELLES_STATUT).map(([code, libelle]) => (
-              <option key={code} value={code}>
-                {libelle}
-              </option>
-            ))}
+            <Options options={Object.entries(LIBELLES_STATUT).map(([code, libelle]) => ({ valeur: code, libelle }))} vide="Tous" />
           </select>
         </label>
         <label className="flex items-center gap-2 text-sm text-slate-600">

@@ -1,37 +1,23 @@
 // The plan editor at /plans/:drawingId: import a PDF site plan, calibrate a page, trace measurements
 // and link them to the quote's lines. The host stores everything, computes every quantity and feeds
 // the lines; this page keeps only view state (page, tool, trace, zoom, selection).
-import { FileDown, ScanText, Upload } from "lucide-react";
+import { Upload } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Link, useParams } from "react-router";
-import { messageTelechargement } from "../bridge";
 import { journaliserErreur } from "../core/erreurs";
 import { Montant } from "../core/formats";
 import type { Devis, TotauxDevis } from "../core/records";
 import { useTable } from "../core/useTable";
 import { lireProjet, totauxProjet } from "../quotes/projets";
+import { BoutonIcone } from "../ui/BoutonIcone";
 import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE } from "../ui/styles";
 import { BandeauCalibration } from "./BandeauCalibration";
+import { BarreOutilsPlan, BarreTrace, BarreZoom, VignettesPages } from "./BarresPlan";
 import { CanevasPlan } from "./CanevasPlan";
-import * as depot from "./depot";
-import type { Cote, MesurePlan, Plan, Point } from "./depot";
+import type { Cote, MesurePlan, Plan } from "./depot";
 import { ListeMesures } from "./ListeMesures";
-import { consigne, pointsRequis, SORTES, type Outil } from "./sortes";
 import { useBitmapPage, useVignettes } from "./useImagesPlan";
-
-const ZOOM_MIN = 0.25;
-const ZOOM_MAX = 6;
-const PAS_ZOOM = 0.25;
-
-function messageDe(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
-}
-
-/** The first calibrated page (lowest position in the list), else page 1. */
-function pageInitiale(plan: Plan): number {
-  const calibree = plan.pages.find((p) => p.calibrated);
-  return calibree ? calibree.index + 1 : 1;
-}
+import { useEditeurPlan, type EditeurPlan } from "./useEditeurPlan";
 
 export default function PlanEditorPage() {
   const { drawingId } = useParams();
@@ -40,57 +26,14 @@ export default function PlanEditorPage() {
 }
 
 function EditeurPlan({ id }: { id: string }) {
-  const [plan, setPlan] = useState<Plan | null | undefined>(undefined);
-  const [versionPdf, setVersionPdf] = useState(0);
-  const [page, setPage] = useState(1);
-  const [outil, setOutil] = useState<Outil | null>(null);
-  const [trace, setTrace] = useState<Point[]>([]);
-  const [enCalibration, setEnCalibration] = useState(false);
-  const [pixelsTraces, setPixelsTraces] = useState<number | null>(null);
-  const [selection, setSelection] = useState<string | null>(null);
-  const [cotes, setCotes] = useState<Cote[] | "echec" | null>(null);
-  const [zoom, setZoom] = useState(1);
-  const [erreur, setErreur] = useState("");
-  const [statut, setStatut] = useState("");
-  const [largeurVue, setLargeurVue] = useState(800);
+  const editeur = useEditeurPlan(id);
+  const { plan } = editeur;
   const choixFichier = useRef<HTMLInputElement>(null);
-  const vue = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    let actif = true;
-    depot.lirePlan(id).then(
-      (p) => {
-        if (!actif) return;
-        setPlan(p);
-        if (p) setPage(pageInitiale(p));
-      },
-      (e: unknown) => {
-        journaliserErreur(e);
-        if (actif) setPlan(null);
-      },
-    );
-    return () => {
-      actif = false;
-    };
-  }, [id]);
 
   const projetId = plan?.projet_id;
   const lireDevis = useCallback(() => (projetId ? lireProjet(projetId) : Promise.resolve(null)), [projetId]);
   const devis = useTable("projets", lireDevis).donnees ?? null;
   const totaux = useTotaux(devis);
-
-  useEffect(() => {
-    const el = vue.current;
-    if (!el) return;
-    const observateur = new ResizeObserver(() => setLargeurVue(el.clientWidth || 800));
-    observateur.observe(el);
-    return () => observateur.disconnect();
-  }, [plan?.blob_key]);
-
-  const avecPdf = !!plan && plan.page_count > 0 && plan.blob_key !== "";
-  const version = avecPdf ? `${plan.blob_key}:${versionPdf}` : null;
-  const rendu = useBitmapPage(id, page, version);
-  const vignettes = useVignettes(id, plan?.page_count ?? 0, version);
 
   if (plan === undefined) return <p className="p-6 text-sm text-slate-500">Chargement du plan…</p>;
   if (plan === null) {
@@ -104,130 +47,8 @@ function EditeurPlan({ id }: { id: string }) {
     );
   }
 
-  const pageCourante = plan.pages.find((p) => p.index === page - 1);
-  const mesures = pageCourante?.measurements ?? [];
-  const texteEchelle = pageCourante?.calibrated ? (pageCourante.scale_text ?? null) : null;
-  const bitmap = rendu?.bitmap ?? null;
-  const echelleEcran = bitmap ? (largeurVue * zoom) / bitmap.largeur : 1;
-  const lignesPrix = (devis?.lignes ?? []).filter((l) => l.type_ligne === undefined || l.type_ligne === "prestation");
-
-  const effacerOutil = () => {
-    setOutil(null);
-    setTrace([]);
-  };
-  // Runs a host command; its answer (the stored document) replaces ours.
-  const executer = async (action: () => Promise<Plan>): Promise<Plan | null> => {
-    setErreur("");
-    try {
-      const suivant = await action();
-      setPlan(suivant);
-      return suivant;
-    } catch (e) {
-      journaliserErreur(e);
-      setErreur(messageDe(e));
-      return null;
-    }
-  };
-
-  const choisirPage = (n: number) => {
-    setPage(n);
-    effacerOutil();
-    setSelection(null);
-    setEnCalibration(false);
-    setPixelsTraces(null);
-    setCotes(null);
-  };
-
-  const importer = async (fichier: File | undefined) => {
-    if (!fichier) return;
-    setErreur("");
-    setStatut("Import du PDF…");
-    const suivant = await executer(() => depot.attacherPdf(plan.id, fichier));
-    if (suivant) {
-      setVersionPdf((v) => v + 1);
-      choisirPage(1);
-    }
-    setStatut("");
-  };
-
-  const choisirOutil = (o: Outil) => {
-    setTrace([]);
-    setOutil((courant) => (courant === o ? null : o));
-  };
-
-  const ajouterPoint = (p: Point) => {
-    if (!outil) return;
-    const suivante = [...trace, p];
-    if (outil === "calibration" && suivante.length === 2) {
-      const [[x1, y1], [x2, y2]] = suivante as [Point, Point];
-      setPixelsTraces(Math.hypot(x2 - x1, y2 - y1));
-      effacerOutil();
-      return;
-    }
-    setTrace(suivante);
-  };
-
-  const terminer = () => {
-    if (!outil || outil === "calibration") return;
-    // A double click also lands as two clicks on one spot: the repeat is not a point.
-    const points = trace.filter((p, i) => i === 0 || Math.hypot(p[0] - trace[i - 1]![0], p[1] - trace[i - 1]![1]) > 2);
-    const kind = outil;
-    setTrace([]);
-    if (points.length < pointsRequis(kind)) return;
-    void executer(() => depot.ajouterMesure(plan.id, page, kind, points)).then((suivant) => {
-      const liste = suivant?.pages.find((p) => p.index === page - 1)?.measurements;
-      if (liste?.length) setSelection(liste[liste.length - 1]!.id);
-      if (suivant) setOutil(null);
-    });
-  };
-
-  const commencerCalibration = () => {
-    setEnCalibration(true);
-    setPixelsTraces(null);
-    setTrace([]);
-    setOutil("calibration");
-  };
-  const finirCalibration = () => {
-    setEnCalibration(false);
-    setPixelsTraces(null);
-    effacerOutil();
-  };
-
-  const supprimer = (m: MesurePlan) => {
-    if (m.feeds_ligne_id) {
-      const ligne = devis?.lignes.find((l) => l.id === m.feeds_ligne_id);
-      const nom = ligne?.designation ? ligne.designation : "une ligne de devis";
-      if (!window.confirm(`Cette mesure alimente « ${nom} ». Supprimer quand même ?`)) return;
-    }
-    if (selection === m.id) setSelection(null);
-    void executer(() => depot.supprimerMesure(plan.id, page, m.id));
-  };
-
-  const lireCotes = async () => {
-    setStatut("Analyse OCR…");
-    try {
-      setCotes(await depot.lireCotes(plan.id, page));
-    } catch (e) {
-      journaliserErreur(e);
-      setCotes("echec");
-    }
-    setStatut("");
-  };
-
-  const exporter = async () => {
-    setStatut("Génération du PDF annoté…");
-    try {
-      const t = await depot.exporterPageAnnotee(plan.id, page);
-      setStatut(messageTelechargement(t) ?? "");
-      return;
-    } catch (e) {
-      journaliserErreur(e, "plan-annote");
-      setErreur(messageDe(e));
-    }
-    setStatut("");
-  };
-
-  const outilsActifs = !!texteEchelle && !enCalibration;
+  const avecPdf = plan.page_count > 0 && plan.blob_key !== "";
+  const choisirPdf = () => choixFichier.current?.click();
   return (
     <div className="space-y-3">
       <header className="flex flex-wrap items-start gap-3">
@@ -248,10 +69,9 @@ function EditeurPlan({ id }: { id: string }) {
           </span>
         )}
         {avecPdf && (
-          <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => choixFichier.current?.click()}>
-            <Upload size={16} aria-hidden="true" />
+          <BoutonIcone icone={Upload} onClick={choisirPdf}>
             Remplacer le PDF
-          </button>
+          </BoutonIcone>
         )}
         <input
           ref={choixFichier}
@@ -262,145 +82,118 @@ function EditeurPlan({ id }: { id: string }) {
           onChange={(e) => {
             const fichier = e.target.files?.[0];
             e.target.value = "";
-            void importer(fichier);
+            void editeur.importer(fichier);
           }}
         />
       </header>
-      <p role="status" className={`min-h-5 text-sm ${erreur ? "text-red-600" : "text-slate-600"}`}>
-        {erreur || statut}
+      <p role="status" className={`min-h-5 text-sm ${editeur.erreur ? "text-red-600" : "text-slate-600"}`}>
+        {editeur.erreur || editeur.statut}
       </p>
 
       {!avecPdf ? (
         <section className="mx-auto max-w-lg space-y-3 rounded-xl border border-slate-200 bg-white p-6 text-center shadow-sm">
           <h2 className="text-base font-semibold text-slate-900">Importer un plan PDF</h2>
           <p className="text-sm text-slate-500">Multipage accepté — vous choisirez la page à métrer. Maximum 25.0 Mo.</p>
-          <button type="button" className={CLASSE_BOUTON_PRINCIPAL} onClick={() => choixFichier.current?.click()}>
+          <button type="button" className={CLASSE_BOUTON_PRINCIPAL} onClick={choisirPdf}>
             Choisir un PDF
           </button>
         </section>
       ) : (
-        <div className="grid grid-cols-[170px_minmax(0,1fr)_300px] gap-3">
-          <nav className="space-y-2">
-            <h2 className="text-sm font-semibold text-slate-800">Pages ({plan.page_count})</h2>
-            {!vignettes ? (
-              <p className="text-xs text-slate-500">Génération des miniatures…</p>
-            ) : (
-              vignettes.map((url, i) => (
-                <button
-                  key={i}
-                  type="button"
-                  aria-label={`Page ${i + 1}`}
-                  onClick={() => choisirPage(i + 1)}
-                  className={`relative block w-full rounded border bg-white p-1 text-left ${page === i + 1 ? "border-blue-500 ring-2 ring-blue-300" : "border-slate-200"}`}
-                >
-                  {url && <img src={url} alt="" width={150} />}
-                  <span className="text-xs text-slate-600">{i + 1}</span>
-                  {plan.pages.some((p) => p.index === i && p.calibrated) && (
-                    <span className="ml-2 rounded bg-emerald-100 px-1 text-xs text-emerald-800">calibré</span>
-                  )}
-                </button>
-              ))
-            )}
-          </nav>
-
-          <main className="min-w-0 space-y-2">
-            <BandeauCalibration
-              key={page}
-              texteEchelle={texteEchelle}
-              enCalibration={enCalibration}
-              pixelsTraces={pixelsTraces}
-              onCommencer={commencerCalibration}
-              onAnnuler={finirCalibration}
-              onValider={(valeur, unite) => {
-                const px = pixelsTraces;
-                if (px === null) return;
-                void executer(() => depot.calibrer(plan.id, page, px, valeur, unite)).then((p) => p && finirCalibration());
-              }}
-            />
-            <div className="flex flex-wrap items-center gap-2">
-              <span className="text-sm font-medium text-slate-700">Outils</span>
-              {SORTES.map((s) => (
-                <button
-                  key={s.kind}
-                  type="button"
-                  disabled={!outilsActifs}
-                  aria-pressed={outil === s.kind}
-                  onClick={() => choisirOutil(s.kind)}
-                  className={`rounded-lg border px-3 py-1 text-sm disabled:opacity-50 ${outil === s.kind ? "border-blue-500 bg-blue-50 text-blue-800" : "border-slate-300 bg-white text-slate-700"}`}
-                >
-                  {s.libelle}
-                </button>
-              ))}
-              <span className="flex-1" />
-              <button
-                type="button"
-                className={CLASSE_BOUTON_SECONDAIRE}
-                title="Détecter des cotes pour aider la calibration"
-                disabled={!bitmap || !!statut}
-                onClick={() => void lireCotes()}
-              >
-                <ScanText size={16} aria-hidden="true" />
-                OCR cotes
-              </button>
-              <button type="button" className={CLASSE_BOUTON_SECONDAIRE} disabled={!bitmap} onClick={() => void exporter()}>
-                <FileDown size={16} aria-hidden="true" />
-                Plan annoté
-              </button>
-            </div>
-            {cotes !== null && <BoiteCotes cotes={cotes} />}
-            {outil && (
-              <div className="flex flex-wrap items-center gap-2 text-sm">
-                <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={terminer}>
-                  Terminer
-                </button>
-                <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => setTrace([])}>
-                  Effacer le tracé
-                </button>
-                <span className="text-slate-500">{consigne(outil)}</span>
-              </div>
-            )}
-            <div className="flex items-center gap-2 text-sm">
-              <button type="button" className={CLASSE_BOUTON_SECONDAIRE} aria-label="Zoom arrière" onClick={() => setZoom((z) => Math.max(ZOOM_MIN, z - PAS_ZOOM))}>
-                −
-              </button>
-              <span data-testid="zoom-plan">{bitmap ? `${Math.round(echelleEcran * 100)}%` : ""}</span>
-              <button type="button" className={CLASSE_BOUTON_SECONDAIRE} aria-label="Zoom avant" onClick={() => setZoom((z) => Math.min(ZOOM_MAX, z + PAS_ZOOM))}>
-                +
-              </button>
-              <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => setZoom(1)}>
-                Ajuster
-              </button>
-            </div>
-            <div ref={vue} data-testid="vue-plan" className="overflow-auto rounded-lg border border-slate-200 bg-slate-100">
-              {bitmap ? (
-                <CanevasPlan
-                  bitmap={bitmap}
-                  echelleEcran={echelleEcran}
-                  mesures={mesures}
-                  selection={selection}
-                  outil={outil}
-                  trace={trace}
-                  onPoint={ajouterPoint}
-                  onTerminer={terminer}
-                  onSelection={setSelection}
-                />
-              ) : (
-                <p className={`p-6 text-sm ${rendu?.erreur ? "text-red-600" : "text-slate-500"}`}>{rendu?.erreur ?? "Rendu de la page…"}</p>
-              )}
-            </div>
-          </main>
-
-          <ListeMesures
-            page={page}
-            mesures={mesures}
-            selection={selection}
-            lignes={lignesPrix}
-            onChoisir={setSelection}
-            onModifier={(mesureId, c) => void executer(() => depot.modifierMesure(plan.id, page, mesureId, c))}
-            onSupprimer={supprimer}
-          />
-        </div>
+        <EspaceMetre editeur={editeur} plan={plan} devis={devis} />
       )}
+    </div>
+  );
+}
+
+/** Thumbnails, the page being measured with its tools, and its measurements. */
+function EspaceMetre({ editeur, plan, devis }: { editeur: EditeurPlan; plan: Plan; devis: Devis | null }) {
+  const { page, outil, selection } = editeur;
+  const [zoom, setZoom] = useState(1);
+  const [largeurVue, setLargeurVue] = useState(800);
+  const vue = useRef<HTMLDivElement>(null);
+
+  useEffect(() => {
+    const el = vue.current;
+    if (!el) return;
+    const observateur = new ResizeObserver(() => setLargeurVue(el.clientWidth || 800));
+    observateur.observe(el);
+    return () => observateur.disconnect();
+  }, [plan.blob_key]);
+
+  const version = `${plan.blob_key}:${editeur.versionPdf}`;
+  const rendu = useBitmapPage(plan.id, page, version);
+  const vignettes = useVignettes(plan.id, plan.page_count, version);
+
+  const pageCourante = plan.pages.find((p) => p.index === page - 1);
+  const mesures = pageCourante?.measurements ?? [];
+  const texteEchelle = pageCourante?.calibrated ? (pageCourante.scale_text ?? null) : null;
+  const bitmap = rendu?.bitmap ?? null;
+  const echelleEcran = bitmap ? (largeurVue * zoom) / bitmap.largeur : 1;
+  const lignesPrix = (devis?.lignes ?? []).filter((l) => l.type_ligne === undefined || l.type_ligne === "prestation");
+
+  const supprimer = (m: MesurePlan) => {
+    if (m.feeds_ligne_id) {
+      const ligne = devis?.lignes.find((l) => l.id === m.feeds_ligne_id);
+      const nom = ligne?.designation ? ligne.designation : "une ligne de devis";
+      if (!window.confirm(`Cette mesure alimente « ${nom} ». Supprimer quand même ?`)) return;
+    }
+    editeur.supprimerMesure(m);
+  };
+
+  return (
+    <div className="grid grid-cols-[170px_minmax(0,1fr)_300px] gap-3">
+      <VignettesPages plan={plan} vignettes={vignettes} page={page} onChoisir={editeur.choisirPage} />
+
+      <main className="min-w-0 space-y-2">
+        <BandeauCalibration
+          key={page}
+          texteEchelle={texteEchelle}
+          enCalibration={editeur.enCalibration}
+          pixelsTraces={editeur.pixelsTraces}
+          onCommencer={editeur.commencerCalibration}
+          onAnnuler={editeur.finirCalibration}
+          onValider={editeur.validerCalibration}
+        />
+        <BarreOutilsPlan
+          outil={outil}
+          actifs={!!texteEchelle && !editeur.enCalibration}
+          ocrPossible={!!bitmap && !editeur.statut}
+          exportPossible={!!bitmap}
+          onOutil={editeur.choisirOutil}
+          onOcr={() => void editeur.lireCotes()}
+          onExporter={() => void editeur.exporter()}
+        />
+        {editeur.cotes !== null && <BoiteCotes cotes={editeur.cotes} />}
+        {outil && <BarreTrace outil={outil} onTerminer={editeur.terminer} onEffacer={editeur.effacerTrace} />}
+        <BarreZoom texte={bitmap ? `${Math.round(echelleEcran * 100)}%` : ""} setZoom={setZoom} />
+        <div ref={vue} data-testid="vue-plan" className="overflow-auto rounded-lg border border-slate-200 bg-slate-100">
+          {bitmap ? (
+            <CanevasPlan
+              bitmap={bitmap}
+              echelleEcran={echelleEcran}
+              mesures={mesures}
+              selection={selection}
+              outil={outil}
+              trace={editeur.trace}
+              onPoint={editeur.ajouterPoint}
+              onTerminer={editeur.terminer}
+              onSelection={editeur.setSelection}
+            />
+          ) : (
+            <p className={`p-6 text-sm ${rendu?.erreur ? "text-red-600" : "text-slate-500"}`}>{rendu?.erreur ?? "Rendu de la page…"}</p>
+          )}
+        </div>
+      </main>
+
+      <ListeMesures
+        page={page}
+        mesures={mesures}
+        selection={selection}
+        lignes={lignesPrix}
+        onChoisir={editeur.setSelection}
+        onModifier={editeur.modifierMesure}
+        onSupprimer={supprimer}
+      />
     </div>
   );
 }

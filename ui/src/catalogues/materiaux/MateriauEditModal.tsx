@@ -1,8 +1,7 @@
 // The material dialog; the quote editor and the component editor open it too.
-import { useRef, useState } from "react";
+import { useState } from "react";
 import { useEnregistrement } from "../../ui/useEnregistrement";
-import { Dialogue } from "../../ui/Dialogue";
-import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE } from "../../ui/styles";
+import { DialogueEdition, useBrouillon } from "../edition";
 import type { MateriauCatalogue } from "../types";
 import { MateriauEditorForm } from "./MateriauEditorForm";
 
@@ -10,46 +9,31 @@ export interface MateriauEditModalProps {
   materiau: MateriauCatalogue;
   titre?: string;
   onClose: () => void;
-  onSave: (materiau: MateriauCatalogue) => Promise<void>;
+  onSave: (materiau: MateriauCatalogue) => Promise<unknown>;
 }
 
 export function MateriauEditModal({ materiau, titre, onClose, onSave }: MateriauEditModalProps) {
-  const [brouillon, setBrouillon] = useState(materiau);
+  const { valeur: brouillon, dernier, changer } = useBrouillon(materiau);
   // Another material opened in the same dialog starts over from that material.
   const [ouvert, setOuvert] = useState(materiau);
   if (ouvert !== materiau) {
     setOuvert(materiau);
-    setBrouillon(materiau);
+    changer(materiau);
   }
-  // Read at save time: a field committed by the click's own blur is already in it.
-  const dernier = useRef(brouillon);
-  dernier.current = brouillon;
-  const changer = (m: MateriauCatalogue) => {
-    dernier.current = m;
-    setBrouillon(m);
-  };
   const { enregistrer, enCours, erreur } = useEnregistrement(async () => {
     await onSave(dernier.current);
     onClose();
   });
 
   return (
-    <Dialogue
+    <DialogueEdition
       titre={titre ?? (materiau.id ? "Modifier le matériau" : "Nouveau matériau")}
       onFermer={onClose}
+      onEnregistrer={enregistrer}
       erreur={erreur}
-      pied={
-        <>
-          <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={onClose}>
-            Annuler
-          </button>
-          <button type="button" className={CLASSE_BOUTON_PRINCIPAL} disabled={enCours} onClick={enregistrer}>
-            Enregistrer
-          </button>
-        </>
-      }
+      enCours={enCours}
     >
       <MateriauEditorForm materiau={brouillon} onChange={changer} showDescription />
-    </Dialogue>
+    </DialogueEdition>
   );
 }

@@ -1,7 +1,5 @@
 // The material form, shared by the materials dialog and the recipe row's inline creation.
-import { Champ } from "../../ui/Champ";
-import { NumericInput } from "../../ui/NumericInput";
-import { CLASSE_CHAMP } from "../../ui/styles";
+import { Champ, ChampNombre, ChampTexte } from "../../ui/Champ";
 import { UniteSelect } from "../../ui/UniteSelect";
 import type { MateriauCatalogue } from "../types";
 
@@ -20,36 +18,14 @@ export function MateriauEditorForm({ materiau: m, onChange, showDescription = tr
         Prix d'achat et frais de transport — utilisés pour calculer le coût direct des lignes de devis.
       </p>
       <div className="grid grid-cols-2 gap-3">
-        <Champ libelle="Référence">
-          {(id) => <input id={id} className={CLASSE_CHAMP} value={m.ref ?? ""} onChange={(e) => maj("ref", e.target.value)} />}
-        </Champ>
+        <ChampTexte libelle="Référence" valeur={m.ref ?? ""} onChange={(t) => maj("ref", t)} />
         <Champ libelle="Unité">{(id) => <UniteSelect id={id} mode="materiau" value={m.unite} onChange={(u) => maj("unite", u)} />}</Champ>
       </div>
-      <Champ libelle="Nom">
-        {(id) => <input id={id} className={CLASSE_CHAMP} value={m.nom} onChange={(e) => maj("nom", e.target.value)} />}
-      </Champ>
-      {showDescription && (
-        <Champ libelle="Description">
-          {(id) => (
-            <textarea
-              id={id}
-              rows={3}
-              className={CLASSE_CHAMP}
-              value={m.description ?? ""}
-              onChange={(e) => maj("description", e.target.value)}
-            />
-          )}
-        </Champ>
-      )}
+      <ChampTexte libelle="Nom" valeur={m.nom} onChange={(t) => maj("nom", t)} />
+      {showDescription && <ChampTexte libelle="Description" lignes={3} valeur={m.description ?? ""} onChange={(t) => maj("description", t)} />}
       <div className="grid grid-cols-2 gap-3">
-        <Champ libelle="Prix d'achat HT (€)">
-          {(id) => <NumericInput id={id} value={m.prix_achat_ht} onCommit={(n) => maj("prix_achat_ht", n)} />}
-        </Champ>
-        <Champ libelle="Fournisseur">
-          {(id) => (
-            <input id={id} className={CLASSE_CHAMP} value={m.fournisseur ?? ""} onChange={(e) => maj("fournisseur", e.target.value)} />
-          )}
-        </Champ>
+        <ChampNombre libelle="Prix d'achat HT (€)" value={m.prix_achat_ht} onCommit={(n) => maj("prix_achat_ht", n)} />
+        <ChampTexte libelle="Fournisseur" valeur={m.fournisseur ?? ""} onChange={(t) => maj("fournisseur", t)} />
       </div>
       <fieldset className="rounded-lg border border-slate-200 p-3">
         <legend className="px-1 text-sm font-semibold text-slate-800">Coût rendu chantier</legend>
@@ -57,19 +33,9 @@ export function MateriauEditorForm({ materiau: m, onChange, showDescription = tr
           Ces pourcentages s'ajoutent au prix d'achat pour obtenir le coût utilisé dans vos recettes.
         </p>
         <div className="grid grid-cols-3 gap-3">
-          <Champ libelle="Transport (%)">
-            {(id) => (
-              <NumericInput id={id} value={m.frais_transport_pct ?? 0} onCommit={(n) => maj("frais_transport_pct", n)} />
-            )}
-          </Champ>
-          <Champ libelle="Manutention (%)">
-            {(id) => (
-              <NumericInput id={id} value={m.frais_manutention_pct ?? 0} onCommit={(n) => maj("frais_manutention_pct", n)} />
-            )}
-          </Champ>
-          <Champ libelle="Pertes / casse (%)">
-            {(id) => <NumericInput id={id} value={m.pertes_pct ?? 0} onCommit={(n) => maj("pertes_pct", n)} />}
-          </Champ>
+          <ChampNombre libelle="Transport (%)" value={m.frais_transport_pct ?? 0} onCommit={(n) => maj("frais_transport_pct", n)} />
+          <ChampNombre libelle="Manutention (%)" value={m.frais_manutention_pct ?? 0} onCommit={(n) => maj("frais_manutention_pct", n)} />
+          <ChampNombre libelle="Pertes / casse (%)" value={m.pertes_pct ?? 0} onCommit={(n) => maj("pertes_pct", n)} />
         </div>
       </fieldset>
     </div>

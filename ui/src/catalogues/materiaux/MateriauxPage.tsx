@@ -1,14 +1,14 @@
 // The user's purchase-price base: list, search, edit, the import template and the import.
-import { useMemo, useRef, useState } from "react";
-import { FileDown, FileUp, Package, Plus } from "lucide-react";
+import { useRef, useState } from "react";
+import { FileDown, FileUp, Package } from "lucide-react";
 import { messageTelechargement, telecharger } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import { useTable } from "../../core/useTable";
 import { EmptyState } from "../../ui/EmptyState";
 import { PageHeader } from "../../ui/PageHeader";
-import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE } from "../../ui/styles";
-import { ChampRecherche } from "../ChampRecherche";
-import { filtrerIndexe, indexerRecherche } from "../recherche";
+import { BoutonIcone } from "../../ui/BoutonIcone";
+import { CLASSE_BOUTON_PRINCIPAL } from "../../ui/styles";
+import { BarreRecherche, BoutonAjouter, useRecherche } from "../edition";
 import type { MateriauCatalogue } from "../types";
 import { messageErreurImport } from "../rejets";
 import { listerMateriaux, NOUVEAU_MATERIAU, enregistrerMateriau, supprimerMateriau } from "./depot";
@@ -16,17 +16,17 @@ import { importerMateriaux, messageImportMateriaux } from "./importMateriaux";
 import { MateriauEditModal } from "./MateriauEditModal";
 import { TableMateriaux } from "./TableMateriaux";
 
+const champsRecherche = (m: MateriauCatalogue) => [m.nom, m.ref, m.fournisseur];
+
 export default function MateriauxPage() {
   const materiaux = useTable("materiaux", listerMateriaux).donnees;
-  const [recherche, setRecherche] = useState("");
   const [edite, setEdite] = useState<MateriauCatalogue | null>(null);
   const [message, setMessage] = useState<string | null>(null);
   const [progression, setProgression] = useState<number | null>(null);
   const selecteur = useRef<HTMLInputElement>(null);
 
   const liste = materiaux ?? [];
-  const index = useMemo(() => indexerRecherche(liste, (m) => [m.nom, m.ref, m.fournisseur]), [liste]);
-  const affiches = useMemo(() => filtrerIndexe(liste, index, recherche), [liste, index, recherche]);
+  const { recherche, setRecherche, affiches } = useRecherche(liste, champsRecherche);
 
   const modeleCsv = () => {
     telecharger("catalogues/modeleImportMateriaux").then(
@@ -55,17 +55,11 @@ export default function MateriauxPage() {
   const ouvrirSelecteur = () => selecteur.current?.click();
 
   const boutonModele = (
-    <button type="button" className={CLASSE_BOUTON_SECONDAIRE} title="Colonnes : nom, unite, prix_achat_ht, fournisseur, ref" onClick={modeleCsv}>
-      <FileDown size={16} aria-hidden="true" />
+    <BoutonIcone icone={FileDown} title="Colonnes : nom, unite, prix_achat_ht, fournisseur, ref" onClick={modeleCsv}>
       Modèle CSV
-    </button>
+    </BoutonIcone>
   );
-  const boutonNouveau = (
-    <button type="button" className={CLASSE_BOUTON_PRINCIPAL} onClick={() => setEdite(NOUVEAU_MATERIAU)}>
-      <Plus size={16} aria-hidden="true" />
-      Nouveau matériau
-    </button>
-  );
+  const boutonNouveau = <BoutonAjouter libelle="Nouveau matériau" onClick={() => setEdite(NOUVEAU_MATERIAU)} />;
 
   return (
     <div>
@@ -83,10 +77,9 @@ export default function MateriauxPage() {
               onChange={(e) => void importer(e.target.files?.[0])}
             />
             {boutonModele}
-            <button type="button" className={CLASSE_BOUTON_SECONDAIRE} disabled={progression !== null} onClick={ouvrirSelecteur}>
-              <FileUp size={16} aria-hidden="true" />
+            <BoutonIcone icone={FileUp} disabled={progression !== null} onClick={ouvrirSelecteur}>
               {progression !== null ? `Import… ${progression} %` : "Importer mes prix (Excel)"}
-            </button>
+            </BoutonIcone>
             {boutonNouveau}
           </>
         }
@@ -103,21 +96,16 @@ export default function MateriauxPage() {
           title="Aucun matériau"
           description="Importez votre liste de prix (Excel, CSV ou JSON) ou ajoutez vos matériaux à la main. Rien n’est préchargé : c’est votre base. Colonnes attendues : nom, unite, prix_achat_ht, fournisseur, ref."
         >
-          <button type="button" className={CLASSE_BOUTON_PRINCIPAL} disabled={progression !== null} onClick={ouvrirSelecteur}>
-            <FileUp size={16} aria-hidden="true" />
+          <BoutonIcone icone={FileUp} className={CLASSE_BOUTON_PRINCIPAL} disabled={progression !== null} onClick={ouvrirSelecteur}>
             Importer mes prix
-          </button>
+          </BoutonIcone>
           {boutonModele}
           {boutonNouveau}
         </EmptyState>
       ) : (
         <>
-          <div className="mb-3 flex items-center justify-between gap-3">
-            <ChampRecherche valeur={recherche} onChange={setRecherche} placeholder="Rechercher (nom, référence, fournisseur)…" />
-            <span data-testid="compteur-materiaux" className="text-sm text-slate-500 tabular-nums">
-              {affiches.length} / {liste.length}
-            </span>
-          </div>
+          <BarreRecherche valeur={recherche} onChange={setRecherche} placeholder="Rechercher (nom, référence, fournisseur)…" etalee
+            compteur={{ id: "compteur-materiaux", affiches: affiches.length, total: liste.length }} />
           <TableMateriaux materiaux={affiches} onModifier={setEdite} onSupprimer={supprimerMateriau} />
         </>
       )}
@@ -126,9 +114,7 @@ export default function MateriauxPage() {
         <MateriauEditModal
           materiau={edite}
           onClose={() => setEdite(null)}
-          onSave={async (m) => {
-            await enregistrerMateriau(m);
-          }}
+          onSave={enregistrerMateriau}
         />
       )}
     </div>

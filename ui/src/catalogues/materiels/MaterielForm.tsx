@@ -1,8 +1,6 @@
 // The reusable tool form, with the coefficients the host derives from it.
 import { Montant } from "../../core/formats";
-import { Champ } from "../../ui/Champ";
-import { NumericInput } from "../../ui/NumericInput";
-import { CLASSE_CHAMP } from "../../ui/styles";
+import { ChampNombre, ChampTexte } from "../../ui/Champ";
 import type { MaterielCatalogue } from "../types";
 import { useCoefficients } from "./coefficients";
 import { avecDureeVie, avecNombreUtilisations, avecTexteOptionnel } from "./valeursMateriel";
@@ -19,59 +17,21 @@ export function MaterielForm({ materiel: m, onChange }: { materiel: MaterielCata
         Renseignez la durée de vie en années (amortissement annuel) et/ou le nombre d'utilisations prévues (coût par
         chantier). Au moins l'un des deux est requis.
       </p>
-      <Champ libelle="Nom">
-        {(id) => (
-          <input
-            id={id}
-            className={CLASSE_CHAMP}
-            placeholder="Ex. Coffrage bois, Échafaudage"
-            value={m.nom}
-            onChange={(e) => onChange({ ...m, nom: e.target.value })}
-          />
-        )}
-      </Champ>
-      <Champ libelle="Description (optionnel)">
-        {(id) => (
-          <input
-            id={id}
-            className={CLASSE_CHAMP}
-            value={m.description ?? ""}
-            onChange={(e) => onChange(avecTexteOptionnel(m, "description", e.target.value))}
-          />
-        )}
-      </Champ>
+      <ChampTexte libelle="Nom" placeholder="Ex. Coffrage bois, Échafaudage" valeur={m.nom} onChange={(nom) => onChange({ ...m, nom })} />
+      <ChampTexte libelle="Description (optionnel)" valeur={m.description ?? ""} onChange={(t) => onChange(avecTexteOptionnel(m, "description", t))} />
       <div className="grid grid-cols-2 gap-3">
-        <Champ libelle="Coût d'achat HT (€)">
-          {(id) => <NumericInput id={id} emptyOnZero min={0} value={m.cout_achat_ht} onCommit={(n) => onChange({ ...m, cout_achat_ht: n })} />}
-        </Champ>
-        <Champ libelle="Fournisseur (optionnel)">
-          {(id) => (
-            <input
-              id={id}
-              className={CLASSE_CHAMP}
-              value={m.fournisseur ?? ""}
-              onChange={(e) => onChange(avecTexteOptionnel(m, "fournisseur", e.target.value))}
-            />
-          )}
-        </Champ>
+        <ChampNombre libelle="Coût d'achat HT (€)" emptyOnZero min={0} value={m.cout_achat_ht} onCommit={(n) => onChange({ ...m, cout_achat_ht: n })} />
+        <ChampTexte libelle="Fournisseur (optionnel)" valeur={m.fournisseur ?? ""} onChange={(t) => onChange(avecTexteOptionnel(m, "fournisseur", t))} />
       </div>
       <div className="grid grid-cols-2 gap-3">
-        <Champ libelle="Durée de vie (années)">
-          {(id) => (
-            <NumericInput id={id} min={0} placeholder="Ex. 5" value={m.duree_vie_annees} onCommit={(n) => onChange(avecDureeVie(m, n))} />
-          )}
-        </Champ>
-        <Champ libelle="Nombre d'utilisations">
-          {(id) => (
-            <NumericInput
-              id={id}
-              min={0}
-              placeholder="Ex. 10 chantiers"
-              value={m.nombre_utilisations}
-              onCommit={(n) => onChange(avecNombreUtilisations(m, n))}
-            />
-          )}
-        </Champ>
+        <ChampNombre libelle="Durée de vie (années)" min={0} placeholder="Ex. 5" value={m.duree_vie_annees} onCommit={(n) => onChange(avecDureeVie(m, n))} />
+        <ChampNombre
+          libelle="Nombre d'utilisations"
+          min={0}
+          placeholder="Ex. 10 chantiers"
+          value={m.nombre_utilisations}
+          onCommit={(n) => onChange(avecNombreUtilisations(m, n))}
+        />
       </div>
       {(annuel !== null || parUtilisation !== null) && (
         <section aria-label="Coefficients calculés" className="rounded-lg border border-blue-100 bg-blue-50 p-3 text-sm text-slate-700">

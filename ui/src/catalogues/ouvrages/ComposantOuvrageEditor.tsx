@@ -1,7 +1,7 @@
 // One recipe component as an editable row, shared by the work-package dialog and the quote's recipe
 // panel. Field writes only: every cost shown is the host's.
 import { Trash2 } from "lucide-react";
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { invoke } from "../../bridge";
 import type { Composant } from "../../core/records";
 import { Montant, Nombre } from "../../core/formats";
@@ -268,27 +268,39 @@ function AideLecture({ composant: c, quantiteLigne: Q, uniteLigne }: { composant
   );
 }
 
-function CreationMateriau({ creer, onCree }: { creer: NonNullable<ComposantOuvrageEditorProps["onCreerMateriau"]>; onCree: (m: MateriauCatalogue) => void }) {
-  const vide: MateriauCatalogue = { ...NOUVEAU_MATERIAU, frais_transport_pct: 0, frais_manutention_pct: 0, pertes_pct: 0 };
-  const [brouillon, setBrouillon] = useState<MateriauCatalogue | null>(null);
+/** Creates a catalogue record from a recipe row: a link, then the record's form and its two buttons. */
+function CreationAuCatalogue<T extends { id: string; cree_le?: number; nom: string }>(props: {
+  libelle: string;
+  classeLien: string;
+  vide: () => T | Promise<T>;
+  creer: (sansId: Omit<T, "id" | "cree_le">) => Promise<T>;
+  onCree: (cree: T) => void;
+  formulaire: (brouillon: T, changer: (suivant: T) => void) => ReactNode;
+}) {
+  const [brouillon, setBrouillon] = useState<T | null>(null);
   if (!brouillon) {
+    const ouvrir = () => {
+      const vide = props.vide();
+      if (vide instanceof Promise) void vide.then(setBrouillon);
+      else setBrouillon(vide);
+    };
     return (
-      <button type="button" className="mt-1 text-xs text-blue-700 underline" onClick={() => setBrouillon(vide)}>
-        + Nouveau matériau dans le catalogue
+      <button type="button" className={props.classeLien} onClick={ouvrir}>
+        {props.libelle}
       </button>
     );
   }
   const enregistrer = () => {
     if (!brouillon.nom.trim()) return;
     const { id: _id, cree_le: _cree, ...sansId } = brouillon;
-    void creer(sansId).then((m) => {
+    void props.creer(sansId).then((cree) => {
       setBrouillon(null);
-      onCree(m);
+      props.onCree(cree);
     });
   };
   return (
     <div className="mt-2 space-y-2 rounded border border-blue-200 bg-blue-50/40 p-2">
-      <MateriauEditorForm materiau={brouillon} onChange={setBrouillon} showDescription={false} />
+      {props.formulaire(brouillon, setBrouillon)}
       <div className="flex gap-2">
         <button type="button" className={CLASSE_BOUTON_PRINCIPAL} onClick={enregistrer}>Enregistrer au catalogue</button>
         <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => setBrouillon(null)}>Annuler</button>
@@ -297,34 +309,28 @@ function CreationMateriau({ creer, onCree }: { creer: NonNullable<ComposantOuvra
   );
 }
 
-function CreationEngin({ creer, onCree }: { creer: NonNullable<ComposantOuvrageEditorProps["onCreerEngin"]>; onCree: (e: EnginCatalogue) => void }) {
-  const [brouillon, setBrouillon] = useState<EnginCatalogue | null>(null);
-  if (!brouillon) {
-    return (
-      <button
-        type="button"
-        className="mt-1 block text-xs text-blue-700 underline"
-        onClick={() => void invoke<EnginCatalogue>("pricing/enginVide").then(setBrouillon)}
-      >
-        + Nouvel engin / véhicule au catalogue
-      </button>
-    );
-  }
-  const enregistrer = () => {
-    if (!brouillon.nom.trim()) return;
-    const { id: _id, cree_le: _cree, ...sansId } = brouillon;
-    void creer(sansId).then((e) => {
-      setBrouillon(null);
-      onCree(e);
-    });
-  };
+function CreationMateriau({ creer, onCree }: { creer: NonNullable<ComposantOuvrageEditorProps["onCreerMateriau"]>; onCree: (m: MateriauCatalogue) => void }) {
   return (
-    <div className="mt-2 space-y-2 rounded border border-blue-200 bg-blue-50/40 p-2">
-      <EnginForm engin={brouillon} onChange={setBrouillon} />
-      <div className="flex gap-2">
-        <button type="button" className={CLASSE_BOUTON_PRINCIPAL} onClick={enregistrer}>Enregistrer au catalogue</button>
-        <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => setBrouillon(null)}>Annuler</button>
-      </div>
-    </div>
+    <CreationAuCatalogue<MateriauCatalogue>
+      libelle="+ Nouveau matériau dans le catalogue"
+      classeLien="mt-1 text-xs text-blue-700 underline"
+      vide={() => ({ ...NOUVEAU_MATERIAU, frais_transport_pct: 0, frais_manutention_pct: 0, pertes_pct: 0 })}
+      creer={creer}
+      onCree={onCree}
+      formulaire={(m, changer) => <MateriauEditorForm materiau={m} onChange={changer} showDescription={false} />}
+    />
+  );
+}
+
+function CreationEngin({ creer, onCree }: { creer: NonNullable<ComposantOuvrageEditorProps["onCreerEngin"]>; onCree: (e: EnginCatalogue) => void }) {
+  return (
+    <CreationAuCatalogue<EnginCatalogue>
+      libelle="+ Nouvel engin / véhicule au catalogue"
+      classeLien="mt-1 block text-xs text-blue-700 underline"
+      vide={() => invoke<EnginCatalogue>("pricing/enginVide")}
+      creer={creer}
+      onCree={onCree}
+      formulaire={(e, changer) => <EnginForm engin={e} onChange={changer} />}
+    />
   );
 }

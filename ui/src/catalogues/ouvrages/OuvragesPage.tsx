@@ -1,6 +1,6 @@
 // The work-package catalogue: list with the host's direct cost and suggested price per unit, search,
 // starter catalogue, spreadsheet import, and the editor dialog (also opened by `?edit={id}`).
-import { FileSpreadsheet, Plus, Sparkles, Wrench } from "lucide-react";
+import { FileSpreadsheet, Sparkles, Wrench } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useSearchParams } from "react-router";
 import { useDevisCatalogue } from "../../core/catalogue/DevisCatalogueProvider";
@@ -9,10 +9,10 @@ import { Montant } from "../../core/formats";
 import { useTable } from "../../core/useTable";
 import { EmptyState } from "../../ui/EmptyState";
 import { PageHeader } from "../../ui/PageHeader";
-import { CLASSE_BOUTON_PRINCIPAL, CLASSE_BOUTON_SECONDAIRE, CLASSE_CELLULE, CLASSE_TABLEAU } from "../../ui/styles";
+import { BoutonIcone } from "../../ui/BoutonIcone";
+import { CLASSE_BOUTON_PRINCIPAL, CLASSE_CELLULE } from "../../ui/styles";
 import { ActionsLigne } from "../ActionsLigne";
-import { ChampRecherche } from "../ChampRecherche";
-import { EnteteTableau } from "../EnteteTableau";
+import { BarreRecherche, BoutonAjouter, CLASSE_RANGEE, TableauCatalogue } from "../edition";
 import {
   chargerCatalogueDemarrage,
   filtrerOuvrages,
@@ -100,10 +100,9 @@ export default function OuvragesPage() {
   };
 
   const boutonDemarrage = (
-    <button type="button" className={CLASSE_BOUTON_SECONDAIRE} title="Pré-remplir avec ~20 ouvrages BTP types" disabled={chargement} onClick={demarrer}>
-      <Sparkles size={16} aria-hidden="true" />
+    <BoutonIcone icone={Sparkles} title="Pré-remplir avec ~20 ouvrages BTP types" disabled={chargement} onClick={demarrer}>
       Charger un catalogue de démarrage
-    </button>
+    </BoutonIcone>
   );
 
   return (
@@ -115,14 +114,10 @@ export default function OuvragesPage() {
           <>
             <input ref={fichier} type="file" accept=".xlsx,.xls,.csv" className="hidden" data-testid="fichier-ouvrages" onChange={(e) => importer(e.target.files?.[0])} />
             {ouvrages && liste.length === 0 && boutonDemarrage}
-            <button type="button" className={CLASSE_BOUTON_SECONDAIRE} onClick={() => fichier.current?.click()}>
-              <FileSpreadsheet size={16} aria-hidden="true" />
+            <BoutonIcone icone={FileSpreadsheet} onClick={() => fichier.current?.click()}>
               Importer Excel/CSV
-            </button>
-            <button type="button" className={CLASSE_BOUTON_PRINCIPAL} onClick={() => setEdition(ouvrageVide())}>
-              <Plus size={16} aria-hidden="true" />
-              Nouvel ouvrage
-            </button>
+            </BoutonIcone>
+            <BoutonAjouter libelle="Nouvel ouvrage" onClick={() => setEdition(ouvrageVide())} />
           </>
         }
       />
@@ -140,39 +135,30 @@ export default function OuvragesPage() {
         </EmptyState>
       ) : (
         <>
-          <div className="mb-3 flex items-center gap-3">
-            <ChampRecherche valeur={recherche} onChange={setRecherche} placeholder="Rechercher un ouvrage…" />
-            <span data-testid="compteur-ouvrages" className="text-sm text-slate-500 tabular-nums">
-              {affiches.length} / {liste.length}
-            </span>
-          </div>
-          <div className="overflow-x-auto rounded-xl border border-slate-200 bg-white shadow-sm">
-            <table className={CLASSE_TABLEAU}>
-              <EnteteTableau colonnes={["Nom", "Unité", { titre: "Déboursé sec / u", droite: true, aide: "Matériaux + main-d’œuvre (+ engins/matériels) pour 1 unité" }, { titre: "Prix vente suggéré", droite: true }, { titre: "Composants", droite: true }]} />
-              <tbody>
-                {affiches.map((o) => {
-                  const d = parId.get(o.id);
-                  return (
-                    <tr key={o.id} data-testid="rangee-ouvrage" className="border-b border-slate-100 last:border-0 hover:bg-slate-50">
-                      <td className={`${CLASSE_CELLULE} font-medium text-slate-900`}>
-                        {o.nom}
-                        {o.code && <div className="text-xs font-normal text-slate-500">{o.code}</div>}
-                      </td>
-                      <td className={CLASSE_CELLULE}>{o.unite}</td>
-                      <td className={`${CLASSE_CELLULE} text-right tabular-nums`} title="Déboursé sec : matériaux + main-d’œuvre (+ engins/matériels) pour 1 unité">
-                        {d && <Montant valeur={d["deboursé_sec"] ?? 0} />}
-                      </td>
-                      <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>{d && <Montant valeur={d.prix_vente_ht ?? 0} />}</td>
-                      <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>{o.composants?.length ?? 0}</td>
-                      <td className={`${CLASSE_CELLULE} w-24`}>
-                        <ActionsLigne onModifier={() => setEdition(o)} onSupprimer={() => supprimerOuvrage(o)} />
-                      </td>
-                    </tr>
-                  );
-                })}
-              </tbody>
-            </table>
-          </div>
+          <BarreRecherche valeur={recherche} onChange={setRecherche} placeholder="Rechercher un ouvrage…"
+            compteur={{ id: "compteur-ouvrages", affiches: affiches.length, total: liste.length }} />
+          <TableauCatalogue colonnes={["Nom", "Unité", { titre: "Déboursé sec / u", droite: true, aide: "Matériaux + main-d’œuvre (+ engins/matériels) pour 1 unité" }, { titre: "Prix vente suggéré", droite: true }, { titre: "Composants", droite: true }]}>
+            {affiches.map((o) => {
+              const d = parId.get(o.id);
+              return (
+                <tr key={o.id} data-testid="rangee-ouvrage" className={CLASSE_RANGEE}>
+                  <td className={`${CLASSE_CELLULE} font-medium text-slate-900`}>
+                    {o.nom}
+                    {o.code && <div className="text-xs font-normal text-slate-500">{o.code}</div>}
+                  </td>
+                  <td className={CLASSE_CELLULE}>{o.unite}</td>
+                  <td className={`${CLASSE_CELLULE} text-right tabular-nums`} title="Déboursé sec : matériaux + main-d’œuvre (+ engins/matériels) pour 1 unité">
+                    {d && <Montant valeur={d["deboursé_sec"] ?? 0} />}
+                  </td>
+                  <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>{d && <Montant valeur={d.prix_vente_ht ?? 0} />}</td>
+                  <td className={`${CLASSE_CELLULE} text-right tabular-nums`}>{o.composants?.length ?? 0}</td>
+                  <td className={`${CLASSE_CELLULE} w-24`}>
+                    <ActionsLigne onModifier={() => setEdition(o)} onSupprimer={() => supprimerOuvrage(o)} />
+                  </td>
+                </tr>
+              );
+            })}
+          </TableauCatalogue>
         </>
       )}
       {edition && <OuvrageDialog ouvrage={edition} onFermer={() => setEdition(null)} onMessage={setMessage} />}

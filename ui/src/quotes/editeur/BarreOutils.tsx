@@ -2,6 +2,7 @@
 import { ArrowLeft, Compass, FileDown, FileText, FileUp, Map as IconePlan, Save, ShoppingCart } from "lucide-react";
 import { memo, useRef } from "react";
 import { Link } from "react-router";
+import { BoutonIcone } from "../../ui/BoutonIcone";
 
 export function texteStatut(statutSave: string, dirty: boolean, lectureSeule: boolean): { texte: string; couleur: string } | null {
   if (statutSave) {
@@ -37,21 +38,18 @@ export const BarreOutils = memo(function BarreOutils(props: {
         <ArrowLeft size={16} aria-hidden="true" />
         Retour
       </Link>
-      <button type="button" className={BOUTON} onClick={props.onPlan}>
-        <IconePlan size={16} aria-hidden="true" />
+      <BoutonIcone icone={IconePlan} className={BOUTON} onClick={props.onPlan}>
         Plan
-      </button>
+      </BoutonIcone>
       <span data-testid="statut-sauvegarde" className={`min-w-0 flex-1 text-sm ${statut?.couleur ?? ""}`}>
         {statut?.texte}
       </span>
-      <button type="button" className={BOUTON} disabled={props.bordereauVide} onClick={props.onBordereau}>
-        <ShoppingCart size={16} aria-hidden="true" />
+      <BoutonIcone icone={ShoppingCart} className={BOUTON} disabled={props.bordereauVide} onClick={props.onBordereau}>
         Bordereau achats
-      </button>
-      <button type="button" className={BOUTON} onClick={props.onExporterExcel}>
-        <FileDown size={16} aria-hidden="true" />
+      </BoutonIcone>
+      <BoutonIcone icone={FileDown} className={BOUTON} onClick={props.onExporterExcel}>
         Exporter Excel
-      </button>
+      </BoutonIcone>
       <input
         ref={selecteurExcel}
         type="file"
@@ -64,19 +62,16 @@ export const BarreOutils = memo(function BarreOutils(props: {
           if (fichier) props.onImporterExcel(fichier);
         }}
       />
-      <button type="button" className={BOUTON} disabled={props.lectureSeule} onClick={() => selecteurExcel.current?.click()}>
-        <FileUp size={16} aria-hidden="true" />
+      <BoutonIcone icone={FileUp} className={BOUTON} disabled={props.lectureSeule} onClick={() => selecteurExcel.current?.click()}>
         Importer Excel
-      </button>
-      <button type="button" className={BOUTON} onClick={props.onPdf}>
-        <FileText size={16} aria-hidden="true" />
+      </BoutonIcone>
+      <BoutonIcone icone={FileText} className={BOUTON} onClick={props.onPdf}>
         Devis PDF
-      </button>
+      </BoutonIcone>
       <span id="guide-devis-actions" className="inline-flex items-center gap-2">
-        <button type="button" className={BOUTON} onClick={props.onGuide}>
-          <Compass size={16} aria-hidden="true" />
+        <BoutonIcone icone={Compass} className={BOUTON} onClick={props.onGuide}>
           Guide
-        </button>
+        </BoutonIcone>
         <button
           type="button"
           disabled={props.lectureSeule}

@@ -7,6 +7,7 @@ import { STATUTS_DEVIS, useListesDevis } from "../statuts";
 import { CLASSE_CHAMP, ChampNombreValide } from "./champs";
 import { ENTETE } from "./session";
 import { useRefus } from "./refus";
+import { Options, optionsTelles } from "../../ui/Options";
 
 export interface ActionsEntete {
   setField: <K extends keyof Devis>(champ: K, valeur: Devis[K] | undefined) => void;
@@ -124,12 +125,7 @@ export const EnteteDevis = memo(function EnteteDevis({
             value={projet.region ?? ""}
             onChange={(e) => actions.setField("region", e.target.value || undefined)}
           >
-            <option value="">— Non spécifiée —</option>
-            {regions.map((r) => (
-              <option key={r} value={r}>
-                {r}
-              </option>
-            ))}
+            <Options options={optionsTelles(regions)} vide="— Non spécifiée —" />
           </select>
         </Etiquette>
         <Etiquette texte="Type client">
@@ -138,12 +134,7 @@ export const EnteteDevis = memo(function EnteteDevis({
             value={projet.type_client ?? ""}
             onChange={(e) => actions.setField("type_client", e.target.value || undefined)}
           >
-            <option value="">—</option>
-            {typesClient.map((t) => (
-              <option key={t.code} value={t.code}>
-                {t.libelle}
-              </option>
-            ))}
+            <Options options={typesClient.map((t) => ({ valeur: t.code, libelle: t.libelle }))} vide="—" />
           </select>
         </Etiquette>
       </div>

@@ -1,6 +1,5 @@
 // "Suivi & écarts": actual invoiced price, hours and material cost against the estimate, key dates
 // and site notes.
-import type { ReactNode } from "react";
 import { Montant, Nombre } from "../../core/formats";
 import type { Devis, TotauxDevis } from "../../core/records";
 import type { ActionsEntete } from "./EnteteDevis";
@@ -12,13 +11,19 @@ import { couleurEcartSuivi, texteEcart, useEcartSuivi } from "./suivi";
 type ChampReel = "prix_facture_ht" | "heures_reelles" | "cout_materiaux_reel_ht";
 type ChampDate = "date_envoi" | "date_acceptation" | "date_facturation";
 
+/** Each figure followed after the works: what the quote planned, and the field of what it really was. */
+const CARTES: { titre: string; libellePrevu: string; prevu: "total_vente_ht" | "heures_main_oeuvre" | "cout_materiaux_ht"; libelleReel: string; unite: "€" | "h"; champ: ChampReel }[] = [
+  { titre: "Prix devis (HT)", libellePrevu: "Devis envoyé", prevu: "total_vente_ht", libelleReel: "Facturé HT", unite: "€", champ: "prix_facture_ht" },
+  { titre: "Heures M.O.", libellePrevu: "Prévues", prevu: "heures_main_oeuvre", libelleReel: "Réelles", unite: "h", champ: "heures_reelles" },
+  { titre: "Coût matériaux", libellePrevu: "Estimé", prevu: "cout_materiaux_ht", libelleReel: "Réel HT", unite: "€", champ: "cout_materiaux_reel_ht" },
+];
+
 function Carte(props: {
   titre: string;
   libellePrevu: string;
-  prevu: ReactNode;
   valeurPrevue: number;
   libelleReel: string;
-  unite: string;
+  unite: "€" | "h";
   champ: ChampReel;
   projet: Devis;
   setField: ActionsEntete["setField"];
@@ -31,7 +36,15 @@ function Carte(props: {
       <h3 className="text-sm font-semibold text-slate-900">{props.titre}</h3>
       <p className="flex justify-between text-sm">
         <span className="text-slate-500">{props.libellePrevu}</span>
-        <span className="font-medium tabular-nums">{props.prevu}</span>
+        <span className="font-medium tabular-nums">
+          {props.unite === "€" ? (
+            <Montant valeur={props.valeurPrevue} />
+          ) : (
+            <>
+              <Nombre valeur={props.valeurPrevue} decimales={1} /> h
+            </>
+          )}
+        </span>
       </p>
       <label className="flex items-center justify-between gap-2 text-sm">
         <span className="whitespace-nowrap text-slate-500">{props.libelleReel}</span>
@@ -68,7 +81,6 @@ export function OngletSuivi({
   totaux: TotauxDevis | null;
   setField: ActionsEntete["setField"];
 }) {
-  const commun = { projet, setField };
   const dates: [ChampDate, string][] = [
     ["date_envoi", "Envoi du devis"],
     ["date_acceptation", "Acceptation client"],
@@ -84,40 +96,9 @@ export function OngletSuivi({
         </p>
       </div>
       <div className="grid gap-4 md:grid-cols-3">
-        <Carte
-          {...commun}
-          titre="Prix devis (HT)"
-          libellePrevu="Devis envoyé"
-          prevu={<Montant valeur={totaux?.total_vente_ht ?? 0} />}
-          valeurPrevue={totaux?.total_vente_ht ?? 0}
-          libelleReel="Facturé HT"
-          unite="€"
-          champ="prix_facture_ht"
-        />
-        <Carte
-          {...commun}
-          titre="Heures M.O."
-          libellePrevu="Prévues"
-          prevu={
-            <>
-              <Nombre valeur={totaux?.heures_main_oeuvre ?? 0} decimales={1} /> h
-            </>
-          }
-          valeurPrevue={totaux?.heures_main_oeuvre ?? 0}
-          libelleReel="Réelles"
-          unite="h"
-          champ="heures_reelles"
-        />
-        <Carte
-          {...commun}
-          titre="Coût matériaux"
-          libellePrevu="Estimé"
-          prevu={<Montant valeur={totaux?.cout_materiaux_ht ?? 0} />}
-          valeurPrevue={totaux?.cout_materiaux_ht ?? 0}
-          libelleReel="Réel HT"
-          unite="€"
-          champ="cout_materiaux_reel_ht"
-        />
+        {CARTES.map((c) => (
+          <Carte key={c.champ} {...c} valeurPrevue={totaux?.[c.prevu] ?? 0} projet={projet} setField={setField} />
+        ))}
       </div>
 
       <section className="space-y-3">

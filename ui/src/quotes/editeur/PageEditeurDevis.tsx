@@ -5,7 +5,7 @@ import { Link, useNavigate, useParams } from "react-router";
 import { messageTelechargement, telecharger } from "../../bridge";
 import { journaliserErreur } from "../../core/erreurs";
 import { Montant } from "../../core/formats";
-import type { Client, ParametresMarge } from "../../core/records";
+import type { Client, ParametresMarge, TotauxDevis } from "../../core/records";
 import { ouvrirPlan } from "../../plans/ouvrirPlan";
 import { upsertClient } from "../projets";
 import { ContexteRefus } from "./refus";
@@ -44,20 +44,16 @@ function PageErreur({ message }: { message: string }) {
 }
 
 type Onglet = "lignes" | "dashboard" | "suivi" | "facturation";
+type Cycle = ReturnType<typeof useCycleDevis>;
 
-export default function PageEditeurDevis() {
-  const { id } = useParams();
-  const cycle = useCycleDevis(id ?? null);
+/**
+ * The page's callbacks. They stay the same while the user types, so that a keystroke in a line draws
+ * that line again and not the header, the toolbar, the assistant or the totals; they read the cycle
+ * when run.
+ */
+function useActionsPage(cycle: Cycle, setMessage: (m: string) => void) {
   const navigate = useNavigate();
-  const { projet, session, catalogue, lectureSeule, envoyer } = cycle;
-  const [onglet, setOnglet] = useState<Onglet>("lignes");
-  const [message, setMessage] = useState("");
-  const fermerMessage = useCallback(() => setMessage(""), []);
-  const [guideOuvert, setGuideOuvert] = useState(false);
-  const fermerGuide = useCallback(() => setGuideOuvert(false), []);
-  // The tour's "editeur" tab is the line table's tab.
-  const ongletGuide = useCallback(() => setOnglet("lignes"), []);
-
+  const { envoyer } = cycle;
   const setField: ActionsEntete["setField"] = useCallback(
     (champ, valeur) => void envoyer({ op: "champDevis", champ, valeur: valeur ?? null }),
     [envoyer],
@@ -80,9 +76,9 @@ export default function PageEditeurDevis() {
       journaliserErreur(e);
       setMessage(e instanceof Error ? e.message : String(e));
     });
-  }, [selectionnerClient]);
+  }, [selectionnerClient, setMessage]);
   // One object while the callbacks last, so that the header is not drawn again for a line edit.
-  const actions = useMemo<ActionsEntete>(
+  const entete = useMemo<ActionsEntete>(
     () => ({ setField, setPricingPct, selectionnerClient, creerClientRapide }),
     [setField, setPricingPct, selectionnerClient, creerClientRapide],
   );
@@ -95,13 +91,11 @@ export default function PageEditeurDevis() {
       },
       (e: unknown) => journaliserErreur(e),
     );
-  }, []);
+  }, [setMessage]);
 
-  // The sections keep the same callbacks while the user types, so that a keystroke in a line draws
-  // that line again and not the toolbar, the assistant or the totals. They read the cycle when run.
   const cycleRef = useRef(cycle);
   cycleRef.current = cycle;
-  const idProjet = projet?.id ?? "";
+  const idProjet = cycle.projet?.id ?? "";
   const surBordereau = useCallback(() => exporter("documents/genererPdfListeCourses", { projetId: idProjet }), [exporter, idProjet]);
   const surPdf = useCallback(() => exporter("documents/genererPdfDevisClient", { projetId: idProjet }), [exporter, idProjet]);
   const surExporterExcel = useCallback(() => exporter("documents/exporterClasseurXlsx", { projetId: idProjet }), [exporter, idProjet]);
@@ -116,9 +110,8 @@ export default function PageEditeurDevis() {
       deplier: (ids) => c.setOuvertes((o) => new Set([...o, ...ids])),
       afficher: setMessage,
     });
-  }, []);
+  }, [setMessage]);
   const surEnregistrer = useCallback(() => void cycleRef.current.sauvegarder("manual"), []);
-  const surGuide = useCallback(() => setGuideOuvert(true), []);
   const surPlan = useCallback(() => {
     const c = cycleRef.current;
     void ouvrirPlan({ projetId: idProjet, dirty: c.dirty, sauvegarder: () => c.sauvegarder("manual"), naviguer: navigate });
@@ -130,6 +123,70 @@ export default function PageEditeurDevis() {
   }, [idProjet]);
   const surPoints = useCallback((op: Operation) => void cycleRef.current.envoyer(op), []);
   const surTvaPct = useCallback((v: number | undefined) => setField("tva_pct", v), [setField]);
+  return {
+    entete, setField, surBordereau, surPdf, surExporterExcel, surImporterExcel, surEnregistrer, surPlan,
+    surDescription, surAjouterPropositions, surPoints, surTvaPct,
+  };
+}
+
+function AlerteLectureSeule({ onPrendre }: { onPrendre: () => void }) {
+  return (
+    <div role="alert" className="flex flex-wrap items-center gap-3 rounded-lg border border-amber-300 bg-amber-50 px-4 py-3 text-sm text-amber-900">
+      <span className="flex-1">
+        Ce devis est ouvert dans un autre onglet. Les enregistrements sont désactivés ici pour éviter d’écraser vos
+        modifications.
+      </span>
+      <button type="button" onClick={onPrendre} className="rounded-lg bg-amber-600 px-3 py-1.5 font-medium text-white hover:bg-amber-700">
+        Prendre le contrôle
+      </button>
+    </div>
+  );
+}
+
+const ONGLETS: [Onglet, string][] = [
+  ["lignes", "Lignes"],
+  ["dashboard", "Dashboard chantier"],
+  ["suivi", "Suivi & écarts"],
+  ["facturation", "Facturation"],
+];
+
+function BarreOnglets(props: { onglet: Onglet; setOnglet: (o: Onglet) => void; nbLignes: number; facturation: boolean; totaux: TotauxDevis }) {
+  const { onglet, totaux } = props;
+  return (
+    <div role="tablist" className="flex flex-wrap items-center gap-1 border-b border-slate-200 px-3">
+      {ONGLETS.filter(([o]) => o !== "facturation" || props.facturation).map(([o, titre]) => (
+        <button
+          key={o}
+          type="button"
+          role="tab"
+          aria-selected={onglet === o}
+          className={`border-b-2 px-3 py-2 text-sm font-medium ${onglet === o ? "border-blue-600 text-blue-700" : "border-transparent text-slate-500 hover:text-slate-800"}`}
+          onClick={() => props.setOnglet(o)}
+        >
+          {o === "lignes" ? `${titre} (${props.nbLignes})` : titre}
+        </button>
+      ))}
+      <span className="ml-auto py-2 text-xs text-slate-500 tabular-nums">
+        <abbr title="Déboursé sec">D.S</abbr> <Montant valeur={totaux.total_cout_ht} /> ·{" "}
+        <abbr title="Prix de vente hors taxes">P.V. HT</abbr> <Montant valeur={totaux.total_pv_ht} />
+      </span>
+    </div>
+  );
+}
+
+export default function PageEditeurDevis() {
+  const { id } = useParams();
+  const cycle = useCycleDevis(id ?? null);
+  const { projet, session, catalogue, lectureSeule } = cycle;
+  const [onglet, setOnglet] = useState<Onglet>("lignes");
+  const [message, setMessage] = useState("");
+  const fermerMessage = useCallback(() => setMessage(""), []);
+  const [guideOuvert, setGuideOuvert] = useState(false);
+  const fermerGuide = useCallback(() => setGuideOuvert(false), []);
+  const surGuide = useCallback(() => setGuideOuvert(true), []);
+  // The tour's "editeur" tab is the line table's tab.
+  const ongletGuide = useCallback(() => setOnglet("lignes"), []);
+  const a = useActionsPage(cycle, setMessage);
 
   if (cycle.chargementErreur) return <PageErreur message={cycle.chargementErreur} />;
   if (!projet || !session || !cycle.source || !catalogue.params) {
@@ -138,9 +195,6 @@ export default function PageEditeurDevis() {
 
   const derives = session.derives;
   const totaux = derives.totaux;
-  const classeOnglet = (o: Onglet) =>
-    `border-b-2 px-3 py-2 text-sm font-medium ${onglet === o ? "border-blue-600 text-blue-700" : "border-transparent text-slate-500 hover:text-slate-800"}`;
-
   const etatOnglet = cycle.enResolutionOnglet ? "resolution" : cycle.estProprietaireOnglet ? "proprietaire" : "lecteur";
   return (
     <ContexteRefus.Provider value={cycle.source}>
@@ -157,78 +211,45 @@ export default function PageEditeurDevis() {
         dirty={cycle.dirty}
         lectureSeule={lectureSeule}
         bordereauVide={derives.nbBesoins === 0}
-        onBordereau={surBordereau}
-        onPdf={surPdf}
-        onExporterExcel={surExporterExcel}
-        onImporterExcel={surImporterExcel}
-        onEnregistrer={surEnregistrer}
+        onBordereau={a.surBordereau}
+        onPdf={a.surPdf}
+        onExporterExcel={a.surExporterExcel}
+        onImporterExcel={a.surImporterExcel}
+        onEnregistrer={a.surEnregistrer}
         onGuide={surGuide}
-        onPlan={surPlan}
+        onPlan={a.surPlan}
       />
 
-      {lectureSeule && (
-        <div role="alert" className="flex flex-wrap items-center gap-3 rounded-lg border border-amber-300 bg-amber-50 px-4 py-3 text-sm text-amber-900">
-          <span className="flex-1">
-            Ce devis est ouvert dans un autre onglet. Les enregistrements sont désactivés ici pour éviter d’écraser vos
-            modifications.
-          </span>
-          <button
-            type="button"
-            onClick={cycle.prendreControleOnglet}
-            className="rounded-lg bg-amber-600 px-3 py-1.5 font-medium text-white hover:bg-amber-700"
-          >
-            Prendre le contrôle
-          </button>
-        </div>
-      )}
+      {lectureSeule && <AlerteLectureSeule onPrendre={cycle.prendreControleOnglet} />}
 
       {/* Read-only: fields are locked, tabs still switch. */}
       <fieldset disabled={lectureSeule} className="min-w-0">
-        <EnteteDevis projet={projet} pourcentages={derives.pourcentages} clients={catalogue.clients} actions={actions} />
+        <EnteteDevis projet={projet} pourcentages={derives.pourcentages} clients={catalogue.clients} actions={a.entete} />
       </fieldset>
 
       <fieldset disabled={lectureSeule} className="min-w-0">
         <SectionAssistant
           description={typeof (projet as { description_initiale?: unknown }).description_initiale === "string" ? String((projet as { description_initiale?: unknown }).description_initiale) : ""}
-          onDescription={surDescription}
+          onDescription={a.surDescription}
           ouvrages={catalogue.ouvrages}
           tauxHoraire={derives.tauxHoraire}
-          onAjouter={surAjouterPropositions}
+          onAjouter={a.surAjouterPropositions}
         />
       </fieldset>
 
-      <SectionConformite source={cycle.source} synchroniser={cycle.synchroniser} envoyer={surPoints} lectureSeule={lectureSeule} />
+      <SectionConformite source={cycle.source} synchroniser={cycle.synchroniser} envoyer={a.surPoints} lectureSeule={lectureSeule} />
 
       <div className="rounded-xl border border-slate-200 bg-white shadow-sm">
-        <div role="tablist" className="flex flex-wrap items-center gap-1 border-b border-slate-200 px-3">
-          <button type="button" role="tab" aria-selected={onglet === "lignes"} className={classeOnglet("lignes")} onClick={() => setOnglet("lignes")}>
-            Lignes ({session.ordre.length})
-          </button>
-          <button type="button" role="tab" aria-selected={onglet === "dashboard"} className={classeOnglet("dashboard")} onClick={() => setOnglet("dashboard")}>
-            Dashboard chantier
-          </button>
-          <button type="button" role="tab" aria-selected={onglet === "suivi"} className={classeOnglet("suivi")} onClick={() => setOnglet("suivi")}>
-            Suivi &amp; écarts
-          </button>
-          {projet.id && (
-            <button type="button" role="tab" aria-selected={onglet === "facturation"} className={classeOnglet("facturation")} onClick={() => setOnglet("facturation")}>
-              Facturation
-            </button>
-          )}
-          <span className="ml-auto py-2 text-xs text-slate-500 tabular-nums">
-            <abbr title="Déboursé sec">D.S</abbr> <Montant valeur={totaux.total_cout_ht} /> ·{" "}
-            <abbr title="Prix de vente hors taxes">P.V. HT</abbr> <Montant valeur={totaux.total_pv_ht} />
-          </span>
-        </div>
+        <BarreOnglets onglet={onglet} setOnglet={setOnglet} nbLignes={session.ordre.length} facturation={!!projet.id} totaux={totaux} />
         <fieldset disabled={lectureSeule} className="min-w-0 p-4">
           {onglet === "lignes" ? (
-            <OngletLignes cycle={cycle} projet={projet} session={session} source={cycle.source} afficherMessage={setMessage} setTvaPct={surTvaPct} />
+            <OngletLignes cycle={cycle} projet={projet} session={session} source={cycle.source} afficherMessage={setMessage} setTvaPct={a.surTvaPct} />
           ) : onglet === "dashboard" ? (
             <DashboardChantier derives={derives} sessionId={projet.id} besoinsVersion={session.besoinsVersion} />
           ) : onglet === "facturation" ? (
             <OngletFacturation projetId={projet.id} statut={String(projet.statut)} afficherMessage={setMessage} />
           ) : (
-            <OngletSuivi projet={projet} totaux={totaux} setField={setField} />
+            <OngletSuivi projet={projet} totaux={totaux} setField={a.setField} />
           )}
         </fieldset>
       </div>

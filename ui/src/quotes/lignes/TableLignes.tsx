@@ -121,7 +121,9 @@ export function TableLignes(props: TableLignesProps) {
       </div>
 
       <div ref={conteneur} data-testid="table-lignes" className="overflow-auto rounded-lg border border-slate-200" style={{ maxHeight: "calc(100vh - 14rem)" }}>
-        <table className="w-full min-w-max border-collapse text-sm">
+        {/* The simple view lets the designation's buttons wrap so that it fits beside the totals; the
+            detailed view keeps every column whole and scrolls. */}
+        <table className={`w-full border-collapse text-sm ${vue === "complet" ? "min-w-max" : ""}`}>
           <EnteteTable vue={vue} />
           <tbody>
             {rangees.length === 0 && (
