@@ -18,6 +18,7 @@ json textesLigne(const LigneDevis& l, const DebourseSecManuel& postes, double he
          {"matieresTotal", euros(s.matieresTotal)},
          {"heuresTotal", deux(s.heuresTotal)},
          {"heures", deux(heures)},
+         {"quantite", deux(l.quantite)},
          {"cout_matieres_ht", deux(postes.cout_matieres_ht)},
          {"cout_main_oeuvre_ht", deux(postes.cout_main_oeuvre_ht)},
          {"cout_materiel_ht", deux(postes.cout_materiel_ht)},

@@ -11,7 +11,7 @@ namespace merovak::sessions {
 
 // A row's texts: "coutUnitaire" and "prixVente" (money, per unit; "…Euros": the same in whole euros),
 // the branch sums in whole euros ("dsTotal", "pvTotal", "sousTraitanceTotal", "materielTotal", "matieresTotal"), two decimals for
-// "heuresTotal", "k", "heures" and each per-unit cost ("cout_matieres_ht"…).
+// "quantite", "heuresTotal", "k", "heures" and each per-unit cost ("cout_matieres_ht"…).
 nlohmann::json textesLigne(const LigneDevis& ligne, const DebourseSecManuel& postes, double heures,
                            const pricing::TotauxBranche& sommes);
 

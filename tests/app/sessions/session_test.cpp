@@ -150,6 +150,7 @@ TEST(Session, PatchPorteLesTextesDesMontants) {
       {"b", "materielTotal", "0"},
       {"b", "heuresTotal", "0,00"},
       {"b", "cout_matieres_ht", "20,00"},
+      {"b", "quantite", "1\u202f234,50"},
       {"S", "dsTotal", "24\u202f700"},
       {"L", "dsTotal", "24\u202f712"},
   };

@@ -14,7 +14,7 @@ import { type Demande, poserTextesEnvoyes } from "../../core/formats";
 export type Poste = "cout_matieres_ht" | "cout_main_oeuvre_ht" | "cout_materiel_ht" | "cout_sous_traitance_ht";
 
 /** The host's display texts of a row's figures (French formats), sent with them. */
-export type TextesLigne = Record<Poste | keyof Omit<SousTotaux, "mainOeuvreTotal"> | "coutUnitaire" | "coutUnitaireEuros" | "heures", string> & {
+export type TextesLigne = Record<Poste | keyof Omit<SousTotaux, "mainOeuvreTotal"> | "coutUnitaire" | "coutUnitaireEuros" | "heures" | "quantite", string> & {
   prixVente?: string;
   prixVenteEuros?: string;
   k?: string;
