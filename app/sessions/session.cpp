@@ -23,6 +23,7 @@
 #include "app/quotes/phases.hpp"
 #include "app/quotes/suivi.hpp"
 #include "app/sessions/execution.hpp"
+#include "app/sessions/textes.hpp"
 
 namespace merovak::sessions {
 
@@ -369,7 +370,7 @@ json Session::entreeLigne(std::size_t i) const {
   // Shown rounded to cents, as the fields take them.
   for (double* p : {&postes.cout_matieres_ht, &postes.cout_main_oeuvre_ht, &postes.cout_materiel_ht}) *p = arrondirCentimes(*p);
   postes.cout_sous_traitance_ht = arrondirCentimes(postes.cout_sous_traitance_ht.value_or(0));
-  json figures{{"postes", postes}, {"heures", heures}, {"sommes", sommes_[i]}};
+  json figures{{"postes", postes}, {"heures", heures}, {"sommes", sommes_[i]}, {"textes", textesLigne(l, postes, heures, sommes_[i])}};
   if (const auto c = pricing::ouvrageCatalogueDeLigne(l)) figures["catalogue"] = *c;
   return {{"ligne", l}, {"figures", std::move(figures)}};
 }
@@ -437,6 +438,7 @@ json Session::derives() const {
                        {"frais_generaux_pct", effectifs_.frais_generaux_pct_defaut},
                        {"frais_operation_pct", effectifs_.frais_operation_pct_defaut},
                        {"benefice_aleas_pct", effectifs_.benefice_aleas_pct_defaut}};
+  d["textes"] = textesDerives(t, d);
   return d;
 }
 

@@ -142,6 +142,39 @@ describe("session d’édition", () => {
     }
   });
 
+  it("une quantité validée coûte une seule requête : les textes des montants viennent avec le patch", LIMITE, async () => {
+    const devis = await semer(4);
+    const { page, contexte } = await ouvrirSession(fichier.navigateur, fichier.hote, `/devis/${devis.id}`);
+    try {
+      const ligne = devis.lignes.find((l) => l.designation === "Ligne 2")!;
+      const rangee = page.locator(`tr[data-id="${ligne.id}"]`);
+      const total = rangee.locator('[data-colonne="pv-total"]');
+      await designation(page, "Ligne 2").waitFor();
+      await page.waitForTimeout(1500);
+      const avant = await total.textContent();
+      const totalTtc = await page.getByTestId("total-ttc").textContent();
+      const requetes: string[] = [];
+      // The tab lock's heartbeat (every 2 s, whatever the user does) is not part of the edit.
+      page.on("request", (r) => {
+        if (!r.postData()?.includes('"heartbeat"')) requetes.push(new URL(r.url()).pathname);
+      });
+      // Quantities whose amounts the page has never shown: each would be a new text to ask for.
+      await rangee.getByLabel("Quantité").fill("1 234,5");
+      await rangee.getByLabel("Quantité").press("Enter");
+      await page.waitForFunction(([sel, texte]) => document.querySelector(sel)?.textContent !== texte, [
+        `tr[data-id="${ligne.id}"] [data-colonne="pv-total"]`, avant,
+      ] as const);
+      await page.waitForTimeout(1000);
+      assert.deepEqual(requetes, ["/api/sessions/appliquer"]);
+      // The texts are the host's French formats: grouped thousands, decimal comma, no-break spaces.
+      assert.match((await total.textContent()) ?? "", /^\d{1,3}(\u202f\d{3})+$/u);
+      assert.notEqual(await page.getByTestId("total-ttc").textContent(), totalTtc);
+      assert.match((await page.getByTestId("total-ttc").textContent()) ?? "", /^\d{1,3}(\u202f\d{3})*,\d{2}\u00a0€$/u);
+    } finally {
+      await contexte.close();
+    }
+  });
+
   // Last of the file: the reset wipes what the cases above stored.
   it("deux fenêtres : après « Réinitialiser toutes les données » dans l’une, l’enregistrement de l’autre est refusé", LIMITE, async () => {
     const devis = await semer(1);

@@ -1,9 +1,12 @@
 #include "app/sessions/session.hpp"
 
+#include <map>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/core/erreurs.hpp"
+#include "app/core/formats.hpp"
 #include "app/pricing/arrondi.hpp"
 #include "app/pricing/json.hpp"
 #include "app/pricing/lignes.hpp"
@@ -125,6 +128,55 @@ TEST(Session, PatchPorteCeQuiAChange) {
     EXPECT_EQ(patch["depuis"].get<int>() + 1, patch["version"].get<int>()) << c.nom;
     EXPECT_TRUE(patch["modifie"].get<bool>()) << c.nom;
   }
+}
+
+// A quantity commit's patch carries the texts the page shows for every amount it changed, in the
+// French formats: the row, the subtotals above it and the totals area.
+TEST(Session, PatchPorteLesTextesDesMontants) {
+  Session s = ouvrir();
+  const json patch = s.appliquer({op({{"op", "champsLigne"}, {"id", "b"}, {"champs", {{"quantite", 1234.5}}}})});
+  std::map<std::string, json> textes;
+  for (const auto& e : patch["lignes"]) textes[e["ligne"]["id"].get<std::string>()] = e["figures"]["textes"];
+  struct Cas {
+    const char* ligne;
+    const char* cle;
+    const char* texte;
+  };
+  const Cas cas[] = {
+      {"b", "coutUnitaire", "20,00\u00a0€"},
+      {"b", "coutUnitaireEuros", "20"},
+      {"b", "dsTotal", "24\u202f690"},
+      {"b", "matieresTotal", "24\u202f690"},
+      {"b", "materielTotal", "0"},
+      {"b", "heuresTotal", "0,00"},
+      {"b", "cout_matieres_ht", "20,00"},
+      {"b", "quantite", "1\u202f234,50"},
+      {"S", "dsTotal", "24\u202f700"},
+      {"L", "dsTotal", "24\u202f712"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(textes[c.ligne].value(c.cle, ""), c.texte) << c.ligne << " " << c.cle;
+  // Whole euros of the selling price, as the row shows it next to its money text.
+  const auto& pv = s.devis().lignes[3].prix_decompose;
+  ASSERT_TRUE(pv.has_value());
+  EXPECT_EQ(textes["b"]["prixVente"], formaterMontant(pv->prix_vente_ht));
+  EXPECT_EQ(textes["b"]["pvTotal"], formaterNombre(patch["lignes"][2]["figures"]["sommes"]["pvTotal"].get<double>(), 0));
+
+  const json& d = patch["derives"]["textes"];
+  const auto& t = s.totaux();
+  EXPECT_EQ(d["total_cout_ht"], "24\u202f715,00\u00a0€");
+  const std::pair<const char*, double> montants[] = {
+      {"total_pv_ht", t.total_pv_ht}, {"total_vente_ht", t.total_vente_ht}, {"total_vente_tva", t.total_vente_tva},
+      {"total_vente_ttc", t.total_vente_ttc}, {"marge_brute_ht", t.marge_brute_ht}, {"cout_materiaux_ht", t.cout_materiaux_ht},
+      {"total_frais_chantier", t.total_frais_chantier}, {"total_overhead", t.total_overhead},
+      {"total_benefice_aleas", t.total_benefice_aleas}};
+  for (const auto& [cle, valeur] : montants) EXPECT_EQ(d[cle], formaterMontant(valeur)) << cle;
+  EXPECT_EQ(d["marge_pct"], formaterNombre(t.marge_pct, 1));
+  EXPECT_EQ(d["heures_main_oeuvre"], "0,0");
+  EXPECT_EQ(d["anneau"].size(), patch["derives"]["anneau"].size());
+  // The copy a page opens with carries the same texts.
+  const json copie = s.copie();
+  EXPECT_EQ(copie["derives"]["textes"], d);
+  EXPECT_EQ(copie["lignes"][3]["figures"]["textes"], textes["b"]);
 }
 
 // Re-pricing only what an edit touches must leave every line and total as pricing the whole quote does.

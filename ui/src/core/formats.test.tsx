@@ -1,7 +1,7 @@
 import { act } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { rendre, type Rendu } from "../test/rendu";
-import { formaterMontant, Montant, Nombre, Pourcentage, TEXTES_GARDES } from "./formats";
+import { formaterMontant, Montant, Nombre, Pourcentage, poserTextesEnvoyes, TEXTES_GARDES } from "./formats";
 
 interface Demande {
   format: string;
@@ -65,5 +65,28 @@ describe("textes des nombres", () => {
     expect(appels).toHaveLength(0);
     expect(await formaterMontant(-1)).toBe("montant:-1:-");
     expect(appels).toEqual([[{ format: "montant", valeur: -1 }]]);
+  });
+
+  it("les textes envoyés par l’hôte s’affichent sans appel, et ceux qu’ils remplacent sont redemandés", async () => {
+    stubHote();
+    poserTextesEnvoyes([
+      [{ format: "montant", valeur: 7777.5 }, "7 777,50 €"],
+      [{ format: "nombre", valeur: 12.25, decimales: 1 }, "12,3"],
+    ]);
+    rendu = await rendre(
+      <p>
+        <Montant valeur={7777.5} /> | <Nombre valeur={12.25} decimales={1} />
+      </p>,
+    );
+    await act(async () => {
+      await new Promise((ok) => setTimeout(ok, 5));
+    });
+    expect(appels).toHaveLength(0);
+    expect(rendu.conteneur.querySelector("p")!.textContent).toBe("7 777,50 € | 12,3");
+    // A new set replaces the old one: a value no longer sent goes back to the host's command.
+    poserTextesEnvoyes([[{ format: "montant", valeur: 1 }, "1,00 €"]]);
+    expect(await formaterMontant(7777.5)).toBe("montant:7777.5:-");
+    expect(appels).toEqual([[{ format: "montant", valeur: 7777.5 }]]);
+    poserTextesEnvoyes([]);
   });
 });

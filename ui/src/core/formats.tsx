@@ -1,10 +1,11 @@
-// Money, number and percentage texts come from the host's formats. The texts one render asks for are
+// Money, number and percentage texts come from the host's formats. Texts the host already sent with
+// the figures on screen (`poserTextesEnvoyes`) are shown as they are; the others one render asks for are
 // gathered and asked in a single call (`pricing/formaterTextes`); the last TEXTES_GARDES texts are kept.
 import { useEffect, useState } from "react";
 import { invoke } from "../bridge";
 
 type Format = "montant" | "nombre" | "pourcentage";
-interface Demande {
+export interface Demande {
   format: Format;
   valeur: number;
   decimales?: number;
@@ -22,12 +23,23 @@ export const TEXTES_GARDES = 2000;
 const DEMANDES_PAR_APPEL = 2000;
 
 const textes = new Map<string, string>(); // in order of last use
+// The texts that came with the figures shown (an open quote's totals), replaced as they are.
+let envoyes = new Map<string, string>();
 const enVol = new Map<string, EnAttente>();
 let lot: EnAttente[] = [];
 
 const cleDe = ({ format, valeur, decimales }: Demande) => `${format}:${valeur}:${decimales ?? ""}`;
 
+/** The host's texts for figures shown now: asked by value, they are found without a request. */
+export function poserTextesEnvoyes(entrees: Iterable<readonly [Demande, string | undefined]>): void {
+  const suivants = new Map<string, string>();
+  for (const [demande, texte] of entrees) if (typeof texte === "string") suivants.set(cleDe(demande), texte);
+  envoyes = suivants;
+}
+
 function connu(cle: string): string | undefined {
+  const envoye = envoyes.get(cle);
+  if (envoye !== undefined) return envoye;
   const texte = textes.get(cle);
   if (texte !== undefined) {
     textes.delete(cle);
@@ -107,7 +119,7 @@ function useTexte(demande: Demande): string {
     };
     // `cle` names the demand completely.
   }, [cle]);
-  return texte?.cle === cle ? texte.valeur : (textes.get(cle) ?? "");
+  return texte?.cle === cle ? texte.valeur : (envoyes.get(cle) ?? textes.get(cle) ?? "");
 }
 
 /** An amount in the money format, e.g. "2 500,00 €". */

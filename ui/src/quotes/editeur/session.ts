@@ -9,13 +9,22 @@
 import { idClient, invoke, subscribe } from "../../bridge";
 import type { BesoinMateriau, Composant, Devis, LigneDevis, TotauxDevis } from "../../core/records";
 import type { SousTotaux } from "../lignes/commandes";
+import { type Demande, poserTextesEnvoyes } from "../../core/formats";
 
 export type Poste = "cout_matieres_ht" | "cout_main_oeuvre_ht" | "cout_materiel_ht" | "cout_sous_traitance_ht";
+
+/** The host's display texts of a row's figures (French formats), sent with them. */
+export type TextesLigne = Record<Poste | keyof Omit<SousTotaux, "mainOeuvreTotal"> | "coutUnitaire" | "coutUnitaireEuros" | "heures" | "quantite", string> & {
+  prixVente?: string;
+  prixVenteEuros?: string;
+  k?: string;
+};
 
 export interface FiguresLigne {
   postes: Record<Poste, number>;
   heures: number;
   sommes: SousTotaux;
+  textes: TextesLigne;
   catalogue?: string;
 }
 
@@ -56,6 +65,29 @@ export interface Derives {
   tauxTva: number;
   tauxHoraire: number;
   pourcentages: Record<string, number>;
+  /** The host's display texts of these figures (French formats). */
+  textes: TextesDerives;
+}
+
+/** The money totals by name, `montantRemise`, hours and margin rate with one decimal, the coefficient
+ * with two when there is one, and the texts of the ring's and purchases' amounts in their order. */
+export type TextesDerives = Record<Exclude<keyof TotauxDevis, "heures_main_oeuvre" | "marge_pct">, string> & {
+  montantRemise: string;
+  heures_main_oeuvre: string;
+  marge_pct: string;
+  coefficient?: string;
+  anneau: string[];
+  achats: string[];
+};
+
+/** The texts the host sent for totals that components outside the editor's own ask by value. */
+function retenirTextesTotaux(d: Partial<Derives>): void {
+  const t = d.totaux;
+  if (!t || !d.textes) return;
+  const entrees: [Demande, string][] = [[{ format: "nombre", valeur: t.heures_main_oeuvre, decimales: 1 }, d.textes.heures_main_oeuvre]];
+  for (const cle of Object.keys(t) as (keyof TotauxDevis)[])
+    if (cle !== "heures_main_oeuvre" && cle !== "marge_pct") entrees.push([{ format: "montant", valeur: t[cle] }, d.textes[cle]]);
+  poserTextesEnvoyes(entrees);
 }
 
 /** The quote record without its lines (the host leaves `lignes` out). */
@@ -120,6 +152,9 @@ const CHAMPS_PAGE = ["modifie", "entete", "ordre", "rangees", "derives", "besoin
 export type SourceLignes = Pick<ClientSession, "ecouter" | "entree" | "lire">;
 
 export type Operation = { op: string } & Record<string, unknown>;
+
+/** The performance mark set when a patch has been applied and drawn. */
+export const MARQUE_PATCH = "merovak:patch";
 
 interface Envoi {
   operation: Operation;
@@ -323,6 +358,7 @@ export class ClientSession {
   }
 
   private prendre(c: Copie): void {
+    retenirTextesTotaux(c.derives);
     const lignes = new Map<string, EntreeLigne>();
     for (const e of c.lignes) lignes.set(e.ligne.id, this.recouvrir(e));
     this.etat = {
@@ -348,6 +384,7 @@ export class ClientSession {
       return;
     }
     if (p.accuse != null) this.oublierJusqua(p.accuse);
+    if (p.derives) retenirTextesTotaux(p.derives);
     let lignes = e.lignes;
     let ordre = e.ordre;
     if (p.lignes?.length || p.supprimees?.length) {
@@ -386,6 +423,12 @@ export class ClientSession {
     this.etat = suivant;
     // Only the version moved (the answer to a keystroke already shown): nothing to draw again.
     if (suivant.lignes !== e.lignes || CHAMPS_PAGE.some((c) => suivant[c] !== e[c])) this.signaler();
+    // After the render the listeners scheduled: where a benchmark sees an edit's answer shown (an
+    // observer hears the mark; the timeline does not keep it).
+    queueMicrotask(() => {
+      performance.mark(MARQUE_PATCH, { detail: { accuse: p.accuse ?? null } });
+      performance.clearMarks(MARQUE_PATCH);
+    });
   }
 
   private enVolSaisies(): boolean {

@@ -84,6 +84,122 @@ function useSession(id: string | null, setErreur: (t: string) => void, surErreur
   return { client, etat };
 }
 
+type Ref<T> = { readonly current: T };
+
+/** The save loop of the session's client: stores the host's copy, one save at a time. */
+function useBoucle(
+  clientRef: Ref<ClientSession | null>,
+  catalogueRef: Ref<ReturnType<typeof useDevisCatalogue>>,
+  proprietaireRef: Ref<boolean>,
+  supprimes: Ref<Set<string>>,
+  afficherStatut: (texte: string, dureeMs: number) => void,
+  setAbandonne: (v: boolean) => void,
+): BoucleSauvegarde {
+  return useMemo(
+    () =>
+      new BoucleSauvegarde({
+        lire: () => {
+          const c = clientRef.current;
+          const d = c?.lire();
+          return {
+            projet: c && d ? { ...d.entete, lignes: [] } : null,
+            parametres: catalogueRef.current.params,
+            proprietaire: proprietaireRef.current,
+          };
+        },
+        estSupprime: (pid) => supprimes.current.has(pid),
+        // The copy lives in the host: a change made while storing is an edit this page sent meanwhile
+        // (the save's own answer, or a catalogue re-pricing, is not one).
+        serialiser: () => String(clientRef.current?.lire()?.editions ?? 0),
+        preparer: async (p) => p,
+        stocker: async (p) => {
+          const c = clientRef.current;
+          if (!c) return p;
+          const r = await c.enregistrer();
+          return { ...p, statut: r.statut };
+        },
+        surStocke: () => {},
+        abandonner: () => setAbandonne(true),
+        statut: afficherStatut,
+        contribuer: (stocke) => contribuerAuCorpus(stocke.id),
+        refus: () => clientRef.current?.refusEnCours() ?? null,
+      }),
+    [clientRef, catalogueRef, proprietaireRef, supprimes, afficherStatut, setAbandonne],
+  );
+}
+
+/** A new quote (`id` null): the host creates it, then the editor opens it at its own address. */
+function useCreation(id: string | null, navigate: Ref<(chemin: string, options: { replace: boolean }) => void>, setErreur: (t: string) => void) {
+  useEffect(() => {
+    if (id !== null) return;
+    let actif = true;
+    creationPartagee(() => invoke<{ id: string }>("sessions/creer") as unknown as Promise<Devis>).then(
+      (d) => {
+        if (actif) navigate.current(`/devis/${d.id}`, { replace: true });
+      },
+      (e: unknown) => {
+        journaliserErreur(e);
+        if (actif) setErreur(TEXTE_CREATION_IMPOSSIBLE);
+      },
+    );
+    return () => {
+      actif = false;
+    };
+  }, [id, navigate, setErreur]);
+}
+
+/** Saves an unsaved, owned copy (`aSauver`) after a pause, when the page hides and when it is left; warns before unloading it. */
+function useSauvegardeAuto(
+  client: ClientSession | null,
+  aSauver: boolean,
+  boucle: BoucleSauvegarde,
+  dirtyRef: Ref<boolean>,
+  proprietaireRef: Ref<boolean>,
+) {
+  // Automatic save 3 s after the last change of an unsaved, owned copy (the host's answers to it do not
+  // restart the wait). Heard from the client: a keystroke does not draw the page.
+  useEffect(() => {
+    if (!client || !aSauver) return;
+    const sauver = () => void boucle.sauvegarder("auto");
+    let minuteur = setTimeout(sauver, ATTENTE_AUTOSAVE_MS);
+    let editions = client.lire()?.editions ?? 0;
+    const arreter = client.ecouter(() => {
+      const e = client.lire()?.editions ?? 0;
+      if (e === editions) return;
+      editions = e;
+      clearTimeout(minuteur);
+      minuteur = setTimeout(sauver, ATTENTE_AUTOSAVE_MS);
+    });
+    return () => {
+      arreter();
+      clearTimeout(minuteur);
+    };
+  }, [client, aSauver, boucle]);
+
+  // Unload guard, and a save when the page is hidden.
+  useEffect(() => {
+    const avantDechargement = (ev: BeforeUnloadEvent) => {
+      if (!dirtyRef.current || !proprietaireRef.current) return;
+      ev.preventDefault();
+      ev.returnValue = "";
+    };
+    const masquee = () => {
+      if (document.visibilityState === "visible") return;
+      if (dirtyRef.current && proprietaireRef.current) void boucle.sauvegarder("auto");
+    };
+    window.addEventListener("beforeunload", avantDechargement);
+    window.addEventListener("pagehide", masquee);
+    document.addEventListener("visibilitychange", masquee);
+    return () => {
+      window.removeEventListener("beforeunload", avantDechargement);
+      window.removeEventListener("pagehide", masquee);
+      document.removeEventListener("visibilitychange", masquee);
+      // Leaving the quote keeps nothing unsaved (the session closes after this save is sent).
+      if (dirtyRef.current && proprietaireRef.current) void boucle.sauvegarder("auto");
+    };
+  }, [boucle, dirtyRef, proprietaireRef]);
+}
+
 export function useCycleDevis(id: string | null) {
   const catalogue = useDevisCatalogue();
   // The router may hand out a new navigate function on any location change; opening runs once per id.
@@ -138,56 +254,11 @@ export function useCycleDevis(id: string | null) {
 
   const synchroniser = useCallback(() => clientRef.current?.apresEnvois() ?? Promise.resolve(), []);
 
-  const boucle = useMemo(
-    () =>
-      new BoucleSauvegarde({
-        lire: () => {
-          const c = clientRef.current;
-          const d = c?.lire();
-          return {
-            projet: c && d ? { ...d.entete, lignes: [] } : null,
-            parametres: catalogueRef.current.params,
-            proprietaire: proprietaireRef.current,
-          };
-        },
-        estSupprime: (pid) => supprimes.current.has(pid),
-        // The copy lives in the host: a change made while storing is an edit this page sent meanwhile
-        // (the save's own answer, or a catalogue re-pricing, is not one).
-        serialiser: () => String(clientRef.current?.lire()?.editions ?? 0),
-        preparer: async (p) => p,
-        stocker: async (p) => {
-          const c = clientRef.current;
-          if (!c) return p;
-          const r = await c.enregistrer();
-          return { ...p, statut: r.statut };
-        },
-        surStocke: () => {},
-        abandonner: () => setAbandonne(true),
-        statut: afficherStatut,
-        contribuer: (stocke) => contribuerAuCorpus(stocke.id),
-        refus: () => clientRef.current?.refusEnCours() ?? null,
-      }),
-    [afficherStatut],
-  );
+  const boucle = useBoucle(clientRef, catalogueRef, proprietaireRef, supprimes, afficherStatut, setAbandonne);
   const sauvegarder = useCallback((mode: ModeSauvegarde = "manual") => boucle.sauvegarder(mode), [boucle]);
 
-  // A new quote: the host creates it, then the editor opens it at its own address.
-  useEffect(() => {
-    if (id !== null) return;
-    let actif = true;
-    creationPartagee(() => invoke<{ id: string }>("sessions/creer") as unknown as Promise<Devis>).then(
-      (d) => {
-        if (actif) navigate.current(`/devis/${d.id}`, { replace: true });
-      },
-      (e: unknown) => {
-        journaliserErreur(e);
-        if (actif) setChargementErreur(TEXTE_CREATION_IMPOSSIBLE);
-      },
-    );
-    return () => {
-      actif = false;
-    };
-  }, [id]);
+
+  useCreation(id, navigate, setChargementErreur);
 
   // The first lot at the root opens with the quote.
   const ouverte = useRef<string | null>(null);
@@ -215,48 +286,8 @@ export function useCycleDevis(id: string | null) {
   dirtyRef.current = dirty;
   const params = catalogue.params;
 
-  // Automatic save 3 s after the last change of an unsaved, owned copy (the host's answers to it do not
-  // restart the wait). Heard from the client: a keystroke does not draw the page.
-  useEffect(() => {
-    if (!client || !dirty || !params || !proprietaire) return;
-    const sauver = () => void boucle.sauvegarder("auto");
-    let minuteur = setTimeout(sauver, ATTENTE_AUTOSAVE_MS);
-    let editions = client.lire()?.editions ?? 0;
-    const arreter = client.ecouter(() => {
-      const e = client.lire()?.editions ?? 0;
-      if (e === editions) return;
-      editions = e;
-      clearTimeout(minuteur);
-      minuteur = setTimeout(sauver, ATTENTE_AUTOSAVE_MS);
-    });
-    return () => {
-      arreter();
-      clearTimeout(minuteur);
-    };
-  }, [client, dirty, params, proprietaire, boucle]);
 
-  // Unload guard, and a save when the page is hidden.
-  useEffect(() => {
-    const avantDechargement = (ev: BeforeUnloadEvent) => {
-      if (!dirtyRef.current || !proprietaireRef.current) return;
-      ev.preventDefault();
-      ev.returnValue = "";
-    };
-    const masquee = () => {
-      if (document.visibilityState === "visible") return;
-      if (dirtyRef.current && proprietaireRef.current) void boucle.sauvegarder("auto");
-    };
-    window.addEventListener("beforeunload", avantDechargement);
-    window.addEventListener("pagehide", masquee);
-    document.addEventListener("visibilitychange", masquee);
-    return () => {
-      window.removeEventListener("beforeunload", avantDechargement);
-      window.removeEventListener("pagehide", masquee);
-      document.removeEventListener("visibilitychange", masquee);
-      // Leaving the quote keeps nothing unsaved (the session closes after this save is sent).
-      if (dirtyRef.current && proprietaireRef.current) void boucle.sauvegarder("auto");
-    };
-  }, [boucle]);
+  useSauvegardeAuto(client, dirty && !!params && proprietaire, boucle, dirtyRef, proprietaireRef);
 
   const prendreControleOnglet = useCallback(() => verrou?.prendreControle(), [verrou]);
 

@@ -2,7 +2,7 @@
 // the cost columns, with direct entry of the per-unit amounts in the detailed view.
 import { memo, useCallback } from "react";
 import { Link } from "react-router";
-import { Montant, Nombre } from "../../core/formats";
+import { Nombre } from "../../core/formats";
 import { NumericInput } from "../../ui/NumericInput";
 import { UniteSelect } from "../../ui/UniteSelect";
 import { BoutonsRangee } from "./BoutonsRangee";
@@ -11,7 +11,7 @@ import { IconeCategorie } from "./PanneauCategories";
 import { PoigneeDeplacement, useCibleDepot } from "./PoigneeDeplacement";
 import type { ProprietesRangee } from "./proprietesRangee";
 import { resumeRecette } from "./resumeRecette";
-import type { Poste } from "../editeur/session";
+import type { FiguresLigne, Poste } from "../editeur/session";
 import { useRefus } from "../editeur/refus";
 import { useNoteFoisonnement } from "./useNoteFoisonnement";
 import { LienPlanLigne } from "../../plans/ouvrirPlan";
@@ -47,6 +47,74 @@ function ResumeRecette({ ligne }: { ligne: ProprietesRangee["ligne"] }) {
   );
 }
 
+/** The unit summary: direct cost and selling price per unit, in the host's texts. */
+function CelluleSynthese({ ligne, textes }: { ligne: ProprietesRangee["ligne"]; textes: FiguresLigne["textes"] }) {
+  const pu = ligne.prix_decompose?.prix_vente_ht;
+  return (
+    <td className="px-2 py-1.5 align-top text-right text-xs tabular-nums" data-testid="synthese">
+      {ligne.prix_unitaire_ht > 0 ? (
+        <>
+          <div title="Déboursé sec par unité" className="text-slate-700">
+            {textes.coutUnitaire}/{ligne.unite}
+          </div>
+          <div title="Prix de vente HT par unité" className="font-semibold text-slate-900">
+            {pu ? `${textes.prixVente ?? ""}/${ligne.unite}` : "—"}
+          </div>
+        </>
+      ) : (
+        <span className="italic text-amber-600">à chiffrer</span>
+      )}
+    </td>
+  );
+}
+
+/** The cost columns: two totals in the simple view; per-unit entries and every total in the detailed one. */
+function ColonnesCouts(p: {
+  vue: ProprietesRangee["vue"];
+  ligne: ProprietesRangee["ligne"];
+  figures: FiguresLigne;
+  modifiable: boolean;
+  surHeures: (v: number) => void;
+  surSousTraitance: (v: number) => void;
+  surMateriel: (v: number) => void;
+  surMatieres: (v: number) => void;
+}) {
+  const { ligne, figures } = p;
+  const s = figures.sommes;
+  const t = figures.textes;
+  const pu = ligne.prix_decompose?.prix_vente_ht;
+  const id = ligne.id;
+  const montant = (poste: Poste, libelle: string, onCommit: (v: number) => void) => (
+    <ChampUnitaire valeur={figures.postes[poste]} texte={t[poste]} modifiable={p.modifiable} libelle={libelle} onCommit={onCommit} ligneId={id} champ={poste} />
+  );
+  if (p.vue === "simple")
+    return (
+      <>
+        <td className={CELLULE} data-colonne="ds-total"><Euros valeur={s.dsTotal} texte={t.dsTotal} /></td>
+        <td className={CELLULE} data-colonne="pv-total">{pu && pu > 0 ? <Euros valeur={s.pvTotal} texte={t.pvTotal} /> : "—"}</td>
+      </>
+    );
+  return (
+    <>
+      <td className={CELLULE} data-colonne="h-u">
+        <ChampUnitaire valeur={figures.heures} texte={t.heures} modifiable={p.modifiable} libelle="H / u" onCommit={p.surHeures} ligneId={id} champ="heures_unitaires" />
+      </td>
+      <td className={CELLULE} data-colonne="h-total">{deuxDecimales(s.heuresTotal, t.heuresTotal)}</td>
+      <td className={CELLULE} data-colonne="st-u">{montant("cout_sous_traitance_ht", "ST / u", p.surSousTraitance)}</td>
+      <td className={CELLULE} data-colonne="st-total"><Euros valeur={s.sousTraitanceTotal} texte={t.sousTraitanceTotal} /></td>
+      <td className={CELLULE} data-colonne="mtl-u">{montant("cout_materiel_ht", "Mtl / u", p.surMateriel)}</td>
+      <td className={CELLULE} data-colonne="mtl-total"><Euros valeur={s.materielTotal} texte={t.materielTotal} /></td>
+      <td className={CELLULE} data-colonne="mat-u">{montant("cout_matieres_ht", "Mat / u", p.surMatieres)}</td>
+      <td className={CELLULE} data-colonne="mat-total"><Euros valeur={s.matieresTotal} texte={t.matieresTotal} /></td>
+      <td className={CELLULE} data-colonne="ds-u"><Euros valeur={ligne.prix_unitaire_ht} texte={t.coutUnitaireEuros} /></td>
+      <td className={CELLULE} data-colonne="ds-total"><Euros valeur={s.dsTotal} texte={t.dsTotal} /></td>
+      <td className={CELLULE} data-colonne="k" title="Coefficient de vente">{deuxDecimales(ligne.prix_decompose?.coefficient_k, t.k)}</td>
+      <td className={CELLULE} data-colonne="pu"><Euros valeur={pu} texte={t.prixVenteEuros} /></td>
+      <td className={CELLULE} data-colonne="pv-total">{pu && pu > 0 && ligne.quantite > 0 ? <Euros valeur={s.pvTotal} texte={t.pvTotal} /> : "—"}</td>
+    </>
+  );
+}
+
 export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
   const { ligne, actions, rangee, figures } = p;
   const noteFoisonnement = useNoteFoisonnement(ligne.unite);
@@ -55,9 +123,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
   const phase = rangee.phase;
   const regroupement = !!ligne.est_ligne_regroupement;
   const coutUnitaire = ligne.prix_unitaire_ht;
-  const pu = ligne.prix_decompose?.prix_vente_ht;
   const fige = !!(ligne.ouvrage_snapshot || ligne.ouvrage_id);
-  const s = figures.sommes;
   const saisissable = !regroupement;
   // The same callbacks while the line is the same line: a keystroke in one field draws that field
   // again, not every cell of the row.
@@ -69,9 +135,6 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
   const surSousTraitance = useCallback((v: number) => actions.saisirMontant(id, "cout_sous_traitance_ht", v), [actions, id]);
   const surMateriel = useCallback((v: number) => actions.saisirMontant(id, "cout_materiel_ht", v), [actions, id]);
   const surMatieres = useCallback((v: number) => actions.saisirMontant(id, "cout_matieres_ht", v), [actions, id]);
-  const montant = (poste: Poste, libelle: string, onCommit: (v: number) => void) => (
-    <ChampUnitaire valeur={figures.postes[poste]} modifiable={saisissable && !fige} libelle={libelle} onCommit={onCommit} ligneId={id} champ={poste} />
-  );
 
   return (
     <tr
@@ -157,26 +220,7 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
           className={`${CHAMP} w-20`}
         />
       </td>
-      <td className="px-2 py-1.5 align-top text-right text-xs tabular-nums" data-testid="synthese">
-        {coutUnitaire > 0 ? (
-          <>
-            <div title="Déboursé sec par unité" className="text-slate-700">
-              <Montant valeur={coutUnitaire} />/{ligne.unite}
-            </div>
-            <div title="Prix de vente HT par unité" className="font-semibold text-slate-900">
-              {pu ? (
-                <>
-                  <Montant valeur={pu} />/{ligne.unite}
-                </>
-              ) : (
-                "—"
-              )}
-            </div>
-          </>
-        ) : (
-          <span className="italic text-amber-600">à chiffrer</span>
-        )}
-      </td>
+      <CelluleSynthese ligne={ligne} textes={figures.textes} />
       <td className="px-1 py-1.5 align-top">
         <div className="flex flex-col items-end gap-1">
           <span className="inline-flex gap-1">
@@ -202,37 +246,16 @@ export const RangeePrix = memo(function RangeePrix(p: ProprietesRangee) {
           <BoutonsRangee id={ligne.id} rangee={rangee} actions={actions} />
         </div>
       </td>
-      {p.vue === "simple" ? (
-        <>
-          <td className={CELLULE} data-colonne="ds-total"><Euros valeur={s.dsTotal} /></td>
-          <td className={CELLULE} data-colonne="pv-total">{pu && pu > 0 ? <Euros valeur={s.pvTotal} /> : "—"}</td>
-        </>
-      ) : (
-        <>
-          <td className={CELLULE} data-colonne="h-u">
-            <ChampUnitaire
-              valeur={figures.heures}
-              modifiable={saisissable && !fige}
-              libelle="H / u"
-              onCommit={surHeures}
-              ligneId={id}
-              champ="heures_unitaires"
-            />
-          </td>
-          <td className={CELLULE} data-colonne="h-total">{deuxDecimales(s.heuresTotal)}</td>
-          <td className={CELLULE} data-colonne="st-u">{montant("cout_sous_traitance_ht", "ST / u", surSousTraitance)}</td>
-          <td className={CELLULE} data-colonne="st-total"><Euros valeur={s.sousTraitanceTotal} /></td>
-          <td className={CELLULE} data-colonne="mtl-u">{montant("cout_materiel_ht", "Mtl / u", surMateriel)}</td>
-          <td className={CELLULE} data-colonne="mtl-total"><Euros valeur={s.materielTotal} /></td>
-          <td className={CELLULE} data-colonne="mat-u">{montant("cout_matieres_ht", "Mat / u", surMatieres)}</td>
-          <td className={CELLULE} data-colonne="mat-total"><Euros valeur={s.matieresTotal} /></td>
-          <td className={CELLULE} data-colonne="ds-u"><Euros valeur={coutUnitaire} /></td>
-          <td className={CELLULE} data-colonne="ds-total"><Euros valeur={s.dsTotal} /></td>
-          <td className={CELLULE} data-colonne="k" title="Coefficient de vente">{deuxDecimales(ligne.prix_decompose?.coefficient_k)}</td>
-          <td className={CELLULE} data-colonne="pu"><Euros valeur={pu} /></td>
-          <td className={CELLULE} data-colonne="pv-total">{pu && pu > 0 && ligne.quantite > 0 ? <Euros valeur={s.pvTotal} /> : "—"}</td>
-        </>
-      )}
+      <ColonnesCouts
+        vue={p.vue}
+        ligne={ligne}
+        figures={figures}
+        modifiable={saisissable && !fige}
+        surHeures={surHeures}
+        surSousTraitance={surSousTraitance}
+        surMateriel={surMateriel}
+        surMatieres={surMatieres}
+      />
     </tr>
   );
 });

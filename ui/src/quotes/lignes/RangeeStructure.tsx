@@ -6,7 +6,6 @@ import { BOUTON_PETIT, CELLULE, CLASSE_ANIMATION, Euros, teinte } from "./cellul
 import { IconeCategorie } from "./PanneauCategories";
 import { PoigneeDeplacement, useCibleDepot } from "./PoigneeDeplacement";
 import type { ProprietesRangee } from "./proprietesRangee";
-import { texteDecimales } from "../../ui/nombreSaisi";
 
 const CHAMP = "rounded border border-slate-300 bg-white/80 px-1.5 py-1 text-sm focus:border-blue-500 focus:outline-none";
 
@@ -17,6 +16,7 @@ export const RangeeStructure = memo(function RangeeStructure(p: ProprietesRangee
   const couleur = rangee.couleur;
   const categorie = typeof ligne.categorie_id === "string" ? ligne.categorie_id : undefined;
   const s = p.figures.sommes;
+  const textes = p.figures.textes;
   const aSousParties = rangee.aSousParties;
 
   return (
@@ -107,24 +107,24 @@ export const RangeeStructure = memo(function RangeeStructure(p: ProprietesRangee
       </td>
       {p.vue === "simple" ? (
         <>
-          <td className={CELLULE}><Euros valeur={s.dsTotal} sigma /></td>
-          <td className={CELLULE}><Euros valeur={s.pvTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.dsTotal} texte={textes.dsTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.pvTotal} texte={textes.pvTotal} sigma /></td>
         </>
       ) : (
         <>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}>{s.heuresTotal ? `Σ ${texteDecimales(s.heuresTotal, 2)}` : "—"}</td>
+          <td className={CELLULE}>{s.heuresTotal ? `Σ ${textes.heuresTotal}` : "—"}</td>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}><Euros valeur={s.sousTraitanceTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.sousTraitanceTotal} texte={textes.sousTraitanceTotal} sigma /></td>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}><Euros valeur={s.materielTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.materielTotal} texte={textes.materielTotal} sigma /></td>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}><Euros valeur={s.matieresTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.matieresTotal} texte={textes.matieresTotal} sigma /></td>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}><Euros valeur={s.dsTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.dsTotal} texte={textes.dsTotal} sigma /></td>
           <td className={CELLULE}>—</td>
           <td className={CELLULE}>—</td>
-          <td className={CELLULE}><Euros valeur={s.pvTotal} sigma /></td>
+          <td className={CELLULE}><Euros valeur={s.pvTotal} texte={textes.pvTotal} sigma /></td>
         </>
       )}
     </tr>

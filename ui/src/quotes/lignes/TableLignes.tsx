@@ -190,7 +190,7 @@ const LigneTable = memo(function LigneTable({ source, mesurer, index, colonnes, 
   return (
     <>
       {rangee}
-      <PanneauRecette ligne={entree.ligne} catalogue={entree.figures.catalogue} colonnes={colonnes} />
+      <PanneauRecette ligne={entree.ligne} catalogue={entree.figures.catalogue} quantite={entree.figures.textes.quantite} colonnes={colonnes} />
     </>
   );
 });

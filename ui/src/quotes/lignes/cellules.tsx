@@ -1,29 +1,29 @@
 // Cells shared by the table's rows: whole-euro figures, fixed-decimal figures, direct-entry fields.
+// Every figure shows the host's text sent with it.
 import { memo } from "react";
-import { Nombre } from "../../core/formats";
 import { NumericInput } from "../../ui/NumericInput";
-import { texteDecimales } from "../../ui/nombreSaisi";
 import { useRefus } from "../editeur/refus";
 
 export const CELLULE = "px-2 py-1.5 align-top text-right tabular-nums text-slate-700 whitespace-nowrap";
 
-/** Whole euros in the French format; "—" for nothing. */
-export const Euros = memo(function Euros({ valeur, sigma = false }: { valeur: number | undefined; sigma?: boolean }) {
+/** Whole euros as the host wrote them; "—" for nothing. */
+export const Euros = memo(function Euros({ valeur, texte, sigma = false }: { valeur: number | undefined; texte: string | undefined; sigma?: boolean }) {
   if (!valeur) return <>—</>;
   return (
     <>
       {sigma && "Σ "}
-      <Nombre valeur={valeur} decimales={0} />
+      {texte}
     </>
   );
 });
 
-/** Two decimals with a decimal point; "—" for nothing. */
-export const deuxDecimales = (valeur: number | undefined) => (valeur ? texteDecimales(valeur, 2) : "—");
+/** A two-decimal figure as the host wrote it; "—" for nothing. */
+export const deuxDecimales = (valeur: number | undefined, texte: string | undefined) => (valeur ? (texte ?? "—") : "—");
 
-/** A per-unit figure (the host's, in cents): a field where the line takes direct entry, else its value. */
+/** A per-unit figure (the host's, in cents): a field where the line takes direct entry, else its text. */
 export const ChampUnitaire = memo(function ChampUnitaire(props: {
   valeur: number;
+  texte: string;
   modifiable: boolean;
   libelle: string;
   onCommit: (v: number) => void;
@@ -32,7 +32,7 @@ export const ChampUnitaire = memo(function ChampUnitaire(props: {
   champ: string;
 }) {
   const refus = useRefus(props.ligneId, props.champ);
-  if (!props.modifiable) return <>{deuxDecimales(props.valeur)}</>;
+  if (!props.modifiable) return <>{deuxDecimales(props.valeur, props.texte)}</>;
   return (
     <NumericInput
       value={props.valeur}

@@ -10,14 +10,14 @@ import { enregistrerMateriau } from "../../catalogues/materiaux/depot";
 import { MateriauEditModal } from "../../catalogues/materiaux/MateriauEditModal";
 import type { EnginCatalogue, MateriauCatalogue, MaterielCatalogue } from "../../catalogues/types";
 import { useDevisCatalogue } from "../../core/catalogue/DevisCatalogueProvider";
-import { Nombre } from "../../core/formats";
 import type { Composant, LigneDevis } from "../../core/records";
 import { recetteLigne, useActionsRecette } from "./useActionsCatalogue";
 
 const BOUTON = "rounded-md border border-slate-300 bg-white px-2.5 py-1 text-xs font-medium text-slate-700 hover:bg-slate-50";
 
 /** `catalogue`: the catalogue work package the line is linked to, as the host reads the line. */
-export function PanneauRecette({ ligne, catalogue: ouvrageCatalogue, colonnes }: { ligne: LigneDevis; catalogue?: string; colonnes: number }) {
+/** `quantite`: the line's quantity as the host wrote it. */
+export function PanneauRecette({ ligne, catalogue: ouvrageCatalogue, quantite, colonnes }: { ligne: LigneDevis; catalogue?: string; quantite: string; colonnes: number }) {
   const actions = useActionsRecette();
   const catalogue = useDevisCatalogue();
   const [materiauOuvert, setMateriauOuvert] = useState<string | null>(null);
@@ -36,7 +36,7 @@ export function PanneauRecette({ ligne, catalogue: ouvrageCatalogue, colonnes }:
           <div>
             <h3 className="font-semibold text-slate-900">Détail du coût direct</h3>
             <p className="text-xs text-slate-600">
-              Recette saisie pour 1 {unite}, puis × <Nombre valeur={ligne.quantite} decimales={2} /> {unite}. Matériau en « u » (pot, sac…) : indiquer le nombre par {unite}, pas le total.
+              Recette saisie pour 1 {unite}, puis × {quantite} {unite}. Matériau en « u » (pot, sac…) : indiquer le nombre par {unite}, pas le total.
             </p>
           </div>
           <div className="rounded border border-slate-200 bg-white p-2">
@@ -72,7 +72,7 @@ export function PanneauRecette({ ligne, catalogue: ouvrageCatalogue, colonnes }:
               Recette pour 1 {unite} <span className="font-normal text-slate-500">{fige ? "— snapshot sur ce devis" : "— facultatif"}</span>
             </h4>
             <p className="text-xs text-slate-600">
-              Chaque quantité est la consommation pour 1 {unite}, puis multipliée par <Nombre valeur={ligne.quantite} decimales={2} /> {unite} de la ligne. Ex. pot à 23{"\u00a0"}€ qui couvre 10{"\u00a0"}m² → saisir 0,1 pot / m² (pas 1). Main-d'œuvre : heures / unité, puis effectif (nb de personnes).
+              Chaque quantité est la consommation pour 1 {unite}, puis multipliée par {quantite} {unite} de la ligne. Ex. pot à 23{"\u00a0"}€ qui couvre 10{"\u00a0"}m² → saisir 0,1 pot / m² (pas 1). Main-d'œuvre : heures / unité, puis effectif (nb de personnes).
             </p>
           </div>
           <BoutonsNouveauComposant onType={(type) => actions.ajouterComposantLigne(ligne.id, type)} />

@@ -1,5 +1,4 @@
 // "Structure du prix client": a ring of the client price before discount, by component.
-import { Montant } from "../../core/formats";
 import type { Segment } from "../editeur/session";
 
 const R_INTERIEUR = 50;
@@ -23,8 +22,8 @@ function arc(debut: number, fin: number): string {
   ].join(" ");
 }
 
-/** The host's segments, each above 0; together the client price before discount. */
-export function AnneauPrix({ segments }: { segments: readonly Segment[] }) {
+/** The host's segments, each above 0; together the client price before discount. `textes`: their amounts' texts, in order. */
+export function AnneauPrix({ segments, textes }: { segments: readonly Segment[]; textes: readonly string[] }) {
   const somme = segments.reduce((s, x) => s + x.valeur, 0);
   const ecart = segments.length > 1 ? ECART_DEGRES : 0;
   let angle = 0;
@@ -37,7 +36,7 @@ export function AnneauPrix({ segments }: { segments: readonly Segment[] }) {
             <circle cx={C} cy={C} r={(R_INTERIEUR + R_EXTERIEUR) / 2} fill="none" stroke={segments[0]!.couleur} strokeWidth={R_EXTERIEUR - R_INTERIEUR} />
           </g>
         ) : (
-          segments.map((s) => {
+          segments.map((s, i) => {
             const etendue = (s.valeur / somme) * 360;
             const debut = angle + ecart / 2;
             const fin = angle + Math.max(etendue - ecart / 2, ecart / 2 + 0.1);
@@ -45,7 +44,7 @@ export function AnneauPrix({ segments }: { segments: readonly Segment[] }) {
             return (
               <path key={s.nom} d={arc(debut, fin)} fill={s.couleur} data-segment={s.nom}>
                 <title>
-                  {s.nom} : <Montant valeur={s.valeur} />
+                  {`${s.nom} : ${textes[i] ?? ""}`}
                 </title>
               </path>
             );
@@ -53,13 +52,11 @@ export function AnneauPrix({ segments }: { segments: readonly Segment[] }) {
         )}
       </svg>
       <ul className="space-y-1 text-sm">
-        {segments.map((s) => (
+        {segments.map((s, i) => (
           <li key={s.nom} className="flex items-center gap-2">
             <span className="h-3 w-3 rounded-sm" style={{ backgroundColor: s.couleur }} aria-hidden="true" />
             <span className="text-slate-700">{s.nom}</span>
-            <span className="tabular-nums text-slate-500">
-              <Montant valeur={s.valeur} />
-            </span>
+            <span className="tabular-nums text-slate-500">{textes[i]}</span>
           </li>
         ))}
       </ul>

@@ -2,10 +2,9 @@
 // total including tax and gross margin — every figure from the host's totals.
 import { ArrowRight } from "lucide-react";
 import { Fragment, type ReactNode } from "react";
-import { Montant } from "../../core/formats";
 import type { Derives } from "../editeur/session";
 import { TermeBtp } from "../../ui/TermeBtp";
-import { texteDecimales, texteNombre } from "../../ui/nombreSaisi";
+import { texteNombre } from "../../ui/nombreSaisi";
 
 type Style = "base" | "addition" | "total" | "remise";
 
@@ -19,22 +18,23 @@ const STYLES: Record<Style, string> = {
 interface Etape {
   id: string;
   libelle: ReactNode;
-  montant: number;
+  montant: string;
   prefixe?: string;
   style: Style;
 }
 
 export function ChainePrix({ derives, remisePct }: { derives: Derives; remisePct: number }) {
   const t = derives.totaux;
+  const x = derives.textes;
   const tauxTva = derives.tauxTva;
   const etapes: Etape[] = [
-    { id: "ds", libelle: <TermeBtp cle="ds" aide />, montant: t.total_cout_ht, style: "base" },
+    { id: "ds", libelle: <TermeBtp cle="ds" aide />, montant: x.total_cout_ht, style: "base" },
   ];
-  if (t.total_frais_chantier > 0) etapes.push({ id: "fc", libelle: <TermeBtp cle="fc" />, montant: t.total_frais_chantier, prefixe: "+ ", style: "addition" });
-  if (t.total_overhead > 0) etapes.push({ id: "structure", libelle: <TermeBtp cle="structure" />, montant: t.total_overhead, prefixe: "+ ", style: "addition" });
+  if (t.total_frais_chantier > 0) etapes.push({ id: "fc", libelle: <TermeBtp cle="fc" />, montant: x.total_frais_chantier, prefixe: "+ ", style: "addition" });
+  if (t.total_overhead > 0) etapes.push({ id: "structure", libelle: <TermeBtp cle="structure" />, montant: x.total_overhead, prefixe: "+ ", style: "addition" });
   if (t.total_benefice_aleas > 0)
-    etapes.push({ id: "marge", libelle: <TermeBtp cle="marge_aleas" />, montant: t.total_benefice_aleas, prefixe: "+ ", style: "addition" });
-  etapes.push({ id: "pv", libelle: <TermeBtp cle="pv_ht" />, montant: t.total_pv_ht, style: "total" });
+    etapes.push({ id: "marge", libelle: <TermeBtp cle="marge_aleas" />, montant: x.total_benefice_aleas, prefixe: "+ ", style: "addition" });
+  etapes.push({ id: "pv", libelle: <TermeBtp cle="pv_ht" />, montant: x.total_pv_ht, style: "total" });
   if (remisePct > 0)
     etapes.push({
       id: "remise",
@@ -43,7 +43,7 @@ export function ChainePrix({ derives, remisePct }: { derives: Derives; remisePct
           <TermeBtp cle="remise" /> ({texteNombre(remisePct)} %)
         </>
       ),
-      montant: derives.montantRemise,
+      montant: x.montantRemise,
       prefixe: "− ",
       style: "remise",
     });
@@ -54,7 +54,7 @@ export function ChainePrix({ derives, remisePct }: { derives: Derives; remisePct
         <h3 id="titre-chaine-prix" className="font-semibold text-slate-900">Chaîne de prix du devis</h3>
         {derives.coefficient !== null && (
           <span className="text-sm text-slate-600 tabular-nums" title="Prix client ÷ coût direct" data-testid="coefficient-devis">
-            <TermeBtp cle="coefficient" abrege /> = {texteDecimales(derives.coefficient, 2)}
+            <TermeBtp cle="coefficient" abrege /> = {x.coefficient}
           </span>
         )}
       </div>
@@ -70,7 +70,7 @@ export function ChainePrix({ derives, remisePct }: { derives: Derives; remisePct
               <div className="text-xs">{e.libelle}</div>
               <div className="font-semibold tabular-nums">
                 {e.prefixe}
-                <Montant valeur={e.montant} />
+                {e.montant}
               </div>
             </li>
           </Fragment>
@@ -79,20 +79,20 @@ export function ChainePrix({ derives, remisePct }: { derives: Derives; remisePct
       <dl className="mt-4 grid grid-cols-2 gap-3 text-sm md:grid-cols-4">
         <div>
           <dt className="text-xs text-slate-500"><TermeBtp cle="pv_ht" /></dt>
-          <dd className="font-bold tabular-nums"><Montant valeur={t.total_vente_ht} /></dd>
+          <dd className="font-bold tabular-nums">{x.total_vente_ht}</dd>
         </div>
         <div title="Uniquement en fin de devis, après le total HT">
           <dt className="text-xs text-slate-500"><TermeBtp cle="tva" /> ({texteNombre(tauxTva)} %)</dt>
-          <dd className="tabular-nums"><Montant valeur={t.total_vente_tva} /></dd>
+          <dd className="tabular-nums">{x.total_vente_tva}</dd>
         </div>
         <div className="rounded-md bg-blue-50 px-2 py-1">
           <dt className="text-xs text-blue-800">Total TTC</dt>
-          <dd className="font-bold text-blue-900 tabular-nums" data-testid="total-ttc"><Montant valeur={t.total_vente_ttc} /></dd>
+          <dd className="font-bold text-blue-900 tabular-nums" data-testid="total-ttc">{x.total_vente_ttc}</dd>
         </div>
         <div>
           <dt className="text-xs text-slate-500"><TermeBtp cle="marge_brute" /></dt>
-          <dd className="tabular-nums"><Montant valeur={t.marge_brute_ht} /></dd>
-          <dd className="text-xs text-slate-500">{texteDecimales(t.marge_pct, 1)} % du P.V. HT</dd>
+          <dd className="tabular-nums">{x.marge_brute_ht}</dd>
+          <dd className="text-xs text-slate-500">{x.marge_pct} % du P.V. HT</dd>
         </div>
       </dl>
     </section>

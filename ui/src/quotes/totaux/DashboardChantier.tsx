@@ -2,7 +2,7 @@
 import { AlertTriangle } from "lucide-react";
 import { type ReactNode, useEffect, useState } from "react";
 import { journaliserErreur } from "../../core/erreurs";
-import { Montant, Nombre } from "../../core/formats";
+import { Montant } from "../../core/formats";
 import type { BesoinMateriau } from "../../core/records";
 import { type Derives, lireBesoins } from "../editeur/session";
 import { AchatsFournisseurs } from "./AchatsFournisseurs";
@@ -54,19 +54,19 @@ function useBesoins(sessionId: string, version: number): readonly BesoinMateriau
 
 export function DashboardChantier({ derives, sessionId, besoinsVersion }: { derives: Derives; sessionId: string; besoinsVersion: number }) {
   const besoins = useBesoins(sessionId, besoinsVersion);
-  const t = derives.totaux;
+  const x = derives.textes;
   const niveau = derives.niveauMarge;
   const tauxHoraire = derives.tauxHoraire;
   return (
     <div className="space-y-4" data-testid="dashboard-chantier">
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 xl:grid-cols-4">
-        <Tuile titre="Prix client HT (facturé)" valeur={<Montant valeur={t.total_vente_ht} />}>
-          Avant remise : <Montant valeur={t.total_pv_ht} /> · TTC : <Montant valeur={t.total_vente_ttc} />
+        <Tuile titre="Prix client HT (facturé)" valeur={x.total_vente_ht}>
+          Avant remise : {x.total_pv_ht} · TTC : {x.total_vente_ttc}
         </Tuile>
-        <Tuile titre="Coût direct total" valeur={<Montant valeur={t.total_cout_ht} />}>
-          dont matériaux : <Montant valeur={t.cout_materiaux_ht} />
+        <Tuile titre="Coût direct total" valeur={x.total_cout_ht}>
+          dont matériaux : {x.cout_materiaux_ht}
         </Tuile>
-        <Tuile titre="Marge brute HT" valeur={<Montant valeur={t.marge_brute_ht} />}>
+        <Tuile titre="Marge brute HT" valeur={x.marge_brute_ht}>
           <span
             data-testid="badge-marge"
             data-niveau={niveau}
@@ -74,19 +74,19 @@ export function DashboardChantier({ derives, sessionId, besoinsVersion }: { deri
             className={`inline-flex items-center gap-1 rounded-full px-2 py-0.5 font-medium ${BADGE[niveau]}`}
           >
             {niveau === "faible" && <AlertTriangle size={12} aria-hidden="true" />}
-            {texteDecimales(t.marge_pct, 1)} % du P.V. HT
+            {x.marge_pct} % du P.V. HT
           </span>
         </Tuile>
-        <Tuile titre="Main d’œuvre" valeur={<><Nombre valeur={t.heures_main_oeuvre} decimales={1} /> h</>}>
+        <Tuile titre="Main d’œuvre" valeur={`${x.heures_main_oeuvre} h`}>
           @ {tauxHoraire} €/h interne
         </Tuile>
       </div>
       <div className="grid grid-cols-1 gap-4 lg:grid-cols-2">
         <Carte titre="Structure du prix client">
-          <AnneauPrix segments={derives.anneau} />
+          <AnneauPrix segments={derives.anneau} textes={x.anneau} />
         </Carte>
         <Carte titre="Achats par fournisseur">
-          <AchatsFournisseurs achats={derives.achats} />
+          <AchatsFournisseurs achats={derives.achats} textes={x.achats} />
         </Carte>
       </div>
       <ListeCourses besoins={besoins} />

@@ -1,6 +1,5 @@
 // Under the line table: estimated labour hours, the price chain, then the quote's VAT rate.
 import { memo } from "react";
-import { Nombre } from "../../core/formats";
 import type { Derives } from "../editeur/session";
 import { TermeBtp } from "../../ui/TermeBtp";
 import { ChampNombreValide } from "../editeur/champs";
@@ -14,12 +13,12 @@ export const ZoneTotaux = memo(function ZoneTotaux(props: {
   tvaPct: number | undefined;
   onTvaPct: (v: number | undefined) => void;
 }) {
-  const { totaux, tauxTva } = props.derives;
+  const { textes, tauxTva } = props.derives;
   const refusTva = useRefus(ENTETE, "tva_pct");
   return (
     <div id="guide-devis-totaux" className="mt-4 space-y-3" data-testid="zone-totaux">
       <p className="text-sm text-slate-700">
-        Heures de M.O. estimées : <strong className="tabular-nums"><Nombre valeur={totaux.heures_main_oeuvre} decimales={1} /> h</strong>
+        Heures de M.O. estimées : <strong className="tabular-nums">{textes.heures_main_oeuvre} h</strong>
       </p>
       <ChainePrix derives={props.derives} remisePct={props.remisePct} />
       <label className="flex items-center gap-2 text-sm text-slate-700">

@@ -1,0 +1,147 @@
+// Edits of a 200-line quote over a 5,000-material catalogue, in Chromium against a real host: for each
+// keystroke in a designation and each quantity commit, the time from the keydown to the host's patch
+// applied and drawn (the page's `merovak:patch` mark), and the requests and bytes (both ways, event
+// stream included) per edit. Run by scripts/bench (bench/editeur_patchs.sh).
+import { randomUUID } from "node:crypto";
+import { demarrerHote, lancerNavigateur, ouvrirSession } from "../tests/e2e/harnais.ts";
+import type { Page } from "playwright-core";
+
+const NOMBRE_LIGNES = 200;
+const NOMBRE_MATERIAUX = 5000;
+const FRAPPES = 200;
+const QUANTITES = 50;
+const LIGNES_SAISIES = 10;
+
+interface Serie {
+  durees: number[];
+  requetes: number;
+  octets: number;
+}
+
+async function semer(origine: string, jeton: string): Promise<string> {
+  const entetes = { Authorization: `Bearer ${jeton}`, "X-Merovak": "1", "Content-Type": "application/json" };
+  const materiaux = Array.from({ length: NOMBRE_MATERIAUX }, (_, i) => ({
+    id: `mat-${i}`, nom: `Matériau ${i}`, unite: "u", prix_achat_ht: 1 + (i % 50), fournisseur: `Fournisseur ${i % 9}`,
+  }));
+  await fetch(`${origine}/api/repo/materiaux/bulkUpsert`, { method: "POST", headers: entetes, body: JSON.stringify({ materiaux }) });
+  const lot = randomUUID();
+  const lignes: Record<string, unknown>[] = [
+    { id: lot, type_ligne: "section", numero: "1", designation: "Lot", unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre: 1 },
+  ];
+  for (let i = 1; i < NOMBRE_LIGNES; i++) {
+    lignes.push({
+      id: randomUUID(), type_ligne: "prestation", numero: `1.${i}`, designation: `Ligne ${i}`, unite: "m2", quantite: 3,
+      prix_unitaire_ht: 12, tva: 10, ordre: i + 1, ligne_parent_id: lot,
+      manuel_recette: [
+        { type: "materiau", nom: "m", unite: "u", quantite: 2, ref_id: `mat-${(i * 25) % NOMBRE_MATERIAUX}` },
+        { type: "main_oeuvre", nom: "Pose", unite: "h", quantite: 0.4 },
+      ],
+    });
+  }
+  const reponse = await fetch(`${origine}/api/repo/projets/upsert`, {
+    method: "POST",
+    headers: entetes,
+    body: JSON.stringify({ devis: { nom_chantier: "Banc des patchs", statut: "brouillon", lignes } }),
+  });
+  return ((await reponse.json()) as { result: { id: string } }).result.id;
+}
+
+/** Runs `geste` (one edit ending in a keydown), then waits for the first patch mark after that keydown. */
+async function chronometrer(page: Page, geste: () => Promise<void>): Promise<number> {
+  await page.evaluate(() => {
+    const w = window as unknown as { __touche: number; __patch: number };
+    w.__touche = -1;
+    w.__patch = -1;
+  });
+  await geste();
+  await page.waitForFunction(() => {
+    const w = window as unknown as { __touche: number; __patch: number };
+    return w.__touche >= 0 && w.__patch > w.__touche;
+  });
+  return page.evaluate(() => {
+    const w = window as unknown as { __touche: number; __patch: number };
+    return w.__patch - w.__touche;
+  });
+}
+
+function resume(nom: string, s: Serie, edits: number) {
+  const tries = [...s.durees].sort((a, b) => a - b);
+  const rang = (q: number) => +tries[Math.min(tries.length - 1, Math.floor(q * tries.length))]!.toFixed(2);
+  return {
+    [nom]: {
+      edits,
+      p50_ms: rang(0.5),
+      p95_ms: rang(0.95),
+      max_ms: +tries.at(-1)!.toFixed(2),
+      requetes_par_edit: +(s.requetes / edits).toFixed(2),
+      octets_par_edit: Math.round(s.octets / edits),
+    },
+  };
+}
+
+async function mesurer(): Promise<void> {
+  const hote = await demarrerHote("headless");
+  const navigateur = await lancerNavigateur();
+  try {
+    const id = await semer(hote.origine, hote.jeton);
+    const { page, contexte } = await ouvrirSession(navigateur, hote, `/devis/${id}`, { width: 1600, height: 1000 });
+    await page.locator('input[value="Ligne 3"]').waitFor();
+    await page.waitForTimeout(3000); // the first pricing of the quote and the rows' answers settle
+    // The keydown that starts an edit (a typed letter, or Enter committing a quantity), and the first
+    // patch drawn after it.
+    await page.evaluate(() => {
+      const w = window as unknown as { __touche: number; __patch: number };
+      window.addEventListener("keydown", () => (w.__touche = performance.now()), { capture: true });
+      new PerformanceObserver((liste) => {
+        for (const e of liste.getEntries()) if (w.__touche >= 0 && e.startTime > w.__touche && w.__patch < w.__touche) w.__patch = e.startTime;
+      }).observe({ type: "mark" });
+    });
+    const cdp = await contexte.newCDPSession(page);
+    await cdp.send("Network.enable");
+    let serie: Serie = { durees: [], requetes: 0, octets: 0 };
+    cdp.on("Network.requestWillBeSent", (e: { request: { postData?: string; url: string } }) => {
+      // The tab lock's heartbeat (every 2 s, whatever the user does) is not part of an edit.
+      if (e.request.postData?.includes('"heartbeat"')) return;
+      serie.requetes += 1;
+      serie.octets += Buffer.byteLength(e.request.postData ?? "") + e.request.url.length;
+    });
+    cdp.on("Network.dataReceived", (e: { dataLength: number }) => (serie.octets += e.dataLength));
+
+    // Keystrokes in the designations of ten lines, about ten a second.
+    for (let i = 0; i < FRAPPES; i++) {
+      const numero = 3 + Math.floor(i / (FRAPPES / LIGNES_SAISIES));
+      if (i % (FRAPPES / LIGNES_SAISIES) === 0) {
+        await page.locator(`input[value="Ligne ${numero}"]`).click();
+        await page.keyboard.press("End");
+      }
+      serie.durees.push(await chronometrer(page, () => page.keyboard.type(String.fromCharCode(97 + (i % 26)))));
+      await page.waitForTimeout(60);
+    }
+    const frappes = serie;
+    serie = { durees: [], requetes: 0, octets: 0 };
+
+    // Quantity commits, each a new amount on one of the first lines.
+    const champs = page.getByLabel("Quantité");
+    for (let i = 0; i < QUANTITES; i++) {
+      const champ = champs.nth(i % 10);
+      await champ.fill(String(4 + i * 1.25).replace(".", ","));
+      serie.durees.push(await chronometrer(page, () => champ.press("Enter")));
+      await page.waitForTimeout(150);
+    }
+    const quantites = serie;
+    console.log(
+      JSON.stringify({
+        lignes: NOMBRE_LIGNES,
+        materiaux: NOMBRE_MATERIAUX,
+        ...resume("frappes_designation", frappes, FRAPPES),
+        ...resume("quantites_validees", quantites, QUANTITES),
+      }),
+    );
+    await contexte.close();
+  } finally {
+    await navigateur.close();
+    await hote.arreter();
+  }
+}
+
+void mesurer();
