@@ -2,8 +2,8 @@
 // keystroke in a designation and each quantity commit, the time from the keydown to the host's patch
 // applied and drawn (the page's `merovak:patch` mark), and the requests and bytes (both ways, event
 // stream included) per edit. Run by scripts/bench (bench/editeur_patchs.sh).
-import { randomUUID } from "node:crypto";
 import { demarrerHote, lancerNavigateur, ouvrirSession } from "../tests/e2e/harnais.ts";
+import { semerDevisBanc } from "./devis_banc.ts";
 import type { Page } from "playwright-core";
 
 const NOMBRE_LIGNES = 200;
@@ -16,34 +16,6 @@ interface Serie {
   durees: number[];
   requetes: number;
   octets: number;
-}
-
-async function semer(origine: string, jeton: string): Promise<string> {
-  const entetes = { Authorization: `Bearer ${jeton}`, "X-Merovak": "1", "Content-Type": "application/json" };
-  const materiaux = Array.from({ length: NOMBRE_MATERIAUX }, (_, i) => ({
-    id: `mat-${i}`, nom: `Matériau ${i}`, unite: "u", prix_achat_ht: 1 + (i % 50), fournisseur: `Fournisseur ${i % 9}`,
-  }));
-  await fetch(`${origine}/api/repo/materiaux/bulkUpsert`, { method: "POST", headers: entetes, body: JSON.stringify({ materiaux }) });
-  const lot = randomUUID();
-  const lignes: Record<string, unknown>[] = [
-    { id: lot, type_ligne: "section", numero: "1", designation: "Lot", unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre: 1 },
-  ];
-  for (let i = 1; i < NOMBRE_LIGNES; i++) {
-    lignes.push({
-      id: randomUUID(), type_ligne: "prestation", numero: `1.${i}`, designation: `Ligne ${i}`, unite: "m2", quantite: 3,
-      prix_unitaire_ht: 12, tva: 10, ordre: i + 1, ligne_parent_id: lot,
-      manuel_recette: [
-        { type: "materiau", nom: "m", unite: "u", quantite: 2, ref_id: `mat-${(i * 25) % NOMBRE_MATERIAUX}` },
-        { type: "main_oeuvre", nom: "Pose", unite: "h", quantite: 0.4 },
-      ],
-    });
-  }
-  const reponse = await fetch(`${origine}/api/repo/projets/upsert`, {
-    method: "POST",
-    headers: entetes,
-    body: JSON.stringify({ devis: { nom_chantier: "Banc des patchs", statut: "brouillon", lignes } }),
-  });
-  return ((await reponse.json()) as { result: { id: string } }).result.id;
 }
 
 /** Runs `geste` (one edit ending in a keydown), then waits for the first patch mark after that keydown. */
@@ -83,7 +55,7 @@ async function mesurer(): Promise<void> {
   const hote = await demarrerHote("headless");
   const navigateur = await lancerNavigateur();
   try {
-    const id = await semer(hote.origine, hote.jeton);
+    const id = await semerDevisBanc(hote.origine, hote.jeton, { lignes: NOMBRE_LIGNES, materiaux: NOMBRE_MATERIAUX, pas: 25, nom: "Banc des patchs" });
     const { page, contexte } = await ouvrirSession(navigateur, hote, `/devis/${id}`, { width: 1600, height: 1000 });
     await page.locator('input[value="Ligne 3"]').waitFor();
     await page.waitForTimeout(3000); // the first pricing of the quote and the rows' answers settle

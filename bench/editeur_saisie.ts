@@ -3,9 +3,9 @@
 // against a real host. Not part of the test run:
 //   cd ui && npm run build && MEROVAK_BIN=… FAKE_OLLAMA_BIN=… MEROVAK_UI_DIR=$PWD/dist \
 //     node --import tsx ../bench/editeur_saisie.ts
-import { randomUUID } from "node:crypto";
 import { writeFile } from "node:fs/promises";
 import { demarrerHote, lancerNavigateur, ouvrirSession } from "../tests/e2e/harnais.ts";
+import { semerDevisBanc } from "./devis_banc.ts";
 
 const NOMBRE_LIGNES = 1000;
 const NOMBRE_MATERIAUX = 5000;
@@ -15,31 +15,7 @@ async function mesurer(): Promise<void> {
   const hote = await demarrerHote("headless");
   const navigateur = await lancerNavigateur();
   try {
-    const entetes = { Authorization: `Bearer ${hote.jeton}`, "X-Merovak": "1", "Content-Type": "application/json" };
-    const materiaux = Array.from({ length: NOMBRE_MATERIAUX }, (_, i) => ({
-      id: `mat-${i}`, nom: `Matériau ${i}`, unite: "u", prix_achat_ht: 1 + (i % 50), fournisseur: `Fournisseur ${i % 9}`,
-    }));
-    await fetch(`${hote.origine}/api/repo/materiaux/bulkUpsert`, { method: "POST", headers: entetes, body: JSON.stringify({ materiaux }) });
-    const lot = randomUUID();
-    const lignes: Record<string, unknown>[] = [
-      { id: lot, type_ligne: "section", numero: "1", designation: "Lot", unite: "u", quantite: 1, prix_unitaire_ht: 0, tva: 10, ordre: 1 },
-    ];
-    for (let i = 1; i < NOMBRE_LIGNES; i++) {
-      lignes.push({
-        id: randomUUID(), type_ligne: "prestation", numero: `1.${i}`, designation: `Ligne ${i}`, unite: "m2", quantite: 3,
-        prix_unitaire_ht: 12, tva: 10, ordre: i + 1, ligne_parent_id: lot,
-        manuel_recette: [
-          { type: "materiau", nom: "m", unite: "u", quantite: 2, ref_id: `mat-${(i * 5) % NOMBRE_MATERIAUX}` },
-          { type: "main_oeuvre", nom: "Pose", unite: "h", quantite: 0.4 },
-        ],
-      });
-    }
-    const reponse = await fetch(`${hote.origine}/api/repo/projets/upsert`, {
-      method: "POST",
-      headers: entetes,
-      body: JSON.stringify({ devis: { nom_chantier: "Banc de saisie", statut: "brouillon", lignes } }),
-    });
-    const { result: devis } = (await reponse.json()) as { result: { id: string } };
+    const devis = { id: await semerDevisBanc(hote.origine, hote.jeton, { lignes: NOMBRE_LIGNES, materiaux: NOMBRE_MATERIAUX, pas: 5, nom: "Banc de saisie" }) };
 
     const { page, contexte } = await ouvrirSession(navigateur, hote, `/devis/${devis.id}`, { width: 1600, height: 1000 });
     const champ = page.locator('input[value="Ligne 3"]');
