@@ -113,7 +113,10 @@ void verifierMateriau(const Materiau& m) {
   if (m.tva) borner(*m.tva, 0, 100, "TVA %");
 }
 
-void verifierClient(const Client& c) { verifierLongueur(c.nom, kLongueurMaxNom, "Nom du client"); }
+void verifierClient(const Client& c) {
+  if (nomVide(c.nom)) throw Erreur("Le nom du client est obligatoire.");
+  verifierLongueur(c.nom, kLongueurMaxNom, "Nom du client");
+}
 
 void verifierOuvrage(const Ouvrage& o) {
   verifierLongueur(o.nom, kLongueurMaxNom, "Nom de l'ouvrage");

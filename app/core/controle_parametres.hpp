@@ -23,7 +23,7 @@ void verifierComposant(const Composant& composant);
 void verifierMarges(const ParametresMarge& marges);
 // a material's purchase price lies in 0–`kMontantMax`, its rates are at least 0;
 void verifierMateriau(const Materiau& materiau);
-// a client's name is within `kLongueurMaxNom`;
+// a client has a name within `kLongueurMaxNom`;
 void verifierClient(const Client& client);
 // a work package's name is within `kLongueurMaxNom` and its components pass `verifierComposant`;
 void verifierOuvrage(const Ouvrage& ouvrage);

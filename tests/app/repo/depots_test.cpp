@@ -341,6 +341,7 @@ TEST_F(Depots, ChampsHorsBornesNommesEtRefuses) {
       {"engin à coût négatif", [&] { enregistrer<Engin>(service, engin); }, "« Coût unitaire HT »"},
       {"outil à durée négative", [&] { enregistrer<MaterielReutilisable>(service, outil); }, "« Durée de vie (années) »"},
       {"nom de client trop long", [&] { enregistrer<Client>(service, client); }, "« Nom du client » : 500 caractères au plus"},
+      {"client au nom vide", [&] { Client vide; vide.nom = " "; enregistrer<Client>(service, vide); }, "Le nom du client est obligatoire."},
       {"composant en quantité négative", [&] { enregistrer<Ouvrage>(service, ouvrage); }, "« Quantité du composant »"},
   };
   for (const auto& c : cas) {
