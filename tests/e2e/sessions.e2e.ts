@@ -154,9 +154,11 @@ describe("session d’édition", () => {
       const avant = await total.textContent();
       const totalTtc = await page.getByTestId("total-ttc").textContent();
       const requetes: string[] = [];
-      // The tab lock's heartbeat (every 2 s, whatever the user does) is not part of the edit.
+      // What an edit can cost: its session operation and any text asked of the host. The tab lock's
+      // heartbeat and the page's periodic reads (app information) run whatever the user does.
       page.on("request", (r) => {
-        if (!r.postData()?.includes('"heartbeat"')) requetes.push(new URL(r.url()).pathname);
+        const chemin = new URL(r.url()).pathname;
+        if (/^\/api\/(sessions|pricing)\//.test(chemin) && !r.postData()?.includes('"heartbeat"')) requetes.push(chemin);
       });
       // Quantities whose amounts the page has never shown: each would be a new text to ask for.
       await rangee.getByLabel("Quantité").fill("1 234,5");
